@@ -1,0 +1,43 @@
+# One place that decides how every target of the project is compiled.
+
+# Applies the project's warning set to a target. Warnings are errors when
+# DROPSHAFT_WERROR is on, which CI does.
+function(dropshaft_apply_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(DROPSHAFT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Sanitizers apply to the whole build, third-party headers included, so that
+# instrumented and uninstrumented code never mix in one binary.
+macro(dropshaft_configure_sanitizers)
+  if(DROPSHAFT_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(DROPSHAFT_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+  elseif(NOT DROPSHAFT_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "DROPSHAFT_SANITIZE must be empty, 'address' or 'thread', not '${DROPSHAFT_SANITIZE}'")
+  endif()
+endmacro()
+
+# A library made of every source below `dir`. The layers grow file by file;
+# globbing keeps a new file from needing an edit here.
+function(dropshaft_layer_library name dir)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(_sources)
+    add_library(${name} STATIC ${_sources})
+    set(_scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(_scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${_scope} ${PROJECT_SOURCE_DIR})
+  target_compile_features(${name} ${_scope} cxx_std_20)
+  if(_sources)
+    dropshaft_apply_warnings(${name})
+  endif()
+  set(DROPSHAFT_LAYER_SCOPE ${_scope} PARENT_SCOPE)
+endfunction()

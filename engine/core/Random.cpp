@@ -1,0 +1,35 @@
+#include "engine/core/Random.h"
+
+#include <random>
+
+namespace engine {
+namespace {
+std::mt19937& Engine() {
+  static std::mt19937 engine{std::random_device{}()};
+  return engine;
+}
+}  // namespace
+
+void Random::InitState(std::uint64_t seed) { Engine().seed(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32))); }
+
+int Random::Range(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(Engine());
+}
+
+float Random::Range(float minInclusive, float maxInclusive) {
+  if (maxInclusive <= minInclusive) return minInclusive;
+  return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(Engine());
+}
+
+float Random::Value() { return Range(0.0f, 1.0f); }
+
+Vector3 Random::InsideUnitSphere() {
+  // Rejection from the enclosing cube: uniform in volume, no trigonometry.
+  for (;;) {
+    const Vector3 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+    if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
+  }
+}
+
+}  // namespace engine
