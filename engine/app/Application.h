@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Process-wide settings and requests of a running game: quitting, opening a
+// link, frame pacing, screen sleep and graphics quality levels.
+class Application {
+ public:
+  Application();
+
+  // The game asks to end; the host loop stops after the current frame.
+  void Quit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
+  // Opens a link with the system's opener (never through a shell). Headless
+  // runs and tests only record it. Links that are not http(s) are refused.
+  void OpenURL(const std::string& url);
+  const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+  void SetUrlOpener(std::function<bool(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+
+  int TargetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  int VSyncCount() const { return vSyncCount_; }
+  void SetVSyncCount(int count) { vSyncCount_ = count; }
+  // True: the screen never dims or sleeps while the game runs.
+  bool NeverSleep() const { return neverSleep_; }
+  void SetNeverSleep(bool never);
+  void SetNeverSleepHandler(std::function<void(bool)> handler) { neverSleepHandler_ = std::move(handler); }
+
+  // Graphics quality levels: "Low", "Medium", "High".
+  const std::vector<std::string>& QualityNames() const { return qualityNames_; }
+  int QualityLevel() const { return qualityLevel_; }
+  // Sets the level and tells the renderer at once. Out-of-range indices are
+  // clamped to the list, as the level has to name a real configuration.
+  void SetQualityLevel(int index, bool applyExpensiveChanges = true);
+  void SetQualityHandler(std::function<void(int)> handler) { qualityHandler_ = std::move(handler); }
+
+  // A desktop development run: keys steer, the log shows rich text.
+  bool IsEditor() const { return isEditor_; }
+  void SetIsEditor(bool editor) { isEditor_ = editor; }
+
+ private:
+  bool quitRequested_ = false;
+  std::vector<std::string> openedUrls_;
+  std::function<bool(const std::string&)> urlOpener_;
+  int targetFrameRate_ = -1;
+  int vSyncCount_ = 1;
+  bool neverSleep_ = false;
+  std::function<void(bool)> neverSleepHandler_;
+  std::vector<std::string> qualityNames_{"Low", "Medium", "High"};
+  int qualityLevel_ = 2;
+  std::function<void(int)> qualityHandler_;
+  bool isEditor_ = false;
+};
+
+}  // namespace engine

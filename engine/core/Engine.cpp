@@ -1,0 +1,446 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/TypeName.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/InputState.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Collision2D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+// OnDestroy may destroy further entities; this many rounds means a loop.
+constexpr int kMaxDestructionRounds = 64;
+}  // namespace
+
+bool IsEntityAlive(EntityId id) { return g_current != nullptr && g_current->IsAlive(id); }
+
+Engine::Engine(EngineConfig config)
+    : config_(config),
+      screenWidth_(config.screenWidth),
+      screenHeight_(config.screenHeight),
+      routines_(std::make_unique<RoutineScheduler>(*this)),
+      physics_(std::make_unique<PhysicsWorld>()),
+      input_(std::make_unique<InputState>()),
+      app_(std::make_unique<Application>()) {
+  clock_.fixedDeltaTime = config.fixedDeltaTime;
+  clock_.maximumDeltaTime = config.maximumDeltaTime;
+  previous_ = g_current;
+  g_current = this;
+}
+
+Engine::~Engine() {
+  // Every entity still alive gets its OnDestroy, as at a scene unload.
+  for (Slot& slot : slots_)
+    if (slot.entity && !slot.entity->destroyed_) MarkDestroyed(*slot.entity);
+  ProcessDestruction();
+  FlushPersistentState();
+  routines_->Clear();
+  if (jobs_) jobs_.reset();  // joins the worker before anything it may touch goes
+  components_.clear();
+  slots_.clear();
+  physics_.reset();
+  g_current = previous_;
+}
+
+Engine& Engine::Current() {
+  if (g_current == nullptr) throw std::logic_error("No engine is running.");
+  return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------- entities
+
+Entity& Engine::CreateEntity(std::string name) {
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.entity = std::make_unique<Entity>(*this, EntityId{index, slot.generation}, std::move(name));
+  return *slot.entity;
+}
+
+Entity& Engine::Instantiate(const EntityTemplate& entityTemplate, Vector3 position, std::string name) {
+  BeginBuild();
+  Entity& e = CreateEntity(name.empty() ? "Entity" : std::move(name));
+  const EntityId id = e.Id();
+  e.GetTransform().SetPosition(position);
+  if (entityTemplate) entityTemplate(e);
+  // The template may have moved it relative to its own origin; the caller's
+  // position is where it goes.
+  e.GetTransform().SetPosition(position);
+  EndBuild();
+  return *Find(id);
+}
+
+Entity* Engine::Find(EntityId id) const {
+  if (id.IsNone() || id.index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[id.index];
+  if (slot.generation != id.generation || !slot.entity) return nullptr;
+  return slot.entity.get();
+}
+
+bool Engine::IsAlive(EntityId id) const {
+  const Entity* e = Find(id);
+  return e != nullptr && !e->destroyed_;
+}
+
+Entity* Engine::FindByName(std::string_view name) const {
+  for (const Slot& slot : slots_)
+    if (slot.entity && !slot.entity->destroyed_ && slot.entity->Name() == name) return slot.entity.get();
+  return nullptr;
+}
+
+void Engine::Destroy(EntityId id) {
+  Entity* e = Find(id);
+  if (e == nullptr || e->destroyed_) return;
+  MarkDestroyed(*e);
+}
+
+void Destroy(EntityId id) { Engine::Current().Destroy(id); }
+
+void Engine::MarkDestroyed(Entity& entity) {
+  entity.destroyed_ = true;
+  destroyQueue_.push_back(entity.Id());
+  for (EntityId child : entity.GetTransform().Children())
+    if (Entity* c = Find(child); c != nullptr && !c->destroyed_) MarkDestroyed(*c);
+}
+
+void Engine::DontDestroyOnLoad(EntityId id) {
+  Entity* e = Find(id);
+  if (e == nullptr) return;
+  // Only a root survives on its own; a child goes with its root.
+  Entity* root = e;
+  while (Entity* parent = Find(root->GetTransform().Parent())) root = parent;
+  root->persistent_ = true;
+}
+
+template <typename F>
+void Engine::Guard(Component& component, const char* what, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& ex) {
+    Log::Error(fmt::format("{}.{} failed: {}", SimpleTypeName(typeid(component)), what, ex.what()));
+  } catch (...) {
+    Log::Error(fmt::format("{}.{} failed.", SimpleTypeName(typeid(component)), what));
+  }
+}
+
+void Engine::OnComponentAdded(Component& component) {
+  components_.push_back(&component);
+  if (buildDepth_ > 0) {
+    pendingAwake_.push_back(&component);
+  } else if (component.GetEntity().ActiveInHierarchy()) {
+    Wake(component);
+  }
+}
+
+void Engine::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  // Awake may build more entities; those wake in their own build's end.
+  std::vector<Component*> pending = std::exchange(pendingAwake_, {});
+  for (Component* c : pending)
+    if (!c->GetEntity().destroyed_ && c->GetEntity().ActiveInHierarchy()) Wake(*c);
+}
+
+void Engine::Wake(Component& c) {
+  if (c.awoken_) return;
+  c.awoken_ = true;
+  Guard(c, "Awake", [&] { c.Awake(); });
+  if (c.enabled_ && !c.enableNotified_ && !c.GetEntity().destroyed_ && c.GetEntity().ActiveInHierarchy()) {
+    c.enableNotified_ = true;
+    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+  }
+}
+
+void Engine::WakeHierarchy(Entity& entity) {
+  const std::size_t count = entity.components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component& c = *entity.components_[i];
+    if (!c.awoken_) {
+      if (buildDepth_ == 0) Wake(c);  // inside a build, EndBuild wakes it
+    } else if (c.enabled_ && !c.enableNotified_) {
+      c.enableNotified_ = true;
+      Guard(c, "OnEnable", [&] { c.OnEnable(); });
+    }
+  }
+  for (EntityId child : std::vector<EntityId>(entity.GetTransform().Children()))
+    if (Entity* e = Find(child); e != nullptr && e->activeSelf_) WakeHierarchy(*e);
+}
+
+void Engine::DisableHierarchy(Entity& entity) {
+  const std::size_t count = entity.components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component& c = *entity.components_[i];
+    if (c.enableNotified_) {
+      c.enableNotified_ = false;
+      Guard(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+  }
+  for (EntityId child : std::vector<EntityId>(entity.GetTransform().Children()))
+    if (Entity* e = Find(child); e != nullptr && e->activeSelf_) DisableHierarchy(*e);
+}
+
+void Engine::SetEntityActive(Entity& entity, bool active) {
+  if (entity.activeSelf_ == active) return;
+  const bool was = entity.ActiveInHierarchy();
+  entity.activeSelf_ = active;
+  const bool now = entity.ActiveInHierarchy();
+  if (!was && now) WakeHierarchy(entity);
+  if (was && !now) DisableHierarchy(entity);
+}
+
+void Engine::NotifyEnabledChanged(Component& c) {
+  if (!c.awoken_ || c.GetEntity().destroyed_ || !c.GetEntity().ActiveInHierarchy()) return;
+  if (c.enabled_ && !c.enableNotified_) {
+    c.enableNotified_ = true;
+    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+  } else if (!c.enabled_ && c.enableNotified_) {
+    c.enableNotified_ = false;
+    Guard(c, "OnDisable", [&] { c.OnDisable(); });
+  }
+}
+
+void Engine::ProcessDestruction() {
+  for (int round = 0; !destroyQueue_.empty(); ++round) {
+    if (round == kMaxDestructionRounds) {
+      Log::Error("Entities kept destroying each other at the end of a frame; the rest goes next frame.");
+      return;
+    }
+    const std::vector<EntityId> batch = std::exchange(destroyQueue_, {});
+    for (EntityId id : batch) {
+      Entity* e = Find(id);
+      if (e == nullptr) continue;
+      const std::size_t count = e->components_.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        Component& c = *e->components_[i];
+        if (c.enableNotified_) {
+          c.enableNotified_ = false;
+          Guard(c, "OnDisable", [&] { c.OnDisable(); });
+        }
+        if (c.awoken_) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+      }
+    }
+    for (EntityId id : batch) FreeEntity(id);
+    std::erase_if(components_, [](Component* c) { return c->GetEntity().destroyed_; });
+    std::erase_if(pendingAwake_, [](Component* c) { return c->GetEntity().destroyed_; });
+  }
+}
+
+void Engine::FreeEntity(EntityId id) {
+  Entity* e = Find(id);
+  if (e == nullptr) return;
+  routines_->StopAllOf(id);
+  if (Entity* parent = Find(e->GetTransform().Parent())) std::erase(parent->transform_.children_, id);
+  // Components leave the walk list before their memory goes.
+  std::erase_if(components_, [e](Component* c) { return &c->GetEntity() == e; });
+  Slot& slot = slots_[id.index];
+  slot.entity.reset();
+  ++slot.generation;
+  freeSlots_.push_back(id.index);
+}
+
+// ------------------------------------------------------------------ scenes
+
+void Engine::RegisterScene(int buildIndex, SceneBuilder builder) { scenes_[buildIndex] = std::move(builder); }
+
+void Engine::BootScene(int buildIndex) { BuildScene(buildIndex); }
+
+void Engine::LoadScene(int buildIndex) { requestedScene_ = buildIndex; }
+
+void Engine::BuildScene(int buildIndex) {
+  auto it = scenes_.find(buildIndex);
+  if (it == scenes_.end()) {
+    Log::ErrorFormat("Scene {0} is not in the build.", buildIndex);
+    return;
+  }
+  activeScene_ = buildIndex;
+  BeginBuild();
+  it->second(*this);
+  EndBuild();
+}
+
+void Engine::ProcessSceneLoad() {
+  if (!requestedScene_) return;
+  const int index = *requestedScene_;
+  requestedScene_.reset();
+  for (Slot& slot : slots_) {
+    Entity* e = slot.entity.get();
+    if (e == nullptr || e->destroyed_ || e->persistent_) continue;
+    if (e->GetTransform().Parent().IsNone()) MarkDestroyed(*e);
+  }
+  ProcessDestruction();
+  BuildScene(index);
+}
+
+// ------------------------------------------------------------------ frames
+
+void Engine::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) RunFrame();
+}
+
+// One frame. The order is the engine's contract with every component.
+void Engine::RunFrame(float realDelta) {
+  BeginFrame(config_.fixedFrameTime.value_or(realDelta));
+  PollInput();                          // 1. input, outside events, world taps
+  RunStarts();                          // 2. Start before a component's first frame
+  RunFixedSteps();                      // 3. FixedUpdate, physics step, contacts
+  CallUpdate(&Component::Update);       // 4. Update
+  routines_->ResumeAll();               // 5. routines and delayed calls
+  for (FrameHook* h : hooks_) h->Animate(*this);  // 6. animators and their events
+  CallUpdate(&Component::LateUpdate);   // 7. LateUpdate
+  ProcessDestruction();                 // 8. destruction, then a requested scene load
+  ProcessSceneLoad();
+  for (auto& persist : persistHooks_) persist();
+  for (FrameHook* h : hooks_) h->Render(*this);   // 9. render
+}
+
+void Engine::BeginFrame(float delta) {
+  delta = std::max(delta, 0.0f);
+  clock_.unscaledDeltaTime = delta;
+  clock_.deltaTime = std::min(delta, clock_.maximumDeltaTime) * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+  clock_.unscaledTime += delta;
+  ++clock_.frameCount;
+}
+
+void Engine::PollInput() {
+  input_->BeginFrame();
+  input_->pointerConsumed = false;
+  if (inputBackend_) inputBackend_->Poll(*this, *input_);
+  for (FrameHook* h : hooks_) h->AfterInput(*this);
+  PickWorldPointer();
+}
+
+void Engine::SetInputBackend(std::unique_ptr<InputBackend> backend) { inputBackend_ = std::move(backend); }
+
+void Engine::PickWorldPointer() {
+  if (input_->pointerConsumed) {
+    pressedEntity_ = {};
+    return;
+  }
+  if (!input_->pointerDown && !input_->pointerUp) return;
+  Camera* cam = Camera::Main();
+  Collider2D* hit = cam != nullptr ? physics_->OverlapPoint(cam->ScreenToWorldPoint(input_->pointerPosition)) : nullptr;
+  if (input_->pointerDown) pressedEntity_ = hit != nullptr ? hit->Id() : EntityId{};
+  if (input_->pointerUp) {
+    const EntityId pressed = std::exchange(pressedEntity_, {});
+    if (hit == nullptr || pressed.IsNone() || hit->Id() != pressed) return;
+    Entity* e = Find(pressed);
+    if (e == nullptr || e->destroyed_) return;
+    const std::size_t count = e->components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component& c = *e->components_[i];
+      if (c.awoken_ && c.IsActiveAndEnabled()) Guard(c, "OnMouseUpAsButton", [&] { c.OnMouseUpAsButton(); });
+    }
+  }
+}
+
+void Engine::RunStarts() {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->started_ || !c->awoken_ || !c->IsActiveAndEnabled()) continue;
+    c->started_ = true;
+    Guard(*c, "Start", [&] { c->Start(); });
+  }
+}
+
+void Engine::CallUpdate(void (Component::*phase)()) {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c->started_ || !c->IsActiveAndEnabled()) continue;
+    Guard(*c, "update", [&] { (c->*phase)(); });
+  }
+}
+
+void Engine::RunFixedSteps() {
+  if (clock_.timeScale <= 0.0f || clock_.fixedDeltaTime <= 0.0f) return;
+  fixedAccumulator_ += clock_.deltaTime;
+  const float frameDelta = clock_.deltaTime;
+  // A tiny tolerance keeps a frame of exactly one step from losing it to rounding.
+  while (fixedAccumulator_ + 1e-7 >= clock_.fixedDeltaTime) {
+    fixedAccumulator_ -= clock_.fixedDeltaTime;
+    clock_.inFixedStep = true;
+    clock_.deltaTime = clock_.fixedDeltaTime;
+    CallUpdate(&Component::FixedUpdate);
+    physics_->Step(*this, clock_.fixedDeltaTime);
+    DispatchContacts();
+    clock_.inFixedStep = false;
+    clock_.deltaTime = frameDelta;
+  }
+}
+
+void Engine::DispatchContacts() {
+  const auto events = physics_->TakeEvents();
+  auto deliver = [this](EntityId self, auto&& call) {
+    Entity* e = Find(self);
+    if (e == nullptr || e->destroyed_) return;
+    const std::size_t count = e->components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Component& c = *e->components_[i];
+      if (c.awoken_ && c.IsActiveAndEnabled()) call(c);
+    }
+  };
+  for (const auto& ev : events) {
+    // A handler earlier in this batch may have destroyed either side.
+    if (!IsAlive(ev.entityA) || !IsAlive(ev.entityB)) continue;
+    if (ev.trigger) {
+      deliver(ev.entityA, [&](Component& c) { Guard(c, "OnTriggerEnter2D", [&] { c.OnTriggerEnter2D(*ev.b); }); });
+      if (!IsAlive(ev.entityB) || !IsAlive(ev.entityA)) continue;
+      deliver(ev.entityB, [&](Component& c) { Guard(c, "OnTriggerEnter2D", [&] { c.OnTriggerEnter2D(*ev.a); }); });
+      continue;
+    }
+    Collision2D forA{ev.b, ev.a, Find(ev.entityB), ev.b->AttachedRigidbody(), ev.velocityB - ev.velocityA};
+    deliver(ev.entityA, [&](Component& c) { Guard(c, "OnCollisionEnter2D", [&] { c.OnCollisionEnter2D(forA); }); });
+    if (!IsAlive(ev.entityB) || !IsAlive(ev.entityA)) continue;
+    Collision2D forB{ev.a, ev.b, Find(ev.entityA), ev.a->AttachedRigidbody(), ev.velocityA - ev.velocityB};
+    deliver(ev.entityB, [&](Component& c) { Guard(c, "OnCollisionEnter2D", [&] { c.OnCollisionEnter2D(forB); }); });
+  }
+}
+
+void Engine::RemoveHook(FrameHook* hook) { std::erase(hooks_, hook); }
+
+void Engine::SetScreenSize(int width, int height) {
+  screenWidth_ = std::max(width, 1);
+  screenHeight_ = std::max(height, 1);
+}
+
+void Engine::NotifyFocus(bool hasFocus) {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
+  }
+  if (!hasFocus) FlushPersistentState();
+}
+
+void Engine::NotifyPause(bool paused) {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  }
+  if (paused) FlushPersistentState();
+}
+
+void Engine::FlushPersistentState() {
+  for (auto& persist : persistHooks_) persist();
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/core/Entity.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+Entity::Entity(Engine& engine, EntityId id, std::string name)
+    : engine_(&engine), id_(id), name_(std::move(name)), transform_(*this) {}
+
+Entity::~Entity() = default;
+
+bool Entity::ActiveInHierarchy() const {
+  if (!activeSelf_) return false;
+  const Entity* parent = engine_->Find(transform_.Parent());
+  return parent == nullptr || parent->ActiveInHierarchy();
+}
+
+void Entity::SetActive(bool active) { engine_->SetEntityActive(*this, active); }
+
+void Entity::SetLayer(int layer) {
+  if (layer_ == layer) return;
+  layer_ = layer;
+  engine_->Physics().RefreshFilters();
+}
+
+void Entity::Attach(std::unique_ptr<Component> component) {
+  component->entity_ = this;
+  Component& c = *component;
+  components_.push_back(std::move(component));
+  engine_->OnComponentAdded(c);
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/EntityId.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Engine;
+
+// A thing in a scene: a name, a tag, a physics layer, an active flag, a
+// transform and the components that give it behaviour. Entities are made
+// and destroyed only through the Engine; refer to one across frames with
+// its EntityId or a Ref, never with a stored pointer.
+class Entity {
+ public:
+  Entity(Engine& engine, EntityId id, std::string name);
+  ~Entity();
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+
+  EntityId Id() const { return id_; }
+  Engine& GetEngine() const { return *engine_; }
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  int Layer() const { return layer_; }
+  // Changing the layer refreshes the collision filters of the physics world.
+  void SetLayer(int layer);
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  // Activating wakes components that have not woken yet and enables them;
+  // deactivating disables them. Children follow their parent.
+  void SetActive(bool active);
+  // Destroy was called on it (or on a parent) this frame, or it is gone.
+  bool IsDestroyed() const { return destroyed_; }
+
+  Transform& GetTransform() { return transform_; }
+  const Transform& GetTransform() const { return transform_; }
+
+  // Adds a component. Outside a template or scene build its Awake runs now
+  // (if the entity is active); inside one, once the build has finished.
+  template <typename T, typename... Args>
+  T& AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    Attach(std::move(owned));
+    return ref;
+  }
+
+  // The first component of type T (or derived from it), or nullptr.
+  template <typename T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // This entity's or the first active descendant's component (depth first).
+  template <typename T>
+  T* GetComponentInChildren() const;
+
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+ private:
+  friend class Engine;
+  void Attach(std::unique_ptr<Component> component);
+
+  Engine* engine_;
+  EntityId id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool destroyed_ = false;
+  bool persistent_ = false;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+template <typename T>
+T* Entity::GetComponentInChildren() const {
+  if (auto* t = GetComponent<T>()) return t;
+  for (EntityId child : transform_.Children()) {
+    Entity* e = engine_->Find(child);
+    if (e != nullptr && e->ActiveSelf())
+      if (auto* t = e->GetComponentInChildren<T>()) return t;
+  }
+  return nullptr;
+}
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+namespace {
+Vector3 Mul(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+float SafeDiv(float a, float b) { return b != 0.0f ? a / b : a; }
+}  // namespace
+
+Vector3 Transform::Position() const {
+  const Entity* parent = owner_->GetEngine().Find(parent_);
+  if (parent == nullptr) return localPosition_;
+  const Transform& pt = parent->GetTransform();
+  return pt.Position() + Mul(pt.LossyScale(), localPosition_);
+}
+
+Vector3 Transform::LossyScale() const {
+  const Entity* parent = owner_->GetEngine().Find(parent_);
+  return parent == nullptr ? localScale_ : Mul(parent->GetTransform().LossyScale(), localScale_);
+}
+
+void Transform::SetPosition(Vector3 world) {
+  const Entity* parent = owner_->GetEngine().Find(parent_);
+  if (parent == nullptr) {
+    localPosition_ = world;
+  } else {
+    const Transform& pt = parent->GetTransform();
+    const Vector3 s = pt.LossyScale();
+    const Vector3 d = world - pt.Position();
+    localPosition_ = {SafeDiv(d.x, s.x), SafeDiv(d.y, s.y), SafeDiv(d.z, s.z)};
+  }
+  ++version_;
+}
+
+void Transform::SetParent(EntityId parent, bool keepWorldPosition) {
+  Engine& engine = owner_->GetEngine();
+  const Vector3 world = Position();
+  if (Entity* old = engine.Find(parent_)) std::erase(old->GetTransform().children_, owner_->Id());
+  // A parent inside our own subtree would make a loop: refuse it.
+  for (Entity* p = engine.Find(parent); p != nullptr; p = engine.Find(p->GetTransform().parent_)) {
+    if (p == owner_) {
+      parent = {};
+      break;
+    }
+  }
+  Entity* next = engine.Find(parent);
+  parent_ = next != nullptr ? parent : EntityId{};
+  if (next != nullptr) next->GetTransform().children_.push_back(owner_->Id());
+  if (keepWorldPosition) SetPosition(world);
+  ++version_;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+enum class Key { Escape, Left, Right, A, D, Space, Return, P };
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+  int fingerId = 0;
+  Vector2 position;  // pixels, origin at the bottom left, y up
+  TouchPhase phase = TouchPhase::Began;
+};
+
+// The gravity sensor as the game sees it: the gravity vector in the
+// device's own frame, in g (length 1 at rest).
+struct GravitySensor {
+  bool present = false;
+  bool enabled = false;
+  float updateInterval = 0.0f;
+  Vector3 gravity{0.0f, -1.0f, 0.0f};
+};
+
+// What the player did, as of the last poll. Written only by an input backend
+// at the start of a frame; everything else reads it.
+class InputState {
+ public:
+  // ---- read by the game ----
+  int TouchCount() const { return static_cast<int>(touches.size()); }
+  const Touch& GetTouch(int index) const { return touches.at(static_cast<std::size_t>(index)); }
+  // The key went down during this frame (Escape is the back key).
+  bool GetKeyDown(Key key) const { return keysDown.contains(key); }
+  bool GetKey(Key key) const { return keysHeld.contains(key); }
+  // A smoothed axis in [-1, 1]; "Horizontal" is the only one. Unknown names read 0.
+  float GetAxis(std::string_view name) const { return name == "Horizontal" ? horizontal : 0.0f; }
+  GravitySensor& Gyro() { return gyro; }
+  const GravitySensor& Gyro() const { return gyro; }
+
+  // The pointer (mouse or first finger) as the UI and world picking see it.
+  bool pointerDown = false;      // went down this frame
+  bool pointerUp = false;        // went up this frame
+  bool pointerHeld = false;
+  Vector2 pointerPosition;       // pixels, y up
+  // Set when the UI took this frame's pointer event; world taps then ignore it.
+  bool pointerConsumed = false;
+
+  // ---- written by backends ----
+  std::vector<Touch> touches;
+  std::set<Key> keysDown;
+  std::set<Key> keysHeld;
+  float horizontal = 0.0f;
+  GravitySensor gyro;
+
+  // Forgets the per-frame events; held state stays.
+  void BeginFrame() {
+    keysDown.clear();
+    pointerDown = pointerUp = false;
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider2D.h"
+
+namespace engine {
+namespace {
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Vector2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
+}  // namespace
+
+class PhysicsWorld::Listener final : public b2ContactListener {
+ public:
+  std::vector<ContactEvent> events;
+
+  // Called inside b2World::Step: only record, never touch the world.
+  void BeginContact(b2Contact* contact) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (a == nullptr || b == nullptr) return;
+    events.push_back({a, b, a->Id(), b->Id(), ToVec(fa->GetBody()->GetLinearVelocity()),
+                      ToVec(fb->GetBody()->GetLinearVelocity()), fa->IsSensor() || fb->IsSensor()});
+  }
+};
+
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))), listener_(std::make_unique<Listener>()) {
+  world_->SetContactListener(listener_.get());
+  masks_.fill(0xFFFF);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vector2 PhysicsWorld::Gravity() const { return ToVec(world_->GetGravity()); }
+void PhysicsWorld::SetGravity(Vector2 g) { world_->SetGravity({g.x, g.y}); }
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+  const auto bitA = static_cast<std::uint16_t>(1u << a);
+  const auto bitB = static_cast<std::uint16_t>(1u << b);
+  if (collide) {
+    masks_[a] |= bitB;
+    masks_[b] |= bitA;
+  } else {
+    masks_[a] &= static_cast<std::uint16_t>(~bitB);
+    masks_[b] &= static_cast<std::uint16_t>(~bitA);
+  }
+  RefreshFilters();
+}
+
+bool PhysicsWorld::GetLayerCollision(int a, int b) const {
+  if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
+  return (masks_[a] & (1u << b)) != 0;
+}
+
+std::uint16_t PhysicsWorld::CategoryBits(int layer) const {
+  return static_cast<std::uint16_t>(1u << std::clamp(layer, 0, kLayerCount - 1));
+}
+std::uint16_t PhysicsWorld::MaskBits(int layer) const { return masks_[std::clamp(layer, 0, kLayerCount - 1)]; }
+
+void PhysicsWorld::RefreshFilters() {
+  for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+      Collider2D* c = ColliderOf(f);
+      if (c == nullptr) continue;
+      b2Filter filter = f->GetFilterData();
+      const int layer = c->GetEntity().Layer();
+      filter.categoryBits = CategoryBits(layer);
+      filter.maskBits = MaskBits(layer);
+      f->SetFilterData(filter);
+    }
+  }
+}
+
+void PhysicsWorld::Track(b2Body* body) { tracked_.push_back(body); }
+void PhysicsWorld::Untrack(b2Body* body) { tracked_.erase(std::remove(tracked_.begin(), tracked_.end(), body), tracked_.end()); }
+
+void PhysicsWorld::Step(Engine& engine, float dt) {
+  // Bodies follow transforms that game code moved (the camera's walls, a
+  // re-placed ball) before the step, and dynamic bodies lead after it.
+  for (b2Body* body : tracked_) {
+    auto* entity = engine.Find(UnpackEntity(body->GetUserData().pointer));
+    if (entity == nullptr) continue;
+    const Vector3 p = entity->GetTransform().Position();
+    const b2Vec2 bp = body->GetPosition();
+    if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
+  }
+  world_->Step(dt, 8, 3);
+  for (b2Body* body : tracked_) {
+    if (body->GetType() == b2_staticBody) continue;
+    auto* entity = engine.Find(UnpackEntity(body->GetUserData().pointer));
+    if (entity == nullptr) continue;
+    Transform& t = entity->GetTransform();
+    const b2Vec2 bp = body->GetPosition();
+    t.SetPosition({bp.x, bp.y, t.Position().z});
+  }
+}
+
+std::vector<PhysicsWorld::ContactEvent> PhysicsWorld::TakeEvents() { return std::exchange(listener_->events, {}); }
+
+Collider2D* PhysicsWorld::OverlapPoint(Vector2 point) const {
+  Collider2D* found = nullptr;
+  for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+      if (!body->IsEnabled() || !f->TestPoint({point.x, point.y})) continue;
+      Collider2D* c = ColliderOf(f);
+      // Box2D lists the newest body first; keep the first hit, the newest.
+      if (c != nullptr && found == nullptr) found = c;
+    }
+  }
+  return found;
+}
+
+}  // namespace engine

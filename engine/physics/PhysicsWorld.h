@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/EntityId.h"
+#include "engine/core/Vector2.h"
+
+class b2World;
+class b2Body;
+
+namespace engine {
+
+class Collider2D;
+class Engine;
+
+// The Box2D world of the running scene. Contacts that begin during a step
+// are buffered (nothing may be created or destroyed inside Box2D's
+// callbacks) and handed to components after the step by Engine.
+class PhysicsWorld {
+ public:
+  static constexpr int kLayerCount = 16;
+
+  struct ContactEvent {
+    Collider2D* a;
+    Collider2D* b;
+    EntityId entityA;
+    EntityId entityB;
+    Vector2 velocityA;  // body velocities when the contact began
+    Vector2 velocityB;
+    bool trigger;
+  };
+
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  b2World& World() { return *world_; }
+  Vector2 Gravity() const;
+  void SetGravity(Vector2 gravity);
+
+  // The layer collision matrix; every pair collides unless switched off.
+  void SetLayerCollision(int layerA, int layerB, bool collide);
+  bool GetLayerCollision(int layerA, int layerB) const;
+  std::uint16_t CategoryBits(int layer) const;
+  std::uint16_t MaskBits(int layer) const;
+
+  // Moves bodies whose entity was moved, steps, writes dynamic bodies back
+  // into their transforms and collects the contacts that began.
+  void Step(Engine& engine, float dt);
+  std::vector<ContactEvent> TakeEvents();
+
+  // The topmost (last made) collider containing a world point, or null.
+  Collider2D* OverlapPoint(Vector2 point) const;
+
+  // Box2D bodies carry the id of the entity they move with.
+  static std::uintptr_t PackEntity(EntityId id) {
+    return (static_cast<std::uintptr_t>(id.generation) << 32) | id.index;
+  }
+  static EntityId UnpackEntity(std::uintptr_t bits) {
+    return EntityId{static_cast<std::uint32_t>(bits & 0xFFFFFFFFu), static_cast<std::uint32_t>(bits >> 32)};
+  }
+
+  // Bodies whose position follows an entity: rigidbodies and the own bodies
+  // of colliders without one.
+  void Track(b2Body* body);
+  void Untrack(b2Body* body);
+  // Filter bits changed for a layer: refresh every fixture.
+  void RefreshFilters();
+
+ private:
+  class Listener;
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  std::vector<b2Body*> tracked_;
+  std::array<std::uint16_t, kLayerCount> masks_{};
+};
+
+}  // namespace engine

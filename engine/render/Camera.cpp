@@ -1,0 +1,51 @@
+#include "engine/render/Camera.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+float Camera::Aspect() const {
+  const Engine& e = GetEngine();
+  return e.ScreenHeight() > 0 ? static_cast<float>(e.ScreenWidth()) / static_cast<float>(e.ScreenHeight()) : 1.0f;
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
+  const Vector3 p = GetEntity().GetTransform().Position();
+  const float halfH = orthographicSize;
+  const float halfW = orthographicSize * Aspect();
+  return {p.x + (v.x - 0.5f) * 2.0f * halfW, p.y + (v.y - 0.5f) * 2.0f * halfH, p.z + v.z};
+}
+
+Vector2 Camera::ScreenToWorldPoint(Vector2 px) const {
+  const Engine& e = GetEngine();
+  const Vector3 w = ViewportToWorldPoint({px.x / static_cast<float>(e.ScreenWidth()),
+                                          px.y / static_cast<float>(e.ScreenHeight()), 0.0f});
+  return w.XY();
+}
+
+Vector2 Camera::WorldToScreenPoint(Vector3 world) const {
+  const Engine& e = GetEngine();
+  const Vector3 p = GetEntity().GetTransform().Position();
+  const float halfH = orthographicSize;
+  const float halfW = orthographicSize * Aspect();
+  const float vx = (world.x - p.x) / (2.0f * halfW) + 0.5f;
+  const float vy = (world.y - p.y) / (2.0f * halfH) + 0.5f;
+  return {vx * static_cast<float>(e.ScreenWidth()), vy * static_cast<float>(e.ScreenHeight())};
+}
+
+float Camera::PixelsPerUnit() const {
+  return static_cast<float>(GetEngine().ScreenHeight()) / (2.0f * orthographicSize);
+}
+
+Camera* Camera::Main() {
+  if (!Engine::HasCurrent()) return nullptr;
+  Camera* first = nullptr;
+  for (Camera* c : Engine::Current().FindObjectsOfType<Camera>()) {
+    if (!c->Enabled()) continue;
+    if (c->GetEntity().CompareTag("MainCamera")) return c;
+    if (first == nullptr) first = c;
+  }
+  return first;
+}
+
+}  // namespace engine

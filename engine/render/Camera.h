@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+// An orthographic camera. The view is centred on the entity's position;
+// orthographicSize is half its height in world units, and the width follows
+// the screen's aspect.
+class Camera : public Component {
+ public:
+  float orthographicSize = 5.0f;
+  Color backgroundColor{0.08f, 0.08f, 0.12f, 1.0f};
+
+  // Width over height of the screen the camera draws to.
+  float Aspect() const;
+  // Viewport point (0,0 bottom left, 1,1 top right; z the distance in front
+  // of the camera) to a world point.
+  Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+  // Screen pixels (origin bottom left, y up) to a world point at depth 0.
+  Vector2 ScreenToWorldPoint(Vector2 pixels) const;
+  // A world point to screen pixels (origin bottom left, y up).
+  Vector2 WorldToScreenPoint(Vector3 world) const;
+  // World units per pixel on the screen.
+  float PixelsPerUnit() const;
+
+  // The first active camera tagged "MainCamera", else the first active camera.
+  static Camera* Main();
+};
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#include "support/TestWorld.h"
+
+namespace testing_support {
+
+TestWorld::TestWorld(Options options) {
+  engine::EngineConfig config;
+  config.fixedFrameTime = options.frameTime;
+  config.screenWidth = options.screenWidth;
+  config.screenHeight = options.screenHeight;
+  engine_ = std::make_unique<engine::Engine>(config);
+  auto input = std::make_unique<engine::ScriptedInput>();
+  input_ = input.get();
+  engine_->SetInputBackend(std::move(input));
+}
+
+bool TestWorld::RunUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    engine_->RunFrame();
+  }
+  return done();
+}
+
+}  // namespace testing_support
