@@ -278,6 +278,11 @@ void Engine::ProcessSceneLoad() {
   if (!requestedScene_) return;
   const int index = *requestedScene_;
   requestedScene_.reset();
+  if (!scenes_.contains(index)) {
+    // Unloading first would leave the player in an empty world.
+    Log::ErrorFormat("Scene {0} is not in the build.", index);
+    return;
+  }
   for (Slot& slot : slots_) {
     Entity* e = slot.entity.get();
     if (e == nullptr || e->destroyed_ || e->persistent_) continue;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/core/Color.h"
+#include "engine/core/Image.h"
+#include "engine/core/Vector2.h"
+
+namespace engine {
+
+// A rectangle in screen pixels: x, y of the top-left corner (y down, as the
+// window is), width and height.
+struct RectF {
+  float x = 0.0f;
+  float y = 0.0f;
+  float w = 0.0f;
+  float h = 0.0f;
+
+  bool Contains(Vector2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// What the world and the UI draw with, in screen pixels with y down. One
+// implementation per backend: an SDL window, an SDL software surface for
+// headless runs and screenshots, and a recorder for tests. Only valid
+// during the render phase of a frame.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+
+  virtual void Clear(Color color) = 0;
+  virtual void FillRect(const RectF& rect, Color color) = 0;
+  virtual void FillRoundedRect(const RectF& rect, float radius, Color color) = 0;
+  virtual void FillCircle(Vector2 center, float radius, Color color) = 0;
+  // Draws a picture scaled into `destination`. Backends keep a texture per
+  // image while the image lives, so a picture that does not change is
+  // uploaded once.
+  virtual void DrawImage(const std::shared_ptr<const Image>& image, const RectF& destination, Color tint) = 0;
+  // Text in the game's font, its top edge at `position.y`; `size` is the
+  // font's pixel height. Without a font it draws nothing.
+  virtual void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) = 0;
+  virtual Vector2 MeasureText(std::string_view utf8, float size) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "support/TestWorld.h"
+#include "toolkit/Viewport.h"
+
+namespace {
+using testing_support::TestWorld;
+using Velmora::Viewport;
+
+engine::Camera& MakeCamera(engine::Engine& e, engine::Vector3 at, float halfHeight) {
+  auto& entity = e.CreateEntity("camera");
+  entity.GetTransform().SetPosition(at);
+  auto& cam = entity.AddComponent<engine::Camera>();
+  cam.orthographicSize = halfHeight;
+  return cam;
+}
+
+TEST(Viewport, EdgesOfAPortraitCameraBelowTheOrigin) {
+  Viewport::ResetCache();
+  TestWorld world(TestWorld::Options{.screenWidth = 900, .screenHeight = 1600});  // 9:16
+  auto& cam = MakeCamera(world.Engine(), {0, -20, 0}, 5);
+  EXPECT_FLOAT_EQ(Viewport::GetLeftEdgeX(cam), -2.8125f);
+  EXPECT_FLOAT_EQ(Viewport::GetRightEdgeX(cam), 2.8125f);
+  EXPECT_FLOAT_EQ(Viewport::GetTopEdgeY(cam), -15.0f);
+  EXPECT_FLOAT_EQ(Viewport::GetBottomEdgeY(cam), -25.0f);
+  const engine::Vector2 size = Viewport::GetViewportSize(cam);
+  EXPECT_FLOAT_EQ(size.x, 5.625f);
+  EXPECT_FLOAT_EQ(size.y, 10.0f);
+  const engine::Vector3 bl = Viewport::GetBottomLeftCorner(cam);
+  const engine::Vector3 tr = Viewport::GetTopRightCorner(cam);
+  EXPECT_FLOAT_EQ(bl.x, -2.8125f);
+  EXPECT_FLOAT_EQ(bl.y, -25.0f);
+  EXPECT_FLOAT_EQ(tr.x, 2.8125f);
+  EXPECT_FLOAT_EQ(tr.y, -15.0f);
+}
+
+TEST(Viewport, CacheHoldsZeroUntilComputedThenTheLastCamerasAnswer) {
+  Viewport::ResetCache();
+  EXPECT_EQ(Viewport::LeftEdgeX(), 0.0f);
+  EXPECT_EQ(Viewport::ViewportSize(), (engine::Vector2{}));
+  TestWorld world(TestWorld::Options{.screenWidth = 900, .screenHeight = 1600});
+  auto& first = MakeCamera(world.Engine(), {0, -20, 0}, 5);
+  auto& second = MakeCamera(world.Engine(), {10, 0, 0}, 5);
+  Viewport::GetLeftEdgeX(first);
+  EXPECT_FLOAT_EQ(Viewport::LeftEdgeX(), -2.8125f);
+  Viewport::GetLeftEdgeX(second);
+  EXPECT_FLOAT_EQ(Viewport::LeftEdgeX(), 10 - 2.8125f);
+  EXPECT_EQ(Viewport::TopEdgeY(), 0.0f) << "other kinds are untouched";
+}
+
+}  // namespace
