@@ -4,6 +4,11 @@
 # DROPSHAFT_WERROR is on, which CI does.
 function(dropshaft_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # GCC 12 reports std::string concatenation at -O2 and above as overlapping
+  # memcpy (a false -Wrestrict, fixed in later releases).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(DROPSHAFT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

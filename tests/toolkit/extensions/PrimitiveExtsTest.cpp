@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "toolkit/extensions/PrimitiveExts.h"
+
+namespace {
+using Velmora::PrimitiveExts;
+
+struct RemapCase {
+  float value, from1, to1, from2, to2;
+  bool clamp;
+  float expected;
+};
+
+class Remap : public ::testing::TestWithParam<RemapCase> {};
+
+TEST_P(Remap, MapsLinearlyAndClampsToTheTarget) {
+  const RemapCase& c = GetParam();
+  EXPECT_FLOAT_EQ(PrimitiveExts::Remap(c.value, c.from1, c.to1, c.from2, c.to2, c.clamp), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Remap,
+    ::testing::Values(RemapCase{5, 0, 10, 0, 1, true, 0.5f},      //
+                      RemapCase{15, 0, 10, 0, 1, true, 1.0f},     // clamped above
+                      RemapCase{15, 0, 10, 0, 1, false, 1.5f},    // not clamped
+                      RemapCase{-2, -1, 1, -1, 1, true, -1.0f},   // clamped below
+                      RemapCase{0.25f, 0, 1, 10, 20, true, 12.5f},
+                      RemapCase{5, 10, 0, 0, 1, true, 0.5f},      // descending source is fine
+                      // A descending target is not reordered: from2 stays the lower bound,
+                      // so every result lands on one of its ends.
+                      RemapCase{5, 0, 10, 1, 0, true, 1.0f},
+                      RemapCase{0, 0, 10, 1, 0, true, 0.0f},
+                      RemapCase{5, 0, 10, 1, 0, false, 0.5f}));
+
+TEST(Remap, ZeroWidthSourceGivesNonFiniteUnlessClamped) {
+  EXPECT_TRUE(std::isinf(PrimitiveExts::Remap(1, 2, 2, 0, 1, false)));
+  EXPECT_EQ(PrimitiveExts::Remap(1, 2, 2, 0, 1), 0.0f);  // -inf clamps to from2
+  EXPECT_EQ(PrimitiveExts::Remap(3, 2, 2, 0, 1), 1.0f);  // +inf clamps to to2
+  EXPECT_TRUE(std::isnan(PrimitiveExts::Remap(2, 2, 2, 0, 1)));  // 0/0 passes the clamp
+}
+
+TEST(Remap, DefaultsToClamping) {
+  EXPECT_EQ(PrimitiveExts::Remap(20, 0, 10, 0, 1), 1.0f);
+}
+
+}  // namespace
