@@ -7,15 +7,33 @@
 
 namespace engine {
 
-std::string SimpleTypeName(const std::type_info& type) {
+std::string DemangledTypeName(const char* mangledName) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                    std::free);
-  std::string full = (status == 0 && demangled) ? demangled.get() : type.name();
-  // Drop template arguments, then everything up to the last scope.
-  if (const auto lt = full.find('<'); lt != std::string::npos) full.erase(lt);
-  if (const auto colon = full.rfind("::"); colon != std::string::npos) full.erase(0, colon + 2);
-  return full;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status),
+                                                   std::free);
+  if (status != 0 || demangled == nullptr) return mangledName;
+  return demangled.get();
 }
+
+std::string SimpleTypeName(const char* mangledName) {
+  const std::string full = DemangledTypeName(mangledName);
+  // Template arguments go first: they may hold "::" of their own.
+  std::string outer;
+  outer.reserve(full.size());
+  int depth = 0;
+  for (const char c : full) {
+    if (c == '<') {
+      ++depth;
+    } else if (c == '>') {
+      if (depth > 0) --depth;
+    } else if (depth == 0) {
+      outer.push_back(c);
+    }
+  }
+  const auto last = outer.rfind("::");
+  return last == std::string::npos ? outer : outer.substr(last + 2);
+}
+
+std::string SimpleTypeName(const std::type_info& type) { return SimpleTypeName(type.name()); }
 
 }  // namespace engine

@@ -1,0 +1,359 @@
+#include "toolkit/Encryption.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <utf8.h>
+
+#include <climits>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/ArgumentErrors.h"
+#include "engine/core/Log.h"
+#include "toolkit/Base64.h"
+#include "toolkit/CryptographicError.h"
+#include "toolkit/FormatError.h"
+#include "toolkit/HashAlgorithms.h"
+
+namespace Velmora {
+namespace {
+
+struct CipherCtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+struct MacFree {
+  void operator()(EVP_MAC* m) const { EVP_MAC_free(m); }
+};
+struct MacCtxFree {
+  void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+using Mac = std::unique_ptr<EVP_MAC, MacFree>;
+using MacCtx = std::unique_ptr<EVP_MAC_CTX, MacCtxFree>;
+
+// Wipes key material and plaintext when it goes out of scope, thrown through
+// or not.
+class Wipe {
+ public:
+  explicit Wipe(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+  ~Wipe() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+  Wipe(const Wipe&) = delete;
+  Wipe& operator=(const Wipe&) = delete;
+
+ private:
+  std::span<std::uint8_t> bytes_;
+};
+
+// A failed OpenSSL call leaves entries in the thread's error queue; they are
+// reported through our exception and must not pile up.
+[[noreturn]] void ThrowCrypto(const std::string& message) {
+  ERR_clear_error();
+  throw CryptographicError(message);
+}
+
+const EVP_CIPHER* CipherFor(std::size_t keyLength) {
+  switch (keyLength) {
+    case 16: return EVP_aes_128_cbc();
+    case 24: return EVP_aes_192_cbc();
+    case 32: return EVP_aes_256_cbc();
+    default: throw engine::ArgumentError("The key must be 16, 24 or 32 bytes long.", "key");
+  }
+}
+
+Encryption::Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> data, std::span<const std::uint8_t> key,
+                            std::span<const std::uint8_t> iv) {
+  const EVP_CIPHER* cipher = CipherFor(key.size());
+  if (iv.size() != Encryption::BlockSize) throw engine::ArgumentError("The IV must be 16 bytes long.", "iv");
+  if (data.size() > static_cast<std::size_t>(INT_MAX - 2 * Encryption::BlockSize))
+    throw engine::ArgumentError("The data is too long for one cipher pass.", "data");
+  if (!encrypt && (data.empty() || data.size() % Encryption::BlockSize != 0))
+    throw CryptographicError("The ciphertext is not a whole, non-zero number of 16-byte blocks.");
+
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) ThrowCrypto("The cipher context could not be created.");
+  if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1)
+    ThrowCrypto("The cipher could not be set up.");
+
+  Encryption::Bytes out(data.size() + Encryption::BlockSize);
+  int written = 0;
+  int final = 0;
+  if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), static_cast<int>(data.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), out.data() + written, &final) != 1) {
+    // Whatever plaintext came out before the padding check failed is garbage
+    // from a wrong key, but it is still not handed back or left in memory.
+    OPENSSL_cleanse(out.data(), out.size());
+    ThrowCrypto(encrypt ? "Encryption failed."
+                        : "Decryption failed: the padding is invalid (wrong password, key or IV, or damaged data).");
+  }
+  out.resize(static_cast<std::size_t>(written + final));
+  return out;
+}
+
+Encryption::Bytes Utf16LE(std::string_view utf8Text) {
+  std::u16string units;
+  try {
+    utf8::utf8to16(utf8Text.begin(), utf8Text.end(), std::back_inserter(units));
+  } catch (const utf8::exception&) {
+    throw FormatError("The text is not valid UTF-8.");
+  }
+  Encryption::Bytes bytes;
+  bytes.reserve(units.size() * 2);
+  for (const char16_t u : units) {
+    bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  return bytes;
+}
+
+std::string FromUtf16LE(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() % 2 != 0) throw FormatError("The decrypted bytes are not UTF-16LE text (odd byte count).");
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); i += 2)
+    units.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+  std::string text;
+  try {
+    utf8::utf16to8(units.begin(), units.end(), std::back_inserter(text));
+  } catch (const utf8::exception&) {
+    throw FormatError("The decrypted bytes are not UTF-16LE text (a lone surrogate).");
+  }
+  return text;
+}
+
+// ---- The key salt ----
+
+struct SaltState {
+  std::mutex mutex;
+  bool resolved = false;
+  Encryption::KeySalt salt = Encryption::DEFAULT_KEY_SALT;
+};
+
+SaltState& Salt() {
+  static SaltState state;
+  return state;
+}
+
+// Caller holds the salt's lock. The value itself is never logged.
+void ResolveSaltFromEnvironment(SaltState& state) {
+  state.salt = Encryption::DEFAULT_KEY_SALT;
+  state.resolved = true;
+  const char* text = std::getenv(Encryption::KeySaltEnvironmentVariable);
+  if (text == nullptr) return;
+  if (const auto parsed = Encryption::ParseKeySalt(text)) {
+    state.salt = *parsed;
+  } else {
+    engine::Log::Error(std::string(Encryption::KeySaltEnvironmentVariable) +
+                       " is not exactly 26 hexadecimal digits; the built-in key salt is used instead.");
+  }
+}
+
+// ---- Key and IV derivation ----
+
+// Key (first 32 bytes) and IV (next 16) as one PBKDF2 output; wiped on
+// destruction.
+class DerivedKey {
+ public:
+  DerivedKey(std::string_view password, std::optional<std::string_view> ivText) : wipe_(stream_) {
+    // The IV text is checked before the costly derivation.
+    if (ivText) {
+      const Encryption::Bytes ivBytes = Utf16LE(*ivText);
+      if (ivBytes.size() != Encryption::BlockSize)
+        throw engine::ArgumentError("The IV text must be 8 UTF-16 code units (16 bytes).", "iv");
+      std::copy(ivBytes.begin(), ivBytes.end(), stream_.begin() + 32);
+    }
+    if (password.size() > static_cast<std::size_t>(INT_MAX))
+      throw engine::ArgumentError("The password is too long.", "password");
+    const Encryption::KeySalt salt = Encryption::CurrentKeySalt();
+    // With an IV text only the key is derived; PBKDF2's first 32 bytes do
+    // not depend on how many follow.
+    const int length = ivText ? 32 : 48;
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.empty() ? "" : password.data(), static_cast<int>(password.size()),
+                               salt.data(), static_cast<int>(salt.size()), Encryption::KeyDerivationIterations,
+                               length, stream_.data()) != 1)
+      ThrowCrypto("The key derivation failed.");
+  }
+
+  std::span<const std::uint8_t> Key() const { return std::span(stream_).first(32); }
+  std::span<const std::uint8_t> Iv() const { return std::span(stream_).subspan(32, 16); }
+
+ private:
+  std::array<std::uint8_t, 48> stream_{};
+  Wipe wipe_;
+};
+
+// ---- HMAC engines ----
+
+// One configured context per algorithm name, fetched and set up once; every
+// computation works on its own copy, so the cached ones are never keyed and
+// calls may overlap.
+struct HmacCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, MacCtx> hmacAlgorithms;
+};
+
+HmacCache& Hmacs() {
+  // OpenSSL frees its library at exit; initialising it before the cache
+  // makes the cache's contexts go first.
+  static const bool openssl = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
+  static HmacCache cache;
+  (void)openssl;
+  return cache;
+}
+
+[[noreturn]] void ThrowNotSupported(std::string_view name) {
+  ERR_clear_error();
+  std::string message = "'";
+  message.append(name);
+  message.append(
+      "' hash algorithm not supported! All supported algorithms can be found in HashAlgorithms class. Also please "
+      "make sure that usual hash algorithms and HMAC algorithms used correctly.");
+  throw engine::NotSupportedError(message);
+}
+
+MacCtx MakeHmac(const char* digest) {
+  const Mac mac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr));
+  if (!mac) return nullptr;
+  MacCtx ctx(EVP_MAC_CTX_new(mac.get()));
+  if (!ctx) return nullptr;
+  const OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(digest), 0),
+      OSSL_PARAM_construct_end(),
+  };
+  if (EVP_MAC_CTX_set_params(ctx.get(), params) != 1) return nullptr;
+  return ctx;
+}
+
+// A fresh, unkeyed HMAC context for `name`. Nothing is cached for a name that
+// fails.
+MacCtx GetHMACAlgorithm(std::string_view name) {
+  HmacCache& cache = Hmacs();
+  std::lock_guard lock(cache.mutex);
+  auto it = cache.hmacAlgorithms.find(std::string(name));
+  if (it == cache.hmacAlgorithms.end()) {
+    const char* digest = nullptr;
+    for (const auto& [known, digestName] : HashAlgorithms::Hmac)
+      if (known == name) digest = digestName;
+    if (digest == nullptr) ThrowNotSupported(name);
+    MacCtx made = MakeHmac(digest);
+    // A digest that this OpenSSL build does not offer (MD5 under FIPS, say).
+    if (!made) ThrowNotSupported(name);
+    it = cache.hmacAlgorithms.emplace(std::string(name), std::move(made)).first;
+  }
+  MacCtx copy(EVP_MAC_CTX_dup(it->second.get()));
+  if (!copy) ThrowCrypto("The HMAC context could not be copied.");
+  return copy;
+}
+
+}  // namespace
+
+Encryption::Bytes Encryption::Encrypt(std::span<const std::uint8_t> data, std::span<const std::uint8_t> key,
+                                      std::span<const std::uint8_t> iv) {
+  return RunCipher(true, data, key, iv);
+}
+
+Encryption::Bytes Encryption::Decrypt(std::span<const std::uint8_t> data, std::span<const std::uint8_t> Key,
+                                      std::span<const std::uint8_t> IV) {
+  return RunCipher(false, data, Key, IV);
+}
+
+std::string Encryption::EncryptString(std::string_view plainText, std::string_view password,
+                                      std::optional<std::string_view> iv) {
+  Bytes plain = Utf16LE(plainText);
+  const Wipe wipePlain(plain);
+  const DerivedKey derived(password, iv);
+  return Base64::Encode(Encrypt(plain, derived.Key(), derived.Iv()));
+}
+
+std::string Encryption::DecryptString(std::string_view encryptedText, std::string_view password,
+                                      std::optional<std::string_view> iv) {
+  const Bytes cipherText = Base64::Decode(encryptedText);
+  const DerivedKey derived(password, iv);
+  Bytes plain = Decrypt(cipherText, derived.Key(), derived.Iv());
+  const Wipe wipePlain(plain);
+  return FromUtf16LE(plain);
+}
+
+std::string Encryption::HMACHash(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
+                                 std::string_view hmacAlgorithm, HashStringFormat stringFormat) {
+  if (data.empty()) throw engine::ArgumentError("Data cannot be null or empty.", "data");
+  const MacCtx ctx = GetHMACAlgorithm(hmacAlgorithm);
+
+  // A null key would mean "keep the previous key" to OpenSSL: an empty key
+  // still passes a real pointer.
+  static constexpr std::uint8_t noKey = 0;
+  std::array<std::uint8_t, EVP_MAX_MD_SIZE> hash{};
+  std::size_t length = 0;
+  if (EVP_MAC_init(ctx.get(), key.empty() ? &noKey : key.data(), key.size(), nullptr) != 1 ||
+      EVP_MAC_update(ctx.get(), data.data(), data.size()) != 1 ||
+      EVP_MAC_final(ctx.get(), hash.data(), &length, hash.size()) != 1)
+    ThrowCrypto("The HMAC computation failed.");
+  return HashToString(std::span(hash).first(length), stringFormat);
+}
+
+std::string Encryption::HMACHash(std::string_view key, std::string_view data, std::string_view hmacAlgorithm,
+                                 HashStringFormat returnType) {
+  if (data.empty()) throw engine::ArgumentError("Data string cannot be null or empty.", "data");
+  Bytes keyBytes = Utf16LE(key);
+  const Wipe wipeKey(keyBytes);
+  return HMACHash(keyBytes, Utf16LE(data), hmacAlgorithm, returnType);
+}
+
+std::string Encryption::HashToString(std::span<const std::uint8_t> hash, HashStringFormat stringFormat) {
+  if (stringFormat != HashStringFormat::HEXIT) return Base64::Encode(hash);
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(hash.size() * 2);
+  for (const std::uint8_t b : hash) {
+    text.push_back(digits[b >> 4]);
+    text.push_back(digits[b & 0x0F]);
+  }
+  return text;
+}
+
+Encryption::KeySalt Encryption::CurrentKeySalt() {
+  SaltState& state = Salt();
+  std::lock_guard lock(state.mutex);
+  if (!state.resolved) ResolveSaltFromEnvironment(state);
+  return state.salt;
+}
+
+void Encryption::SetKeySalt(std::span<const std::uint8_t> salt) {
+  if (salt.size() != KeySalt{}.size()) throw engine::ArgumentError("The key salt must be 13 bytes long.", "salt");
+  SaltState& state = Salt();
+  std::lock_guard lock(state.mutex);
+  std::copy(salt.begin(), salt.end(), state.salt.begin());
+  state.resolved = true;
+}
+
+void Encryption::ResetKeySalt() {
+  SaltState& state = Salt();
+  std::lock_guard lock(state.mutex);
+  state.salt = DEFAULT_KEY_SALT;
+  state.resolved = false;
+}
+
+std::optional<Encryption::KeySalt> Encryption::ParseKeySalt(std::string_view hex) {
+  KeySalt salt{};
+  if (hex.size() != salt.size() * 2) return std::nullopt;
+  const auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < salt.size(); ++i) {
+    const int hi = nibble(hex[2 * i]);
+    const int lo = nibble(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    salt[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+  }
+  return salt;
+}
+
+}  // namespace Velmora
