@@ -1,0 +1,70 @@
+#include "game/world/InGameCameraController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "game/world/BallController.h"
+#include "toolkit/Singletons.h"
+#include "toolkit/Viewport.h"
+#include "toolkit/extensions/PrimitiveExts.h"
+
+namespace dropshaft {
+namespace {
+float SmoothStep(float a, float b, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float s = t * t * (3.0f - 2.0f * t);
+  return a + (b - a) * s;
+}
+}  // namespace
+
+void InGameCameraController::Awake() { Velmora::Singletons::Set(this); }
+
+void InGameCameraController::OnDestroy() { Velmora::Singletons::Remove(this); }
+
+void InGameCameraController::FixedUpdate() { distance_ = std::abs(GetEntity().GetTransform().Position().y); }
+
+void InGameCameraController::Update() {
+  if (const engine::Camera* cam = engine::Camera::Main()) {
+    const engine::Vector3 bl = Velmora::Viewport::GetBottomLeftCorner(*cam, 0.0f);
+    const engine::Vector3 tr = Velmora::Viewport::GetTopRightCorner(*cam, 0.0f);
+    viewport_ = {bl.x, bl.y, tr.x, tr.y};
+  }
+  // Once at full speed the ramp is no longer evaluated, so gliding back up
+  // never slows the scroll again.
+  if (currentSpeed_ < maxSpeed) {
+    currentSpeed_ = Velmora::PrimitiveExts::Remap(distance_, 0.0f, maxSpeedDistance, startSpeed, maxSpeed, true);
+    currentSpeed_ = std::clamp(currentSpeed_, startSpeed, maxSpeed);
+  }
+  if (GetEngine().FindObjectOfType<BallController>() != nullptr) {
+    engine::Transform& t = GetEntity().GetTransform();
+    engine::Vector3 p = t.Position();
+    p.y -= currentSpeed_ * engine::Time::DeltaTime();
+    t.SetPosition(p);
+  }
+}
+
+void InGameCameraController::GoTo(float y, float duration, std::function<void()> done) {
+  StartRoutine(GoToY(y, duration, std::move(done)));
+}
+
+engine::Routine InGameCameraController::GoToY(float y, float duration, std::function<void()> done) {
+  engine::Transform& t = GetEntity().GetTransform();
+  const float fromY = t.Position().y;
+  float progress = 0.0f;
+  for (;;) {
+    engine::Vector3 p = t.Position();
+    p.y = SmoothStep(fromY, y, progress);
+    t.SetPosition(p);
+    co_await engine::NextFrame{};
+    progress += engine::Time::DeltaTime() / duration;
+    if (progress >= 1.0f) {
+      if (done) done();
+      co_return;
+    }
+  }
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Component.h"
+#include "game/world/ViewRect.h"
+
+namespace dropshaft {
+
+// Scrolls the game scene's main camera down the shaft, faster the deeper it
+// is, while a ball exists; publishes the world rectangle the camera sees;
+// glides to a height on request (the continue brings the view back).
+class InGameCameraController : public engine::Component {
+ public:
+  // Scene tuning; no defaults (startSpeed <= maxSpeed, maxSpeedDistance > 0).
+  float startSpeed = 0.0f;
+  float maxSpeed = 0.0f;
+  float maxSpeedDistance = 1.0f;
+
+  // Depth of the camera, |y|, as of the last physics step.
+  float Distance() const { return distance_; }
+  // The world rectangle of the main camera, refreshed every frame before the scroll.
+  const ViewRect& Viewport() const { return viewport_; }
+  float CurrentSpeed() const { return currentSpeed_; }
+
+  // Eases the camera's y to `y` over `duration` seconds, then calls `done`
+  // once. Returns at once.
+  void GoTo(float y, float duration, std::function<void()> done);
+
+  void Awake() override;
+  void OnDestroy() override;
+  void FixedUpdate() override;
+  void Update() override;
+
+ private:
+  engine::Routine GoToY(float y, float duration, std::function<void()> done);
+
+  float currentSpeed_ = 0.0f;
+  float distance_ = 0.0f;
+  ViewRect viewport_;
+};
+
+}  // namespace dropshaft
