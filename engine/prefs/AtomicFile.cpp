@@ -1,0 +1,155 @@
+#include "engine/prefs/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::string Reason(int err) { return std::strerror(err); }
+
+// Closes a descriptor once, whatever path leaves the scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the result: close can be the first place a
+  // delayed write error shows up.
+  int Close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view data, int& err) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  auto folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+}  // namespace
+
+AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, std::string& contents,
+                                        std::string& error) {
+  contents.clear();
+  const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (raw < 0) {
+    // ENOTDIR: a part of the folder path is a file, so there is no file here
+    // either; whether the folder can be made is the writer's problem.
+    if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing;
+    error = Reason(errno);
+    return ReadStatus::Failed;
+  }
+  Fd fd(raw);
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = Reason(errno);  // EISDIR lands here for a folder in the file's place
+      contents.clear();
+      return ReadStatus::Failed;
+    }
+    contents.append(buf, static_cast<std::size_t>(n));
+  }
+  return ReadStatus::Ok;
+}
+
+bool AtomicFile::Write(const std::filesystem::path& path, std::string_view contents, std::string& error) {
+  const std::filesystem::path folder = FolderOf(path);
+  std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+
+  // mkstemp opens with O_EXCL and mode 0600: two writers never share a
+  // temporary file, and the data stays private to the player's account.
+  const int raw = ::mkstemp(name.data());
+  if (raw < 0) {
+    error = Reason(errno);
+    return false;
+  }
+  Fd fd(raw);
+  const std::string tmp(name.data());
+  auto fail = [&](int err) {
+    error = Reason(err);
+    ::unlink(tmp.c_str());
+    return false;
+  };
+
+  int err = 0;
+  if (!WriteAll(fd.get(), contents, err)) return fail(err);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.Close() != 0) return fail(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+
+  // The rename is done; syncing the folder makes it durable. Some file
+  // systems cannot sync a folder (EINVAL): the data is then as safe as that
+  // file system allows, which is not an error of ours.
+  const int dirRaw = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirRaw < 0) {
+    error = Reason(errno);
+    return false;
+  }
+  Fd dir(dirRaw);
+  if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    error = Reason(errno);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> AtomicFile::MoveAside(const std::filesystem::path& path, std::string& error) {
+  const std::string base = path.string() + ".corrupt-" + UtcStamp();
+  std::filesystem::path target = base;
+  struct stat st{};
+  for (int i = 1; ::lstat(target.c_str(), &st) == 0; ++i) target = fmt::format("{}-{}", base, i);
+  if (::rename(path.c_str(), target.c_str()) != 0) {
+    error = Reason(errno);
+    return std::nullopt;
+  }
+  return target;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Whole-file reads and crash-safe whole-file writes for the small data files
+// of the game (the preference store, the local game-service records).
+//
+// Every function reports failure through its return value and an `error`
+// text meant for a log line; none of them throws.
+class AtomicFile {
+ public:
+  enum class ReadStatus {
+    Ok,       // `contents` holds the whole file
+    Missing,  // no file at that path (a fresh install, or its folder is missing)
+    Failed,   // the file exists but could not be read; `error` says why
+  };
+
+  // Reads the whole file at `path` into `contents`.
+  static ReadStatus Read(const std::filesystem::path& path, std::string& contents, std::string& error);
+
+  // Replaces the file at `path` with `contents` so that a crash at any moment
+  // leaves either the old file or the new one, never a mix: the bytes go to a
+  // temporary file in the same folder, which is synced, renamed over `path`,
+  // and the folder is synced so the rename itself survives a power loss.
+  // The folder must exist. On failure the old file is untouched and no
+  // temporary file is left behind. New files are readable by the owner only.
+  static bool Write(const std::filesystem::path& path, std::string_view contents, std::string& error);
+
+  // Renames the file at `path` to "<name>.corrupt-<UTC timestamp>" in the same
+  // folder (with a numeric suffix if that name is taken), so a damaged file is
+  // kept for inspection instead of being overwritten. Returns the new path, or
+  // nothing with `error` set.
+  static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string& error);
+};
+
+}  // namespace engine
