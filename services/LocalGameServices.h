@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/CallbackQueue.h"
+#include "services/GameServices.h"
+#include "services/ServiceCatalog.h"
+
+namespace services {
+
+// How the local game service is set up. The defaults suit a normal run;
+// tests shorten the waits and point the data folder at a temporary one.
+struct LocalGameServicesOptions {
+  // The game's achievements and leaderboards.
+  ServiceCatalog catalog;
+  // Where "services.json" is kept. Empty: the records live in memory only.
+  std::filesystem::path dataFolder;
+  // The local player's name. Empty: the system account's user name.
+  std::string playerName;
+  // Frames until a sign-in is answered.
+  int signInFrames = 20;
+  // Frames after a successful sign-in until the avatar is available.
+  int avatarFrames = 10;
+  // Frames until any other request is answered.
+  int answerFrames = 1;
+  // Makes every sign-in fail, as a service that cannot be reached would.
+  bool signInFails = false;
+  // Today's date as the leaderboard records it ("2025-01-31"). Empty: the
+  // machine's local date.
+  std::function<std::string()> today;
+};
+
+// The embedded game service: a local player profile on this machine, with
+// achievements and leaderboards kept in "services.json" in the data folder,
+// and in-game screens that the presentation layer draws from the model
+// below. It behaves as an online client would: answers come on later frames,
+// a signed-out player can neither report nor unlock, and unknown identifiers
+// are refused.
+//
+// The records file is written atomically (see engine::AtomicFile) from
+// Update in any frame in which they changed, and on destruction, before the
+// success callbacks of that frame run. A file that is not a valid records
+// file as a whole is moved aside ("services.json.corrupt-<timestamp>") and the
+// service starts empty, with one warning line. A data folder that cannot be
+// written gives one error line; the records then live in memory.
+//
+// Show requests while no player is signed in open nothing (the game starts
+// its own sign-in first), and an info line says so.
+class LocalGameServices final : public GameServices {
+ public:
+  static constexpr std::string_view FileName = "services.json";
+
+  enum class Screen { None, Leaderboard, Achievements };
+
+  struct LeaderboardRow {
+    int rank = 0;           // 1 for the best; equal scores share a rank
+    std::string player;
+    std::int64_t score = 0;
+    std::string date;       // when the best was set, "YYYY-MM-DD"
+    bool localPlayer = false;
+  };
+
+  struct AchievementRow {
+    std::string id;
+    std::string name;
+    bool unlocked = false;
+    bool incremental = false;
+    int currentSteps = 0;   // incremental only: steps so far, at most totalSteps
+    int totalSteps = 0;     // incremental only
+  };
+
+  explicit LocalGameServices(LocalGameServicesOptions options);
+  ~LocalGameServices() override;
+  LocalGameServices(const LocalGameServices&) = delete;
+  LocalGameServices& operator=(const LocalGameServices&) = delete;
+
+  GameServicesConfig ConfigureDefault() override;
+  void Initialize(const GameServicesConfig& config) override;
+  void SetDebugLogging(bool enabled) override;
+  void Activate() override;
+
+  bool IsAuthenticated() const override { return signedIn_; }
+  std::string UserName() const override;
+  const engine::Image* AvatarImage() const override;
+
+  void Authenticate(Completion done) override;
+  void SignOut() override;
+
+  void ReportScore(std::int64_t score, const std::string& leaderboardId, Completion done) override;
+  void UnlockAchievement(const std::string& achievementId, Completion done = {}) override;
+  void IncrementAchievement(const std::string& achievementId, int steps, Completion done = {}) override;
+
+  void ShowLeaderboard(const std::string& leaderboardId) override;
+  void ShowAchievements() override;
+
+  void Update(float unscaledDelta) override;
+
+  // The failing switch: while on, sign-ins answer false.
+  void SetSignInFails(bool fails) { options_.signInFails = fails; }
+
+  // The screen model, for the overlay that draws it.
+  Screen OpenScreen() const { return screen_; }
+  // The leaderboard on screen, or nullptr when the leaderboard screen is not open.
+  const LeaderboardDefinition* OpenLeaderboard() const;
+  // The best entries of the leaderboard on screen, best first; empty when
+  // that screen is not open.
+  std::vector<LeaderboardRow> LeaderboardRows(std::size_t maxRows = 10) const;
+  // Every achievement of the catalog, in its order, with the player's progress.
+  std::vector<AchievementRow> AchievementRows() const;
+  void CloseScreen();
+
+  // Writes changed records now. False when they could not be written.
+  bool Flush();
+
+ private:
+  struct AchievementState {
+    int steps = 0;
+    bool unlocked = false;
+  };
+  struct ScoreEntry {
+    std::string player;
+    std::int64_t score = 0;
+    std::string date;
+  };
+  enum class StoreMode { Memory, File, ReadFailure };
+
+  void Load();
+  bool ParseRecords(const std::string& text, std::string& problem);
+  std::string SerializeRecords() const;
+  void Answer(Completion done, bool success);
+  void Debug(std::string_view line) const;
+  void CompleteSignIn(std::uint64_t attempt);
+  void Changed();
+  std::string Today() const;
+
+  LocalGameServicesOptions options_;
+  std::string playerName_;
+  std::filesystem::path file_;
+  StoreMode storeMode_ = StoreMode::Memory;
+
+  bool initialized_ = false;
+  bool activated_ = false;
+  bool debugLogging_ = false;
+
+  bool signedIn_ = false;
+  std::vector<Completion> signInWaiters_;
+  std::uint64_t signInAttempt_ = 0;  // bumped by SignOut to cancel a pending answer
+  std::optional<engine::Image> avatar_;
+
+  std::map<std::string, AchievementState> achievements_;
+  std::map<std::string, std::vector<ScoreEntry>> leaderboards_;
+  bool dirty_ = false;
+  bool lastWriteFailed_ = false;
+  bool changedSinceFailure_ = false;
+
+  Screen screen_ = Screen::None;
+  std::string screenLeaderboard_;
+
+  CallbackQueue answers_;
+};
+
+}  // namespace services
