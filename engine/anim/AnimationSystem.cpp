@@ -1,0 +1,40 @@
+#include "engine/anim/AnimationSystem.h"
+
+#include <exception>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AnimationSystem::AnimationSystem(Engine& engine) : engine_(&engine) { engine.AddHook(this); }
+
+AnimationSystem::~AnimationSystem() { engine_->RemoveHook(this); }
+
+void AnimationSystem::Animate(Engine& engine) {
+  const FrameClock& clock = engine.Clock();
+  const std::vector<Animator*> animators = engine.FindObjectsOfType<Animator>();
+  std::vector<const AnimationEvent*> fired;
+  for (Animator* animator : animators) {
+    if (!animator->IsActiveAndEnabled()) continue;
+    // Holds the events' description even if one of them installs another controller.
+    const std::shared_ptr<const AnimatorController> controller = animator->Controller();
+    fired.clear();
+    const bool unscaled = animator->updateMode == AnimatorUpdateMode::UnscaledTime;
+    animator->Advance(unscaled ? clock.unscaledDeltaTime : clock.deltaTime, fired);
+    for (const AnimationEvent* event : fired) {
+      if (!animator->IsActiveAndEnabled() || !animator->fireEvents) break;
+      if (!event->callback) continue;
+      try {
+        event->callback();
+      } catch (const std::exception& ex) {
+        Log::Error(fmt::format("An animation event of \"{}\" failed: {}", animator->GetEntity().Name(), ex.what()));
+      } catch (...) {
+        Log::Error(fmt::format("An animation event of \"{}\" failed.", animator->GetEntity().Name()));
+      }
+    }
+  }
+}
+
+}  // namespace engine

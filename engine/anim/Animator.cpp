@@ -1,0 +1,153 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+// Zero-length states may lead into one another; a description whose states
+// lead round in a circle must not hang the frame.
+constexpr int kMaxTransitionsPerAdvance = 32;
+// A looping clip far shorter than a frame fires each event at most this often per frame.
+constexpr int kMaxLoopsPerAdvance = 64;
+const std::string kNoState;
+}  // namespace
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  controller_ = std::move(controller);
+  triggers_.clear();
+  state_ = -1;
+  if (controller_ && controller_->EntryState() >= 0) Enter(controller_->EntryState());
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  if (!controller_ || !controller_->UsesTrigger(name)) {
+    Log::Warning(fmt::format("Animator of \"{}\" has no transition on the trigger \"{}\".", GetEntity().Name(), name));
+    return;
+  }
+  triggers_.emplace(name);
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+  if (auto it = triggers_.find(name); it != triggers_.end()) triggers_.erase(it);
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const { return triggers_.contains(name); }
+
+const std::string& Animator::CurrentStateName() const {
+  return state_ >= 0 ? controller_->State(state_).name : kNoState;
+}
+
+float Animator::NormalizedTime() const {
+  if (state_ < 0) return 0.0f;
+  const float duration = controller_->State(state_).clip.duration;
+  return duration > 0.0f ? time_ / duration : 1.0f;
+}
+
+bool Animator::Play(std::string_view stateName) {
+  const int index = controller_ ? controller_->FindState(stateName) : -1;
+  if (index < 0) {
+    Log::Warning(fmt::format("Animator of \"{}\" has no state \"{}\" to play.", GetEntity().Name(), stateName));
+    return false;
+  }
+  Enter(index);
+  controller_->State(index).clip.Apply(0.0f);
+  return true;
+}
+
+void Animator::Enter(int state) {
+  state_ = state;
+  time_ = 0.0f;
+  firedUpTo_ = -1.0f;
+}
+
+float Animator::ExitBoundary(const AnimatorController::Link& link) const {
+  return *link.exitTime * controller_->State(state_).clip.duration;
+}
+
+const AnimatorController::Link* Animator::DueTransition() const {
+  auto due = [this](const AnimatorController::Link& link) {
+    if (!link.trigger.empty() && !triggers_.contains(link.trigger)) return false;
+    if (link.exitTime && time_ < ExitBoundary(link)) return false;
+    return !link.condition || link.condition();
+  };
+  const auto& links = controller_->Links();
+  for (const auto& link : links)
+    if (link.from < 0 && (link.to != state_ || link.canTransitionToSelf) && due(link)) return &link;
+  for (const auto& link : links)
+    if (link.from == state_ && due(link)) return &link;
+  return nullptr;
+}
+
+void Animator::CollectEvents(float upTo, std::vector<const AnimationEvent*>& fired) {
+  const AnimationClip& clip = controller_->State(state_).clip;
+  const float from = firedUpTo_;
+  firedUpTo_ = upTo;
+  if (clip.events.empty() || upTo <= from) return;
+  const std::size_t first = fired.size();
+  std::vector<std::pair<float, const AnimationEvent*>> passed;
+  if (!clip.loop || clip.duration <= 0.0f) {
+    for (const AnimationEvent& e : clip.events)
+      if (e.time > from && e.time <= upTo) passed.emplace_back(e.time, &e);
+  } else {
+    // Occurrence k of an event is at e.time + k * duration.
+    for (const AnimationEvent& e : clip.events) {
+      auto count = [&](float t) { return t < e.time ? 0.0f : std::floor((t - e.time) / clip.duration) + 1.0f; };
+      const float before = count(from);
+      const float total = std::min(count(upTo) - before, static_cast<float>(kMaxLoopsPerAdvance));
+      for (int k = 0; k < static_cast<int>(total); ++k)
+        passed.emplace_back(e.time + (before + static_cast<float>(k)) * clip.duration, &e);
+    }
+  }
+  std::stable_sort(passed.begin(), passed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  fired.reserve(first + passed.size());
+  for (const auto& p : passed) fired.push_back(p.second);
+}
+
+void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fired) {
+  if (!controller_ || state_ < 0) return;
+  // A state entered by Play or SetController has not fired its time-0 events yet.
+  CollectEvents(time_, fired);
+  float remaining = std::isfinite(deltaTime) ? std::max(deltaTime, 0.0f) : 0.0f;
+  int transitions = 0;
+  for (;;) {
+    if (const AnimatorController::Link* link = DueTransition()) {
+      if (++transitions > kMaxTransitionsPerAdvance) {
+        if (!warnedLoop_) {
+          warnedLoop_ = true;
+          Log::Warning(fmt::format("Animator of \"{}\" keeps changing state within one frame; its states lead round in a circle.",
+                                   GetEntity().Name()));
+        }
+        break;
+      }
+      if (!link->trigger.empty()) ResetTrigger(link->trigger);
+      // The state being left shows where it got to (a fade's last key), so
+      // a property the next state does not move is not left part-way.
+      const AnimationClip& leaving = controller_->State(state_).clip;
+      leaving.Apply(leaving.LocalTime(time_));
+      Enter(link->to);
+      CollectEvents(0.0f, fired);
+      continue;
+    }
+    if (remaining <= 0.0f) break;
+    // Stop at the next exit point on the way, so that a transition taken
+    // there hands the rest of the frame's time to the next state.
+    float target = time_ + remaining;
+    for (const auto& link : controller_->Links()) {
+      if (!link.exitTime || (link.from != state_ && link.from >= 0)) continue;
+      const float boundary = ExitBoundary(link);
+      if (boundary > time_ && boundary < target) target = boundary;
+    }
+    remaining = target < time_ + remaining ? remaining - (target - time_) : 0.0f;
+    time_ = target;
+    CollectEvents(time_, fired);
+  }
+  const AnimationClip& clip = controller_->State(state_).clip;
+  clip.Apply(clip.LocalTime(time_));
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+enum class AnimatorUpdateMode {
+  Normal,        // scaled time: stands still while the time scale is 0
+  UnscaledTime,  // real time: keeps playing while the game is paused
+};
+
+// Plays an AnimatorController on one layer: the current state, its time,
+// and the triggers set and not yet consumed. The AnimationSystem advances it
+// in the animation phase of every frame while it is enabled on an active
+// entity; in between it holds still (its state survives being disabled).
+class Animator : public Component {
+ public:
+  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+  // Events fire only while this is on (widgets switch it around a hide).
+  bool fireEvents = true;
+
+  // Installs a description and enters its entry state (no tracks applied
+  // yet: the next animation phase does that). Triggers set before are dropped.
+  void SetController(std::shared_ptr<const AnimatorController> controller);
+  const std::shared_ptr<const AnimatorController>& Controller() const { return controller_; }
+
+  // Sets a trigger. It stays set until a transition that needs it is taken,
+  // or until ResetTrigger. A trigger no transition uses is refused with a
+  // warning, since it could never be consumed.
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  bool IsTriggerSet(std::string_view name) const;
+
+  // The current state on the first (only) layer; empty without a controller.
+  const std::string& CurrentStateName() const;
+  bool IsInState(std::string_view name) const { return !name.empty() && CurrentStateName() == name; }
+  // Seconds since the current state was entered, and the fraction of its
+  // clip played (above 1 once a clip has played past its end or looped).
+  float CurrentStateTime() const { return time_; }
+  float NormalizedTime() const;
+
+  // Enters a state now, from its start, and sets its tracks to their
+  // starting values at once; its events at time 0 fire in the next
+  // animation phase. Returns false (with a warning) for an unknown state.
+  bool Play(std::string_view stateName);
+
+  // Advances by `deltaTime` seconds: takes the transitions that are due
+  // (several in a row when zero-length states lead on), then applies the
+  // current state's tracks. Events passed on the way are appended to
+  // `fired` in time order, for the caller to run afterwards; nothing here
+  // calls outside code but the track setters and transition conditions.
+  // Called by the AnimationSystem (and by tests).
+  void Advance(float deltaTime, std::vector<const AnimationEvent*>& fired);
+
+ private:
+  const AnimatorController::Link* DueTransition() const;
+  void Enter(int state);
+  void CollectEvents(float upTo, std::vector<const AnimationEvent*>& fired);
+  float ExitBoundary(const AnimatorController::Link& link) const;
+
+  std::shared_ptr<const AnimatorController> controller_;
+  int state_ = -1;
+  float time_ = 0.0f;
+  // Events at or before this state time have fired; below 0 nothing has.
+  float firedUpTo_ = -1.0f;
+  std::set<std::string, std::less<>> triggers_;
+  bool warnedLoop_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/anim/AnimatorController.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/ArgumentErrors.h"
+
+namespace engine {
+
+AnimatorController& AnimatorController::AddState(std::string name, AnimationClip clip) {
+  if (name.empty()) throw ArgumentError("An animator state needs a name.", "name");
+  if (FindState(name) >= 0) throw ArgumentError(fmt::format("The animator state \"{}\" exists already.", name), "name");
+  if (!(clip.duration >= 0.0f))
+    throw ArgumentOutOfRangeError("clip", fmt::format("The clip of state \"{}\" has a negative duration.", name));
+  for (const AnimationEvent& e : clip.events) {
+    if (!(e.time >= 0.0f && e.time <= clip.duration))
+      throw ArgumentOutOfRangeError("clip", fmt::format("An event of state \"{}\" lies outside its clip.", name));
+  }
+  states_.push_back(AnimatorState{std::move(name), std::move(clip)});
+  return *this;
+}
+
+AnimatorController& AnimatorController::SetEntryState(std::string_view name) {
+  entry_ = RequireState(name, "entry");
+  return *this;
+}
+
+AnimatorController& AnimatorController::AddTransition(AnimatorTransition t) {
+  Link link;
+  link.from = t.from.empty() ? -1 : RequireState(t.from, "from");
+  link.to = RequireState(t.to, "to");
+  if (t.exitTime && !(*t.exitTime >= 0.0f))
+    throw ArgumentOutOfRangeError("exitTime", "A transition's exit time cannot be negative.");
+  link.trigger = std::move(t.trigger);
+  link.exitTime = t.exitTime;
+  link.condition = std::move(t.condition);
+  link.canTransitionToSelf = t.canTransitionToSelf;
+  links_.push_back(std::move(link));
+  return *this;
+}
+
+AnimatorController& AnimatorController::OnTrigger(std::string from, std::string trigger, std::string to) {
+  return AddTransition({.from = std::move(from), .to = std::move(to), .trigger = std::move(trigger)});
+}
+
+AnimatorController& AnimatorController::OnEnd(std::string from, std::string to) {
+  return AddTransition({.from = std::move(from), .to = std::move(to), .exitTime = 1.0f});
+}
+
+AnimatorController& AnimatorController::FromAnyState(std::string trigger, std::string to) {
+  return AddTransition({.to = std::move(to), .trigger = std::move(trigger)});
+}
+
+int AnimatorController::FindState(std::string_view name) const {
+  for (std::size_t i = 0; i < states_.size(); ++i)
+    if (states_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool AnimatorController::UsesTrigger(std::string_view trigger) const {
+  for (const Link& link : links_)
+    if (link.trigger == trigger) return true;
+  return false;
+}
+
+int AnimatorController::RequireState(std::string_view name, const char* role) const {
+  const int index = FindState(name);
+  if (index < 0) throw ArgumentError(fmt::format("There is no animator state \"{}\".", name), role);
+  return index;
+}
+
+}  // namespace engine
