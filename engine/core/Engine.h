@@ -22,6 +22,7 @@ class InputState;
 class InputBackend;
 class Application;
 class JobScheduler;
+class AudioSystem;
 
 // Builds an entity's components and values: an entity template.
 using EntityTemplate = std::function<void(Entity&)>;
@@ -111,6 +112,8 @@ class Engine {
   InputBackend* GetInputBackend() const { return inputBackend_.get(); }
   Application& App() { return *app_; }
   JobScheduler& Jobs();
+  // Sound output; silent until the application opens the sound card.
+  AudioSystem& Audio();
   // Runs at the end of every frame, and on quit, focus loss and pause: the
   // preference store persists itself there when it changed, so nothing set
   // is lost to a crash a frame later.
@@ -187,6 +190,7 @@ class Engine {
   std::unique_ptr<InputBackend> inputBackend_;
   std::unique_ptr<Application> app_;
   std::shared_ptr<JobScheduler> jobs_;  // shared_ptr: made on first use, in its own file
+  std::shared_ptr<AudioSystem> audio_;  // the same
   std::vector<std::function<void()>> persistHooks_;
   EntityId pressedEntity_{};
   std::vector<FrameHook*> hooks_;

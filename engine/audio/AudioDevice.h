@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+// Seconds of the engine's unscaled time: what playback positions are
+// measured on, so a paused game (time scale 0) still hears its menu sounds end.
+using AudioClock = std::function<double()>;
+
+// One playing of one clip on a device. Ids are handed out by the AudioSystem
+// and never reused, so a stale id reads as "not playing" on any device.
+struct VoiceId {
+  std::uint64_t value = 0;
+  bool IsNone() const { return value == 0; }
+  bool operator==(const VoiceId&) const = default;
+};
+
+// A sound output. Main thread only: a backend that mixes on an audio thread
+// keeps that thread's work inside its own library and answers these calls
+// from the main thread. An unknown or ended voice makes every call a no-op
+// (queries answer false or 0).
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+
+  // For log lines: which backend and how it was opened.
+  virtual std::string Description() const = 0;
+  // True when nothing reaches a speaker (playback is only timed).
+  virtual bool IsSilent() const = 0;
+
+  // Starts `clip` from its first sample at `gain` (0..1) under the fresh id
+  // `voice`, looping it forever when `loop` holds. False when it could not
+  // start (an empty clip, or a backend error, which the backend logs).
+  virtual bool Start(VoiceId voice, const AudioClipPtr& clip, bool loop, float gain) = 0;
+  virtual void Stop(VoiceId voice) = 0;
+  // A paused voice holds its position and stays active until stopped.
+  virtual void Pause(VoiceId voice) = 0;
+  virtual void Resume(VoiceId voice) = 0;
+  virtual void SetGain(VoiceId voice, float gain) = 0;
+
+  // Started, not stopped, and not yet at the end of a non-looping clip
+  // (paused voices are active). A voice found ended is forgotten.
+  virtual bool IsActive(VoiceId voice) = 0;
+  virtual bool IsPaused(VoiceId voice) const = 0;
+  // Seconds into the clip (within the current pass of a looping one).
+  virtual double Position(VoiceId voice) const = 0;
+  // The gain the output applies now (after the backend's own rounding).
+  virtual float Gain(VoiceId voice) const = 0;
+  // Voices started and not yet known to have ended.
+  virtual int ActiveVoices() const = 0;
+};
+
+// The playing time of one voice on an AudioClock, with pauses taken out.
+class PlaybackClock {
+ public:
+  void Start(double now) {
+    start_ = now;
+    paused_ = false;
+  }
+  void Pause(double now) {
+    if (paused_) return;
+    paused_ = true;
+    pausedAt_ = now;
+  }
+  void Resume(double now) {
+    if (!paused_) return;
+    paused_ = false;
+    start_ += now - pausedAt_;
+  }
+  bool Paused() const { return paused_; }
+  // Seconds played since Start.
+  double Elapsed(double now) const { return (paused_ ? pausedAt_ : now) - start_; }
+
+ private:
+  double start_ = 0.0;
+  double pausedAt_ = 0.0;
+  bool paused_ = false;
+};
+
+}  // namespace engine

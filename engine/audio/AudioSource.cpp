@@ -1,0 +1,80 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/ArgumentErrors.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AudioSource::AudioSource(AudioSourceDef def)
+    : clip_(std::move(def.clip)), mute_(def.mute), loop_(def.loop), playOnAwake_(def.playOnAwake) {
+  SetVolume(def.volume);
+}
+
+AudioSource::~AudioSource() {
+  // Normally stopped in OnDestroy; a source that never woke may still hold one.
+  if (!voice_.IsNone()) GetEngine().Audio().Stop(voice_);
+}
+
+void AudioSource::SetClip(AudioClipPtr clip) {
+  if (clip == clip_) return;
+  Stop();
+  clip_ = std::move(clip);
+}
+
+void AudioSource::SetVolume(float volume) {
+  if (std::isnan(volume)) throw ArgumentOutOfRangeError("volume", "The volume must be a number from 0 to 1.");
+  volume_ = std::clamp(volume, 0.0f, 1.0f);
+  if (!voice_.IsNone()) GetEngine().Audio().SetVolume(voice_, volume_, mute_);
+}
+
+void AudioSource::SetMute(bool mute) {
+  mute_ = mute;
+  if (!voice_.IsNone()) GetEngine().Audio().SetVolume(voice_, volume_, mute_);
+}
+
+void AudioSource::Play() {
+  if (!IsActiveAndEnabled()) {
+    Log::Warning("Can not play a disabled audio source.");
+    return;
+  }
+  AudioSystem& audio = GetEngine().Audio();
+  if (!voice_.IsNone()) audio.Stop(voice_);
+  voice_ = clip_ ? audio.Play(clip_, loop_, volume_, mute_) : VoiceId{};
+}
+
+void AudioSource::Stop() {
+  if (voice_.IsNone()) return;
+  GetEngine().Audio().Stop(voice_);
+  voice_ = {};
+}
+
+void AudioSource::Pause() {
+  if (!voice_.IsNone()) GetEngine().Audio().Pause(voice_);
+}
+
+void AudioSource::UnPause() {
+  if (!voice_.IsNone()) GetEngine().Audio().Resume(voice_);
+}
+
+bool AudioSource::IsPlaying() const { return !voice_.IsNone() && GetEngine().Audio().IsPlaying(voice_); }
+
+bool AudioSource::IsPaused() const { return !voice_.IsNone() && GetEngine().Audio().IsPaused(voice_); }
+
+float AudioSource::Time() const {
+  return voice_.IsNone() ? 0.0f : static_cast<float>(GetEngine().Audio().Position(voice_));
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake_ && clip_) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() { Stop(); }
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AudioSystem::AudioSystem(AudioClock clock)
+    : clock_(std::move(clock)), device_(std::make_unique<SilentAudioDevice>(clock_)) {}
+
+AudioSystem::~AudioSystem() = default;
+
+bool AudioSystem::OpenMixer(const MixerSettings& settings) {
+  if (!device_->IsSilent()) return true;
+  if (mixerFailed_) return false;
+  auto opened = MixerAudioDevice::Open(clock_, settings);
+  if (!opened.device) {
+    mixerFailed_ = true;
+    Log::Warning("[Audio] No sound device (" + opened.error + "); the game plays without sound.");
+    return false;
+  }
+  Log::Info("[Audio] Sound through " + opened.device->Description() + ".");
+  UseDevice(std::move(opened.device));
+  return true;
+}
+
+void AudioSystem::UseDevice(std::unique_ptr<AudioDevice> device) {
+  if (!device) return;
+  // The old device goes first: two SDL mixer devices cannot be open at once.
+  device_.reset();
+  voices_.clear();
+  device_ = std::move(device);
+}
+
+void AudioSystem::SetMasterVolume(float volume) {
+  masterVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+  ApplyMaster();
+}
+
+void AudioSystem::SetMasterMute(bool mute) {
+  masterMute_ = mute;
+  ApplyMaster();
+}
+
+VoiceId AudioSystem::Play(const AudioClipPtr& clip, bool loop, float volume, bool mute) {
+  const VoiceId voice{nextVoice_++};
+  const Mix mix{volume, mute};
+  if (!device_->Start(voice, clip, loop, GainOf(mix))) return {};
+  // Keep the table to the voices still sounding.
+  std::erase_if(voices_, [this](const auto& entry) { return !device_->IsActive(VoiceId{entry.first}); });
+  voices_[voice.value] = mix;
+  return voice;
+}
+
+void AudioSystem::Stop(VoiceId voice) {
+  device_->Stop(voice);
+  voices_.erase(voice.value);
+}
+
+void AudioSystem::Pause(VoiceId voice) {
+  if (Alive(voice)) device_->Pause(voice);
+}
+
+void AudioSystem::Resume(VoiceId voice) {
+  if (Alive(voice)) device_->Resume(voice);
+}
+
+void AudioSystem::SetVolume(VoiceId voice, float volume, bool mute) {
+  auto it = voices_.find(voice.value);
+  if (it == voices_.end()) return;
+  it->second = Mix{volume, mute};
+  device_->SetGain(voice, GainOf(it->second));
+}
+
+bool AudioSystem::IsPlaying(VoiceId voice) { return Alive(voice) && !device_->IsPaused(voice); }
+
+bool AudioSystem::IsPaused(VoiceId voice) { return Alive(voice) && device_->IsPaused(voice); }
+
+double AudioSystem::Position(VoiceId voice) { return Alive(voice) ? device_->Position(voice) : 0.0; }
+
+float AudioSystem::GainOf(const Mix& mix) const { return mix.mute || masterMute_ ? 0.0f : mix.volume * masterVolume_; }
+
+bool AudioSystem::Alive(VoiceId voice) {
+  auto it = voices_.find(voice.value);
+  if (it == voices_.end()) return false;
+  if (device_->IsActive(voice)) return true;
+  voices_.erase(it);
+  return false;
+}
+
+void AudioSystem::ApplyMaster() {
+  for (const auto& [id, mix] : voices_) device_->SetGain(VoiceId{id}, GainOf(mix));
+}
+
+}  // namespace engine

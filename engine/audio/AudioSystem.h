@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/MixerAudioDevice.h"
+
+namespace engine {
+
+// The engine's sound output: one device, the master volume and mute, and
+// the voices that audio sources have started. Reach it with Engine::Audio().
+// It starts on the silent device; the application opens the sound card with
+// OpenMixer. Main thread only.
+class AudioSystem {
+ public:
+  explicit AudioSystem(AudioClock clock);
+  ~AudioSystem();
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  // Opens the sound card through SDL_mixer and plays through it from now on.
+  // Without one the game goes on silently: one warning line says so, and
+  // later calls try no more. True when sound reaches a real device.
+  bool OpenMixer(const MixerSettings& settings = {});
+  // Plays through `device` from now on. Every voice of the old device ends
+  // (their sources read as stopped).
+  void UseDevice(std::unique_ptr<AudioDevice> device);
+  AudioDevice& Device() { return *device_; }
+  bool IsSilent() const { return device_->IsSilent(); }
+  const AudioClock& Clock() const { return clock_; }
+
+  // Master volume in [0, 1] (out-of-range values are clamped) and master
+  // mute; both reach playing voices at once and keep each source's own
+  // volume and mute.
+  void SetMasterVolume(float volume);
+  float MasterVolume() const { return masterVolume_; }
+  void SetMasterMute(bool mute);
+  bool MasterMute() const { return masterMute_; }
+
+  // ---- used by AudioSource ----
+  // Starts `clip` from its beginning; none when nothing could start.
+  VoiceId Play(const AudioClipPtr& clip, bool loop, float volume, bool mute);
+  void Stop(VoiceId voice);
+  void Pause(VoiceId voice);
+  void Resume(VoiceId voice);
+  void SetVolume(VoiceId voice, float volume, bool mute);
+  // Sounding now: started, not paused, not stopped and not at its end.
+  bool IsPlaying(VoiceId voice);
+  bool IsPaused(VoiceId voice);
+  double Position(VoiceId voice);
+
+ private:
+  struct Mix {
+    float volume;
+    bool mute;
+  };
+  float GainOf(const Mix& mix) const;
+  bool Alive(VoiceId voice);
+  void ApplyMaster();
+
+  AudioClock clock_;
+  std::unique_ptr<AudioDevice> device_;
+  bool mixerFailed_ = false;
+  float masterVolume_ = 1.0f;
+  bool masterMute_ = false;
+  std::uint64_t nextVoice_ = 1;
+  std::unordered_map<std::uint64_t, Mix> voices_;
+};
+
+}  // namespace engine

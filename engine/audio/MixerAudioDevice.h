@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+// How the mixer opens the sound card.
+struct MixerSettings {
+  // SDL audio driver to use ("dummy", "pulseaudio", ...); empty lets SDL
+  // choose (it honours the SDL_AUDIODRIVER environment variable).
+  std::string driver;
+  int frequency = 44100;
+  int outputChannels = 2;
+  int chunkSize = 1024;
+  // Mixer channels made at open; more are made when every one is in use.
+  int initialChannels = 16;
+};
+
+// Sound through SDL2_mixer. Each voice gets a mixer channel of its own for as
+// long as it plays; a clip is converted to the device's format once and the
+// converted copy is shared by its voices (and dropped once the clip is gone).
+//
+// Only one mixer device is open per process (SDL_mixer's channels are
+// global); a second Open fails. The audio thread runs only SDL_mixer's own
+// mixing: no callback of ours is registered, and the end of a voice is found
+// on the main thread with Mix_Playing, which takes the audio lock.
+class MixerAudioDevice final : public AudioDevice {
+ public:
+  struct OpenResult {
+    std::unique_ptr<MixerAudioDevice> device;  // none on failure
+    std::string error;                          // why, on failure
+  };
+  // Initialises SDL audio and opens the device. Never throws; a machine with
+  // no sound card gets an error back.
+  static OpenResult Open(AudioClock clock, const MixerSettings& settings = {});
+
+  ~MixerAudioDevice() override;
+  MixerAudioDevice(const MixerAudioDevice&) = delete;
+  MixerAudioDevice& operator=(const MixerAudioDevice&) = delete;
+
+  std::string Description() const override;
+  bool IsSilent() const override { return false; }
+  bool Start(VoiceId voice, const AudioClipPtr& clip, bool loop, float gain) override;
+  void Stop(VoiceId voice) override;
+  void Pause(VoiceId voice) override;
+  void Resume(VoiceId voice) override;
+  void SetGain(VoiceId voice, float gain) override;
+  bool IsActive(VoiceId voice) override;
+  bool IsPaused(VoiceId voice) const override;
+  // Estimated on the clock from the start (the mixer does not report it).
+  double Position(VoiceId voice) const override;
+  float Gain(VoiceId voice) const override;
+  int ActiveVoices() const override { return static_cast<int>(voices_.size()); }
+
+  // Mixer channels allocated now.
+  int AllocatedChannels() const;
+  // The channel a voice plays on, or -1.
+  int ChannelOf(VoiceId voice) const;
+
+ private:
+  struct Converted;
+  struct Voice {
+    int channel = -1;
+    AudioClipPtr clip;  // keeps the converted copy from being dropped while it plays
+    bool loop = false;
+    PlaybackClock clock;
+  };
+
+  MixerAudioDevice(AudioClock clock, std::string driver, int frequency, unsigned format, int channels);
+  Mix_Chunk* ChunkFor(const AudioClipPtr& clip);
+  int FreeChannel();
+  void ReapFinished();
+  void DropUnusedChunks();
+  void Release(std::uint64_t voice);
+
+  AudioClock clock_;
+  std::string driver_;
+  int frequency_;
+  unsigned format_;
+  int outputChannels_;
+  std::unordered_map<const AudioClip*, std::unique_ptr<Converted>> chunks_;
+  std::unordered_map<std::uint64_t, Voice> voices_;
+  std::vector<std::uint64_t> channelOwner_;  // voice id per channel, 0 when free
+  std::vector<std::string> failedClips_;     // clips whose errors were logged once
+};
+
+}  // namespace engine

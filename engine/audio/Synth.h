@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+enum class Waveform { Sine, Square, Triangle, Saw, Noise };
+
+// The loudness of a note over its length: a rise from 0 to full level, a
+// fall to the sustain level, and a release that reaches 0 exactly at the
+// note's end (so notes never click when they stop). Stages that do not fit
+// into a short note shrink in proportion.
+struct Envelope {
+  float attack = 0.005f;   // seconds from 0 to full level
+  float decay = 0.0f;      // seconds from full level to sustain
+  float sustain = 1.0f;    // level held until the release
+  float release = 0.005f;  // seconds from sustain to 0
+
+  // Level in [0, 1] at `t` seconds into a note that lasts `duration`.
+  float LevelAt(float t, float duration) const;
+};
+
+// One synthesised sound.
+struct Tone {
+  Waveform wave = Waveform::Sine;
+  // Hz at the start. For noise: how often a new random value is drawn
+  // (lower is rougher); 0 draws one every sample (white noise).
+  float frequency = 440.0f;
+  // Hz at the end: the pitch sweeps there evenly in octaves. 0 keeps it.
+  float endFrequency = 0.0f;
+  float duration = 0.25f;  // seconds
+  float amplitude = 0.5f;  // peak level
+  Envelope envelope{};
+  std::uint32_t seed = 1;  // noise only: the same seed gives the same noise
+};
+
+// One note of a sequence: a MIDI pitch (60 is middle C, 69 the A of 440 Hz)
+// or Synth::kRest, lasting `beats`.
+struct Note {
+  int pitch = 69;
+  float beats = 1.0f;
+  float velocity = 1.0f;  // scales the track's amplitude
+};
+
+// One line of music: its notes play one after another in one voice.
+struct Track {
+  Waveform wave = Waveform::Square;
+  Envelope envelope{0.01f, 0.05f, 0.7f, 0.05f};
+  float amplitude = 0.3f;
+  std::vector<Note> notes{};
+  std::uint32_t seed = 1;  // noise tracks
+};
+
+using Samples = std::vector<float>;
+
+// Makes the game's sounds and music from code: tones, noise, envelopes,
+// sweeps and note sequences, as mono float samples at 44100 Hz. Everything
+// is deterministic (noise is seeded). Any thread; no shared state.
+class Synth {
+ public:
+  static constexpr int kSampleRate = 44100;
+  static constexpr int kRest = -1;
+
+  // round(duration × 44100) samples. Throws ArgumentOutOfRangeError for a
+  // negative or non-finite duration ("duration") or frequency ("frequency").
+  static Samples Render(const Tone& tone);
+  static Samples Silence(float seconds);
+
+  // Equal temperament, A4 (69) = 440 Hz.
+  static float MidiToFrequency(int pitch);
+  // Notes written as "C4:1 D#4:0.5 Bb3 r:2": a letter A-G, an optional # or
+  // b, an octave (C4 is middle C), and ":beats" (1 when left out); "r" is a
+  // rest. Throws ArgumentError ("text") naming the first bad note.
+  static std::vector<Note> ParseNotes(std::string_view text);
+
+  // The tracks played together at `beatsPerMinute`. The result lasts
+  // `totalBeats` (the longest track when 0); notes past the end are cut.
+  // Note starts fall on exact sample positions, so a loop never drifts.
+  static Samples Sequence(const std::vector<Track>& tracks, float beatsPerMinute, float totalBeats = 0.0f);
+
+  // Adds `source` × `gain` into `target` from sample `offset`, growing it.
+  static void MixInto(Samples& target, const Samples& source, float gain = 1.0f, std::size_t offset = 0);
+  // `b` after `a`.
+  static Samples Concat(const Samples& a, const Samples& b);
+  // The largest absolute sample.
+  static float Peak(const Samples& samples);
+  // Scales so the peak is `peak`; silence stays silence.
+  static void Normalize(Samples& samples, float peak = 0.9f);
+
+  // A mono 44100 Hz clip of the samples.
+  static AudioClipPtr ToClip(std::string name, Samples samples);
+};
+
+}  // namespace engine

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerAudioDevice.h"
+#include "engine/audio/Synth.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "support/TestWorld.h"
+
+// SDL_mixer on SDL's dummy driver: it consumes sound in real time with no
+// speaker, so a voice's end is observed on the wall clock here (with a
+// generous deadline; nothing measures speed).
+namespace {
+using engine::AudioSource;
+using engine::AudioSourceDef;
+using engine::LogLevel;
+using testing_support::TestWorld;
+using namespace std::chrono_literals;
+
+engine::AudioClipPtr Tone(float seconds) {
+  return engine::Synth::ToClip("tone", engine::Synth::Render({.frequency = 440.0f, .duration = seconds}));
+}
+
+// Polls until `done` holds or five seconds have passed.
+bool Eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return done();
+}
+
+class MixerOnDummy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!world.Engine().Audio().OpenMixer({.driver = "dummy"}))
+      GTEST_SKIP() << "SDL's dummy audio driver is not available: " << ::testing::PrintToString(world.Log().Texts(LogLevel::Warning));
+  }
+  AudioSource& NewSource(engine::AudioClipPtr clip, bool loop = false) {
+    return world.Engine().CreateEntity("SoundAudioSource").AddComponent<AudioSource>(
+        AudioSourceDef{.clip = std::move(clip), .loop = loop, .playOnAwake = false});
+  }
+  engine::MixerAudioDevice& Mixer() { return dynamic_cast<engine::MixerAudioDevice&>(world.Engine().Audio().Device()); }
+
+  TestWorld world;
+};
+
+TEST_F(MixerOnDummy, AClipPlaysAndEnds) {
+  EXPECT_FALSE(world.Engine().Audio().IsSilent());
+  EXPECT_TRUE(world.Log().Texts(LogLevel::Warning).empty());
+  AudioSource& source = NewSource(Tone(0.1f));
+  source.Play();
+  EXPECT_TRUE(source.IsPlaying());
+  const int channel = Mixer().ChannelOf(source.Voice());
+  ASSERT_GE(channel, 0);
+  EXPECT_EQ(Mix_Playing(channel), 1);
+  EXPECT_TRUE(Eventually([&] { return !source.IsPlaying(); }));
+  EXPECT_EQ(Mixer().ActiveVoices(), 0);
+}
+
+TEST_F(MixerOnDummy, ALoopOutlastsItsClipUntilStopped) {
+  AudioSource& source = NewSource(Tone(0.05f), /*loop=*/true);
+  source.Play();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(source.IsPlaying());
+  const int channel = Mixer().ChannelOf(source.Voice());
+  source.Stop();
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_EQ(Mix_Playing(channel), 0) << "the channel is halted at once";
+}
+
+TEST_F(MixerOnDummy, PlayingAgainRestartsOnOneChannel) {
+  AudioSource& source = NewSource(Tone(2.0f));
+  source.Play();
+  source.Play();
+  source.Play();
+  EXPECT_EQ(Mixer().ActiveVoices(), 1);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "one mixer channel sounds";
+}
+
+TEST_F(MixerOnDummy, PauseHoldsTheChannelUntilUnPause) {
+  AudioSource& source = NewSource(Tone(0.1f));
+  source.Play();
+  source.Pause();
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_TRUE(source.IsPaused());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(source.IsPaused()) << "a paused clip does not run out";
+  EXPECT_EQ(Mix_Paused(Mixer().ChannelOf(source.Voice())), 1);
+  source.UnPause();
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_TRUE(Eventually([&] { return !source.IsPlaying(); }));
+}
+
+TEST_F(MixerOnDummy, VolumeAndMuteReachTheChannelVolume) {
+  AudioSource& source = NewSource(Tone(2.0f));
+  source.SetVolume(0.5f);
+  source.Play();
+  const int channel = Mixer().ChannelOf(source.Voice());
+  EXPECT_EQ(Mix_Volume(channel, -1), 64);
+  source.SetMute(true);
+  EXPECT_EQ(Mix_Volume(channel, -1), 0);
+  source.SetMute(false);
+  world.Engine().Audio().SetMasterVolume(0.5f);
+  EXPECT_EQ(Mix_Volume(channel, -1), 32);
+  world.Engine().Audio().SetMasterMute(true);
+  EXPECT_EQ(Mix_Volume(channel, -1), 0);
+  world.Engine().Audio().SetMasterMute(false);
+  source.SetVolume(1.0f);
+  EXPECT_EQ(Mix_Volume(channel, -1), 64);
+  EXPECT_TRUE(source.IsPlaying()) << "muting never stopped it";
+}
+
+TEST_F(MixerOnDummy, ChannelsGrowWhenEverySourcePlays) {
+  const int initial = Mixer().AllocatedChannels();
+  const auto clip = Tone(0.2f);
+  std::vector<AudioSource*> sources;
+  for (int i = 0; i < initial * 2 + 5; ++i) {
+    sources.push_back(&NewSource(clip, /*loop=*/true));
+    sources.back()->Play();
+  }
+  std::set<int> channels;
+  for (AudioSource* s : sources) {
+    EXPECT_TRUE(s->IsPlaying());
+    channels.insert(Mixer().ChannelOf(s->Voice()));
+  }
+  EXPECT_EQ(channels.size(), sources.size()) << "a channel of its own for each";
+  EXPECT_GE(Mixer().AllocatedChannels(), static_cast<int>(sources.size()));
+  for (AudioSource* s : sources) s->Stop();
+  EXPECT_EQ(Mixer().ActiveVoices(), 0);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(MixerOnDummy, FinishedChannelsAreReusedBeforeMoreAreMade) {
+  const int initial = Mixer().AllocatedChannels();
+  const auto clip = Tone(0.05f);
+  std::vector<AudioSource*> sources;
+  for (int i = 0; i < initial; ++i) {
+    sources.push_back(&NewSource(clip));
+    sources.back()->Play();
+  }
+  // Nobody asks the sources; the mixer alone knows they ended.
+  ASSERT_TRUE(Eventually([] { return Mix_Playing(-1) == 0; }));
+  AudioSource& late = NewSource(clip);
+  late.Play();
+  EXPECT_TRUE(late.IsPlaying());
+  EXPECT_EQ(Mixer().AllocatedChannels(), initial);
+  EXPECT_FALSE(sources.front()->IsPlaying());
+}
+
+TEST_F(MixerOnDummy, ClipsOfOtherFormatsAreConverted) {
+  // Stereo 16-bit at 22050 Hz into the device's own format and rate.
+  std::vector<std::int16_t> pcm(2 * 2205, 1000);
+  AudioSource& source = NewSource(engine::AudioClip::FromInt16("stereo", 22050, 2, std::move(pcm)));
+  source.Play();
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_TRUE(Eventually([&] { return !source.IsPlaying(); }));
+  EXPECT_TRUE(world.Log().Texts(LogLevel::Error).empty());
+}
+
+TEST_F(MixerOnDummy, ASecondEngineGoesSilentWhileTheFirstHoldsTheDevice) {
+  TestWorld other(TestWorld::Options{.frameTime = 0.1f});
+  EXPECT_FALSE(other.Engine().Audio().OpenMixer({.driver = "dummy"}));
+  EXPECT_TRUE(other.Engine().Audio().IsSilent());
+  EXPECT_EQ(other.Log().Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_FALSE(world.Engine().Audio().IsSilent()) << "the first keeps its sound";
+}
+
+}  // namespace

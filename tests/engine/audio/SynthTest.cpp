@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+#include <string>
+
+#include "engine/audio/Synth.h"
+#include "engine/core/ArgumentErrors.h"
+
+namespace {
+using engine::Envelope;
+using engine::Samples;
+using engine::Synth;
+using engine::Tone;
+using engine::Waveform;
+
+constexpr int kRate = Synth::kSampleRate;
+
+// Upward zero crossings in [begin, end): one per period of a periodic wave.
+int RisingCrossings(const Samples& s, std::size_t begin = 0, std::size_t end = SIZE_MAX) {
+  end = std::min(end, s.size());
+  int count = 0;
+  for (std::size_t i = std::max<std::size_t>(begin, 1); i < end; ++i)
+    if (s[i - 1] < 0.0f && s[i] >= 0.0f) ++count;
+  return count;
+}
+
+Envelope Flat() { return Envelope{0.0f, 0.0f, 1.0f, 0.0f}; }
+
+TEST(Synth, EveryWaveCrossesZeroOncePerPeriod) {
+  for (Waveform wave : {Waveform::Sine, Waveform::Square, Waveform::Triangle, Waveform::Saw}) {
+    for (float hz : {110.0f, 440.0f, 1000.0f}) {
+      const Samples s = Synth::Render({.wave = wave, .frequency = hz, .duration = 1.0f, .envelope = Flat()});
+      EXPECT_NEAR(RisingCrossings(s), hz, 1.0) << "wave " << static_cast<int>(wave) << " at " << hz << " Hz";
+    }
+  }
+}
+
+TEST(Synth, LengthIsTheDurationInSamples) {
+  const std::pair<float, std::size_t> cases[] = {{1.0f, 44100}, {0.25f, 11025}, {0.0f, 0}, {0.01f, 441}};
+  for (auto [seconds, samples] : cases) {
+    EXPECT_EQ(Synth::Render({.duration = seconds}).size(), samples) << seconds;
+    EXPECT_EQ(Synth::Render({.wave = Waveform::Noise, .duration = seconds}).size(), samples) << seconds;
+    EXPECT_EQ(Synth::Silence(seconds).size(), samples) << seconds;
+  }
+  const auto clip = Synth::ToClip("tick", Synth::Render({.duration = 0.5f}));
+  EXPECT_EQ(clip->SampleRate(), kRate);
+  EXPECT_EQ(clip->Channels(), 1);
+  EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
+  EXPECT_EQ(clip->Name(), "tick");
+}
+
+TEST(Synth, BadTonesAreRejectedByName) {
+  struct Case {
+    Tone tone;
+    const char* param;
+  };
+  const Case cases[] = {
+      {{.duration = -1.0f}, "duration"},
+      {{.duration = NAN}, "duration"},
+      {{.frequency = -440.0f}, "frequency"},
+      {{.frequency = INFINITY}, "frequency"},
+      {{.endFrequency = -1.0f}, "frequency"},
+  };
+  for (const Case& c : cases) {
+    try {
+      (void)Synth::Render(c.tone);
+      ADD_FAILURE() << "accepted a tone that should fail on " << c.param;
+    } catch (const engine::ArgumentOutOfRangeError& e) {
+      EXPECT_EQ(e.ParamName(), c.param);
+    }
+  }
+}
+
+TEST(Envelope, RisesFallsHoldsAndReleasesToZero) {
+  const Envelope env{0.1f, 0.2f, 0.5f, 0.3f};
+  const std::pair<float, float> points[] = {
+      {0.0f, 0.0f}, {0.05f, 0.5f}, {0.1f, 1.0f}, {0.2f, 0.75f}, {0.3f, 0.5f},
+      {0.6f, 0.5f}, {0.7f, 0.5f}, {0.85f, 0.25f}, {1.0f, 0.0f}, {1.2f, 0.0f}, {-0.1f, 0.0f},
+  };
+  for (auto [t, level] : points) EXPECT_NEAR(env.LevelAt(t, 1.0f), level, 1e-5f) << "t = " << t;
+}
+
+TEST(Envelope, StagesShrinkToFitAShortNote) {
+  // Stages of 0.6 s squeezed into 0.3 s: every stage at half length.
+  const Envelope env{0.2f, 0.2f, 0.5f, 0.2f};
+  EXPECT_NEAR(env.LevelAt(0.1f, 0.3f), 1.0f, 1e-5f);
+  EXPECT_NEAR(env.LevelAt(0.2f, 0.3f), 0.5f, 1e-5f);
+  EXPECT_NEAR(env.LevelAt(0.25f, 0.3f), 0.25f, 1e-5f);
+  EXPECT_FLOAT_EQ(env.LevelAt(0.3f, 0.3f), 0.0f);
+}
+
+TEST(Synth, ARenderedToneFollowsItsEnvelope) {
+  const Envelope env{0.05f, 0.1f, 0.5f, 0.2f};
+  const Samples s = Synth::Render({.frequency = 440.0f, .duration = 1.0f, .amplitude = 0.8f, .envelope = env});
+  EXPECT_FLOAT_EQ(s.front(), 0.0f);
+  EXPECT_FLOAT_EQ(s.back(), 0.0f);
+  EXPECT_NEAR(Synth::Peak(s), 0.8f, 0.01f);
+
+  const auto peakAt = static_cast<std::size_t>(
+      std::max_element(s.begin(), s.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }) - s.begin());
+  const double period = static_cast<double>(kRate) / 440.0;
+  EXPECT_NEAR(static_cast<double>(peakAt), 0.05 * kRate, period) << "the peak falls at the end of the attack";
+
+  // Loudest in each 20 ms window: the sustain level held in the middle, the release fading it out.
+  auto windowPeak = [&](double t) {
+    const auto from = static_cast<std::size_t>(t * kRate);
+    return Synth::Peak(Samples(s.begin() + static_cast<std::ptrdiff_t>(from),
+                               s.begin() + static_cast<std::ptrdiff_t>(from + kRate / 50)));
+  };
+  EXPECT_NEAR(windowPeak(0.5), 0.4f, 0.01f);
+  EXPECT_NEAR(windowPeak(0.88), 0.24f, 0.01f);
+  EXPECT_LT(windowPeak(0.975), 0.06f);
+}
+
+TEST(Synth, ASweepGlidesEvenlyInOctaves) {
+  // 200 Hz to 800 Hz over 1 s: f(t) = 200 * 4^t, so the periods in [t0, t1]
+  // are the integral 200 (4^t1 - 4^t0) / ln 4.
+  const Samples s = Synth::Render({.frequency = 200.0f, .endFrequency = 800.0f, .duration = 1.0f, .envelope = Flat()});
+  auto expected = [](double t0, double t1) { return 200.0 * (std::pow(4.0, t1) - std::pow(4.0, t0)) / std::log(4.0); };
+  for (auto [t0, t1] : {std::pair{0.0, 0.1}, {0.45, 0.55}, {0.9, 1.0}}) {
+    const auto a = static_cast<std::size_t>(t0 * kRate);
+    const auto b = static_cast<std::size_t>(t1 * kRate);
+    EXPECT_NEAR(RisingCrossings(s, a, b), expected(t0, t1), 1.5) << t0 << " to " << t1;
+  }
+}
+
+TEST(Synth, NoiseIsSeededAndStaysWithinItsAmplitude) {
+  const Tone noise{.wave = Waveform::Noise, .frequency = 0.0f, .duration = 0.5f, .amplitude = 0.6f, .envelope = Flat(), .seed = 7};
+  const Samples a = Synth::Render(noise);
+  EXPECT_EQ(a, Synth::Render(noise)) << "same seed, same noise";
+  Tone other = noise;
+  other.seed = 8;
+  EXPECT_NE(a, Synth::Render(other));
+
+  EXPECT_LE(Synth::Peak(a), 0.6f);
+  EXPECT_GT(Synth::Peak(a), 0.55f);
+  const double mean = std::accumulate(a.begin(), a.end(), 0.0) / static_cast<double>(a.size());
+  EXPECT_NEAR(mean, 0.0, 0.01);
+
+  // Held noise changes value about `frequency` times a second.
+  Tone rough = noise;
+  rough.frequency = 1000.0f;
+  const Samples r = Synth::Render(rough);
+  int changes = 0;
+  for (std::size_t i = 1; i < r.size(); ++i)
+    if (r[i] != r[i - 1]) ++changes;
+  EXPECT_NEAR(changes, 500, 2);
+}
+
+TEST(Synth, MidiPitchesFollowEqualTemperament) {
+  // Reference values of the standard A440 tuning table.
+  const std::pair<int, float> cases[] = {{69, 440.0f}, {81, 880.0f}, {57, 220.0f}, {60, 261.6256f}, {72, 523.2511f}};
+  for (auto [pitch, hz] : cases) EXPECT_NEAR(Synth::MidiToFrequency(pitch), hz, 1e-3f) << pitch;
+}
+
+TEST(Synth, ParsesNoteText) {
+  const auto notes = Synth::ParseNotes("C4 A4:0.5  c#4:2\tBb3:1.5 r:2 G-1 e5");
+  ASSERT_EQ(notes.size(), 7u);
+  const std::pair<int, float> expected[] = {{60, 1.0f}, {69, 0.5f}, {61, 2.0f}, {58, 1.5f}, {Synth::kRest, 2.0f},
+                                            {7, 1.0f}, {76, 1.0f}};
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(notes[i].pitch, expected[i].first) << i;
+    EXPECT_FLOAT_EQ(notes[i].beats, expected[i].second) << i;
+  }
+  EXPECT_TRUE(Synth::ParseNotes("  ").empty());
+}
+
+TEST(Synth, RejectsBadNoteTextNamingTheNote) {
+  for (const char* bad : {"H4", "C", "C#", "C4:", "C4:x", "C4:0", "C4:-1", "C4:1x", "C4x", "G9:1 C99", ":1"}) {
+    try {
+      (void)Synth::ParseNotes(bad);
+      ADD_FAILURE() << "accepted \"" << bad << "\"";
+    } catch (const engine::ArgumentError& e) {
+      EXPECT_EQ(e.ParamName(), "text");
+      EXPECT_NE(std::string(e.what()).find("Bad note \""), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Synth, ASequencePlacesNotesOnTheBeat) {
+  // 120 beats a minute: half a second a beat. A4, a rest, A5; a bass line under it.
+  engine::Track melody{.wave = Waveform::Sine, .envelope = Flat(), .amplitude = 0.5f,
+                       .notes = Synth::ParseNotes("A4 r A5")};
+  const Samples s = Synth::Sequence({melody}, 120.0f);
+  ASSERT_EQ(s.size(), static_cast<std::size_t>(1.5 * kRate));
+  const std::size_t beat = kRate / 2;
+  EXPECT_NEAR(RisingCrossings(s, 0, beat), 220, 1);
+  EXPECT_EQ(Synth::Peak(Samples(s.begin() + beat, s.begin() + 2 * beat)), 0.0f) << "the rest is silent";
+  EXPECT_NEAR(RisingCrossings(s, 2 * beat, 3 * beat), 440, 1);
+
+  engine::Track bass{.wave = Waveform::Triangle, .envelope = Flat(), .amplitude = 0.25f,
+                     .notes = Synth::ParseNotes("A2:4")};
+  const Samples both = Synth::Sequence({melody, bass}, 120.0f, 2.0f);
+  EXPECT_EQ(both.size(), static_cast<std::size_t>(kRate)) << "cut to two beats";
+  EXPECT_NEAR(RisingCrossings(both, beat, 2 * beat), 55, 1) << "the bass alone under the rest";
+  const Samples melodyAlone = Synth::Sequence({melody}, 120.0f, 2.0f);
+  const Samples bassAlone = Synth::Sequence({bass}, 120.0f, 2.0f);
+  for (std::size_t i = 0; i < both.size(); i += 97)
+    ASSERT_NEAR(both[i], melodyAlone[i] + bassAlone[i], 1e-6f) << "tracks add up, sample " << i;
+  EXPECT_THROW((void)Synth::Sequence({melody}, 0.0f), engine::ArgumentOutOfRangeError);
+}
+
+TEST(Synth, NotesOfASequenceEndSilentSoALoopNeverClicks) {
+  engine::Track lead{.wave = Waveform::Square, .notes = Synth::ParseNotes("C5:0.5 E5:0.5 G5:1")};
+  const Samples s = Synth::Sequence({lead}, 140.0f);
+  const double samplesPerBeat = 60.0 / 140.0 * kRate;
+  for (double beat : {0.5, 1.0}) {
+    const auto boundary = static_cast<std::size_t>(std::llround(beat * samplesPerBeat));
+    EXPECT_FLOAT_EQ(s[boundary - 1], 0.0f) << "end of the note before beat " << beat;
+    EXPECT_FLOAT_EQ(s[boundary], 0.0f) << "start of the note at beat " << beat;
+  }
+  EXPECT_FLOAT_EQ(s.front(), 0.0f);
+  EXPECT_FLOAT_EQ(s.back(), 0.0f);
+}
+
+TEST(Synth, MixesConcatenatesAndNormalises) {
+  Samples a{0.5f, -0.5f};
+  Synth::MixInto(a, {0.25f, 0.25f, 0.25f}, 2.0f, 1);
+  EXPECT_EQ(a, (Samples{0.5f, 0.0f, 0.5f, 0.5f})) << "grown to fit the offset mix";
+
+  EXPECT_EQ(Synth::Concat({1.0f}, {2.0f, 3.0f}), (Samples{1.0f, 2.0f, 3.0f}));
+
+  Samples loud{0.1f, -2.0f, 1.0f};
+  Synth::Normalize(loud);
+  EXPECT_FLOAT_EQ(Synth::Peak(loud), 0.9f);
+  EXPECT_FLOAT_EQ(loud[0], 0.045f);
+  Samples silence(10, 0.0f);
+  Synth::Normalize(silence);
+  EXPECT_EQ(silence, Samples(10, 0.0f));
+}
+
+}  // namespace
