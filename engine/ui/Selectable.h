@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/ui/ColorBlock.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class UiImage;
+
+// How a widget looks now; each selects a colour of its ColorBlock.
+enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+
+// The base of the widgets that take the pointer: Button, Toggle, Slider.
+// A press lands on the topmost raycast target under the pointer and goes to
+// the nearest Selectable on that graphic's entity or above it.
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  ColorBlock colors;
+  // The graphic the colour block tints; while none is set, the graphic on
+  // this widget's own entity.
+  Ref<Graphic> targetGraphic;
+
+  // Interactable, enabled, on an active entity, and no canvas group on the
+  // entity or above it is switched to non-interactable.
+  bool IsInteractable() const;
+  // The tinted graphic, if it is a UiImage (a button's image).
+  UiImage* TargetImage() const;
+  Graphic* ResolvedTargetGraphic() const;
+
+  // Pointer calls from the UiSystem, made after its hit test. `point` is in
+  // screen pixels, y down. Each widget checks IsInteractable itself.
+  virtual void OnPointerDown(Vector2 /*point*/) {}
+  virtual void OnDrag(Vector2 /*point*/) {}
+  // A press and a release both on this widget.
+  virtual void OnPointerClick() {}
+
+  // Sets the target graphic's tint for `state`; widgets with more parts
+  // (a checkmark, a slider's fill) place them too. Called by the UiSystem
+  // each frame.
+  virtual void UpdateVisuals(SelectionState state);
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/ui/TextLayout.h"
+
+namespace engine {
+
+void Text::Draw(Painter& painter, const UiLayout& layout, float alpha) const {
+  const Color c = DrawColor(alpha);
+  const float size = fontSize * layout.scale.y;
+  if (c.a <= 0.0f || text.empty() || size <= 0.0f) return;
+  const RectF& r = layout.rect;
+  const std::vector<std::string> lines =
+      WrapText(text, r.w, [&painter, size](std::string_view piece) { return painter.MeasureText(piece, size).x; });
+
+  const float lineHeight = size * lineSpacing;
+  const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + size;
+  float y = r.y;
+  if (verticalAlignment == VerticalAlign::Middle) y = r.y + (r.h - blockHeight) * 0.5f;
+  if (verticalAlignment == VerticalAlign::Bottom) y = r.y + r.h - blockHeight;
+  float x = r.x;
+  if (alignment == TextAlign::Center) x = r.x + r.w * 0.5f;
+  if (alignment == TextAlign::Right) x = r.x + r.w;
+  // The font has one weight; bold is the line drawn twice, a hair apart.
+  const float boldOffset = std::max(1.0f, size / 24.0f);
+
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      painter.DrawText(line, {x, y}, size, c, alignment);
+      if (bold) painter.DrawText(line, {x + boldOffset, y}, size, c, alignment);
+    }
+    y += lineHeight;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/render/Painter.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+enum class VerticalAlign { Top, Middle, Bottom };
+
+// A caption or label, drawn with the painter's font in its colour, wrapped
+// at word breaks to its rectangle's width and placed in it by its alignment.
+// Captions do not catch the pointer unless told to, so a label over a
+// button leaves the press to the button.
+class Text : public Graphic {
+ public:
+  Text() { raycastTarget = false; }
+
+  std::string text;
+  // The font's pixel height in reference pixels; the canvas scales it.
+  float fontSize = 40.0f;
+  TextAlign alignment = TextAlign::Center;
+  VerticalAlign verticalAlignment = VerticalAlign::Middle;
+  bool bold = false;
+  // Line distance as a multiple of the font size.
+  float lineSpacing = 1.2f;
+
+  void Draw(Painter& painter, const UiLayout& layout, float alpha) const override;
+};
+
+}  // namespace engine
