@@ -1,0 +1,50 @@
+#pragma once
+
+#include "services/GameServices.h"
+#include "services/RewardedAds.h"
+
+namespace dropshaft {
+
+// The two online clients the game talks to: the game service and the
+// rewarded-video client. The application installs its instances once at
+// start (the local implementations by default) and tests install doubles;
+// game code reaches them only through here, so nothing in the game knows
+// which implementation runs.
+//
+// The clients are not owned: whoever installs them keeps them alive until
+// they are replaced or cleared. Using a client while none is installed is a
+// programming error and throws std::logic_error.
+class Clients {
+ public:
+  static void Use(services::GameServices* gameServices, services::RewardedAds* rewardedAds);
+  static void Clear() { Use(nullptr, nullptr); }
+
+  static bool HasGameServices() { return gameServices_ != nullptr; }
+  static bool HasRewardedAds() { return rewardedAds_ != nullptr; }
+  static services::GameServices& GameServices();
+  static services::RewardedAds& RewardedAds();
+
+ private:
+  static inline services::GameServices* gameServices_ = nullptr;
+  static inline services::RewardedAds* rewardedAds_ = nullptr;
+};
+
+// Installs clients for a scope and puts the previous ones back at its end
+// (tests).
+class ScopedClients {
+ public:
+  ScopedClients(services::GameServices* gameServices, services::RewardedAds* rewardedAds)
+      : previousServices_(Clients::HasGameServices() ? &Clients::GameServices() : nullptr),
+        previousAds_(Clients::HasRewardedAds() ? &Clients::RewardedAds() : nullptr) {
+    Clients::Use(gameServices, rewardedAds);
+  }
+  ~ScopedClients() { Clients::Use(previousServices_, previousAds_); }
+  ScopedClients(const ScopedClients&) = delete;
+  ScopedClients& operator=(const ScopedClients&) = delete;
+
+ private:
+  services::GameServices* previousServices_;
+  services::RewardedAds* previousAds_;
+};
+
+}  // namespace dropshaft
