@@ -1,0 +1,131 @@
+#include "game/scenes/GameSounds.h"
+
+#include "engine/audio/Synth.h"
+
+namespace dropshaft {
+namespace {
+
+using engine::Envelope;
+using engine::Samples;
+using engine::Synth;
+using engine::Tone;
+using engine::Track;
+using engine::Waveform;
+
+Samples Tones(std::initializer_list<Tone> tones) {
+  Samples out;
+  for (const Tone& tone : tones) out = Synth::Concat(out, Synth::Render(tone));
+  return out;
+}
+
+engine::AudioClipPtr Spawn() {
+  // A soft rising sweep while the ball materialises.
+  Samples s = Synth::Render(Tone{Waveform::Sine, 260.0f, 880.0f, 0.45f, 0.5f, Envelope{0.08f, 0.1f, 0.7f, 0.15f}});
+  Synth::MixInto(s, Synth::Render(Tone{Waveform::Triangle, 520.0f, 1760.0f, 0.45f, 0.2f, Envelope{0.1f, 0.1f, 0.5f, 0.2f}}));
+  Synth::Normalize(s, 0.7f);
+  return Synth::ToClip("spawn", std::move(s));
+}
+
+engine::AudioClipPtr ColourChange() {
+  // Two bright bell-like notes: the shaft has a new colour.
+  Samples s = Tones({Tone{Waveform::Triangle, Synth::MidiToFrequency(88), 0, 0.12f, 0.5f, Envelope{0.003f, 0.05f, 0.4f, 0.06f}},
+                     Tone{Waveform::Triangle, Synth::MidiToFrequency(95), 0, 0.3f, 0.5f, Envelope{0.003f, 0.1f, 0.3f, 0.18f}}});
+  Synth::Normalize(s, 0.6f);
+  return Synth::ToClip("colour-change", std::move(s));
+}
+
+engine::AudioClipPtr Death() {
+  // A falling buzz over a burst of noise.
+  Samples s = Synth::Render(Tone{Waveform::Square, 420.0f, 70.0f, 0.55f, 0.35f, Envelope{0.005f, 0.2f, 0.5f, 0.3f}});
+  Synth::MixInto(s, Synth::Render(Tone{Waveform::Noise, 6000.0f, 0, 0.3f, 0.3f, Envelope{0.002f, 0.25f, 0.0f, 0.04f}, 7}));
+  Synth::Normalize(s, 0.8f);
+  return Synth::ToClip("death", std::move(s));
+}
+
+engine::AudioClipPtr Landing() {
+  // Short and round: it plays on every scoring landing, so it must not tire.
+  Samples s = Synth::Render(Tone{Waveform::Triangle, 700.0f, 480.0f, 0.09f, 0.6f, Envelope{0.002f, 0.04f, 0.3f, 0.04f}});
+  return Synth::ToClip("landing", std::move(s));
+}
+
+engine::AudioClipPtr Click() {
+  Samples s = Synth::Render(Tone{Waveform::Square, 1400.0f, 900.0f, 0.035f, 0.3f, Envelope{0.001f, 0.01f, 0.5f, 0.015f}});
+  return Synth::ToClip("click", std::move(s));
+}
+
+engine::AudioClipPtr RewardJingle() {
+  Track lead{Waveform::Square, Envelope{0.005f, 0.05f, 0.6f, 0.05f}, 0.3f, Synth::ParseNotes("C5:0.5 E5:0.5 G5:0.5 C6:1.5")};
+  Samples s = Synth::Sequence({lead}, 240.0f);
+  Synth::Normalize(s, 0.7f);
+  return Synth::ToClip("reward-jingle", std::move(s));
+}
+
+engine::AudioClipPtr RewardBoing() {
+  Samples s = Synth::Render(Tone{Waveform::Sine, 180.0f, 900.0f, 0.35f, 0.6f, Envelope{0.005f, 0.1f, 0.6f, 0.2f}});
+  return Synth::ToClip("reward-boing", std::move(s));
+}
+
+engine::AudioClipPtr RewardWobble() {
+  Samples s = Tones({Tone{Waveform::Triangle, 600.0f, 300.0f, 0.12f, 0.5f},
+                     Tone{Waveform::Triangle, 300.0f, 600.0f, 0.12f, 0.5f},
+                     Tone{Waveform::Triangle, 600.0f, 200.0f, 0.2f, 0.5f, Envelope{0.005f, 0.05f, 0.6f, 0.1f}}});
+  return Synth::ToClip("reward-wobble", std::move(s));
+}
+
+Track Drums(const char* kickPattern, int bars) {
+  // Noise hats on the off-beats; the pattern repeats per bar.
+  std::string text;
+  for (int i = 0; i < bars; ++i) text += kickPattern;
+  return Track{Waveform::Noise, Envelope{0.001f, 0.04f, 0.0f, 0.01f}, 0.12f, Synth::ParseNotes(text), 3};
+}
+
+engine::AudioClipPtr Descent() {
+  // Minor and steady, 112 bpm: the first piece of the rotation.
+  const std::string bass = "A2:2 A2:2 F2:2 F2:2 C3:2 C3:2 G2:2 G2:2 ";
+  const std::string lead =
+      "r:1 E4:1 A4:1 C5:1 B4:2 A4:2 r:1 F4:1 A4:1 C5:1 E5:2 D5:2 "
+      "r:1 E4:1 G4:1 C5:1 B4:2 G4:2 r:1 D4:1 G4:1 B4:1 A4:4 ";
+  Track bassTrack{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.8f, 0.1f}, 0.45f, Synth::ParseNotes(bass + bass)};
+  Track leadTrack{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f, Synth::ParseNotes(lead)};
+  Track hats = Drums("r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 ", 8);
+  Samples s = Synth::Sequence({bassTrack, leadTrack, hats}, 112.0f, 32.0f);
+  Synth::Normalize(s, 0.6f);
+  return Synth::ToClip("music-descent", std::move(s));
+}
+
+engine::AudioClipPtr Updraft() {
+  // Major and brighter, 124 bpm: the second piece, so the rotation changes mood.
+  const std::string bass = "C3:1 C3:1 G2:1 G2:1 A2:1 A2:1 E2:1 E2:1 F2:1 F2:1 C3:1 C3:1 F2:1 F2:1 G2:1 G2:1 ";
+  const std::string lead =
+      "E5:1 G5:1 C6:2 B5:1 G5:1 E5:2 F5:1 A5:1 C6:1 A5:1 G5:4 "
+      "E5:1 G5:1 C6:2 D6:1 B5:1 G5:2 A5:1 F5:1 D5:1 B4:1 C5:4 ";
+  Track bassTrack{Waveform::Triangle, Envelope{0.01f, 0.05f, 0.8f, 0.05f}, 0.45f, Synth::ParseNotes(bass + bass)};
+  Track leadTrack{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.6f, 0.1f}, 0.25f, Synth::ParseNotes(lead)};
+  Track hats = Drums("A6:0.5 A6:0.5 r:0.5 A6:0.5 A6:0.5 A6:0.5 r:0.5 A6:0.5 ", 8);
+  Samples s = Synth::Sequence({bassTrack, leadTrack, hats}, 124.0f, 32.0f);
+  Synth::Normalize(s, 0.6f);
+  return Synth::ToClip("music-updraft", std::move(s));
+}
+
+}  // namespace
+
+const std::vector<GameSounds::Effect>& GameSounds::Effects() {
+  static const std::vector<Effect> effects{
+      {kSpawn, Spawn(), 0.8f},         {kColourChange, ColourChange(), 0.7f}, {kDeath, Death(), 0.9f},
+      {kLanding, Landing(), 0.6f},     {kClick, Click(), 0.5f},               {kRewardJingle, RewardJingle(), 0.8f},
+      {kRewardBoing, RewardBoing(), 0.8f}, {kRewardWobble, RewardWobble(), 0.8f},
+  };
+  return effects;
+}
+
+const std::vector<int>& GameSounds::RewardGroup() {
+  static const std::vector<int> group{kRewardJingle, kRewardBoing, kRewardWobble};
+  return group;
+}
+
+const std::vector<engine::AudioClipPtr>& GameSounds::Music() {
+  static const std::vector<engine::AudioClipPtr> music{Descent(), Updraft()};
+  return music;
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace dropshaft {
+
+// The game's sounds and music, made by the synthesiser so the game ships no
+// sound file it did not make. Clips are rendered on first use and shared
+// afterwards (music takes a few tens of milliseconds to render; scenes are
+// built many times per process).
+class GameSounds {
+ public:
+  // Sound ids the game addresses (the meaning of each is fixed by the game's
+  // code: spawn, colour change, death, landing, button click, hidden reward).
+  static constexpr int kSpawn = 0;
+  static constexpr int kColourChange = 1;
+  static constexpr int kDeath = 2;
+  static constexpr int kLanding = 3;
+  static constexpr int kClick = 4;
+  static constexpr int kRewardJingle = 5;
+  static constexpr int kRewardBoing = 6;
+  static constexpr int kRewardWobble = 7;
+  // The group of the hidden tap reward.
+  static constexpr int kRewardGroup = 0;
+
+  struct Effect {
+    int id;
+    engine::AudioClipPtr clip;
+    float volumeScale;
+  };
+
+  // Every sound effect, in table order.
+  static const std::vector<Effect>& Effects();
+  // The ids of the reward group, in order.
+  static const std::vector<int>& RewardGroup();
+  // The music rotation, in playing order (at least two pieces).
+  static const std::vector<engine::AudioClipPtr>& Music();
+};
+
+}  // namespace dropshaft

@@ -1,0 +1,36 @@
+#include "game/scenes/GameSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace dropshaft {
+namespace {
+
+TEST(GameSounds, EveryIdTheGameUsesHasOneAudibleClip) {
+  std::set<int> ids;
+  for (const auto& effect : GameSounds::Effects()) {
+    EXPECT_TRUE(ids.insert(effect.id).second) << "duplicate id " << effect.id;
+    ASSERT_NE(effect.clip, nullptr);
+    EXPECT_GT(effect.clip->Length(), 0.01) << effect.clip->Name();
+    EXPECT_GT(effect.volumeScale, 0.0f);
+    EXPECT_LE(effect.volumeScale, 1.0f);
+  }
+  for (int id = 0; id <= 5; ++id) EXPECT_TRUE(ids.contains(id)) << "sound " << id;
+  // The reward group draws from real records, and has a choice to make.
+  ASSERT_GE(GameSounds::RewardGroup().size(), 2u);
+  for (int id : GameSounds::RewardGroup()) EXPECT_TRUE(ids.contains(id)) << "group sound " << id;
+}
+
+TEST(GameSounds, TheMusicRotationHasTwoDistinctLongPieces) {
+  const auto& music = GameSounds::Music();
+  ASSERT_GE(music.size(), 2u);
+  EXPECT_NE(music[0]->Name(), music[1]->Name());
+  for (const auto& clip : music) EXPECT_GT(clip->Length(), 10.0) << clip->Name();
+  // Shared, not rendered again on every scene build.
+  EXPECT_EQ(GameSounds::Music()[0].get(), music[0].get());
+}
+
+}  // namespace
+}  // namespace dropshaft
