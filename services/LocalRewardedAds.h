@@ -43,6 +43,8 @@ class LocalRewardedAds final : public RewardedAds {
   bool Showing() const { return showing_; }
   // Seconds left of the video on screen; 0 when none is.
   float RemainingSeconds() const { return showing_ ? remaining_ : 0.0f; }
+  // The whole length of a video, in unscaled seconds (the overlay's progress bar).
+  float VideoSeconds() const { return options_.videoSeconds; }
   // Whether test videos were asked for (the overlay may say so).
   bool TestMode() const { return testMode_; }
   // The player closes the video: it ends now, and the listeners hear

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -19,6 +20,19 @@ namespace {
 Engine* g_current = nullptr;
 // OnDestroy may destroy further entities; this many rounds means a loop.
 constexpr int kMaxDestructionRounds = 64;
+
+// The installed preference store reaches its file at the end of every frame
+// in which it changed, so a value set (a new best score) survives a crash a
+// frame later; on quit, focus loss and pause a failed write is retried too.
+void PersistPreferences(bool retryFailedWrite) {
+  PrefsStore* prefs = PlayerPrefs::Current();
+  if (prefs == nullptr) return;
+  if (retryFailedWrite) {
+    prefs->Flush();
+  } else {
+    prefs->FlushIfDirty();
+  }
+}
 }  // namespace
 
 bool IsEntityAlive(EntityId id) { return g_current != nullptr && g_current->IsAlive(id); }
@@ -310,6 +324,7 @@ void Engine::RunFrame(float realDelta) {
   CallUpdate(&Component::LateUpdate);   // 7. LateUpdate
   ProcessDestruction();                 // 8. destruction, then a requested scene load
   ProcessSceneLoad();
+  PersistPreferences(false);
   for (auto& persist : persistHooks_) persist();
   for (FrameHook* h : hooks_) h->Render(*this);   // 9. render
 }
@@ -445,6 +460,7 @@ void Engine::NotifyPause(bool paused) {
 }
 
 void Engine::FlushPersistentState() {
+  PersistPreferences(true);
   for (auto& persist : persistHooks_) persist();
 }
 

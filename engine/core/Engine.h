@@ -119,6 +119,9 @@ class Engine {
   // is lost to a crash a frame later.
   void AddPersistHook(std::function<void()> hook) { persistHooks_.push_back(std::move(hook)); }
   void AddHook(FrameHook* hook) { hooks_.push_back(hook); }
+  // Adds a hook ahead of those already added: an overlay drawn over the UI
+  // takes the pointer in AfterInput before the UI's hook can see it.
+  void AddHookFirst(FrameHook* hook) { hooks_.insert(hooks_.begin(), hook); }
   void RemoveHook(FrameHook* hook);
 
   // Screen size in pixels (the camera's aspect and touch positions use it).

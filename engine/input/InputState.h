@@ -30,7 +30,8 @@ struct GravitySensor {
 };
 
 // What the player did, as of the last poll. Written only by an input backend
-// at the start of a frame; everything else reads it.
+// at the start of a frame; everything else reads it, except that whoever
+// handles an event first may consume it (pointerConsumed, ConsumeKeyDown).
 class InputState {
  public:
   // ---- read by the game ----
@@ -51,6 +52,11 @@ class InputState {
   Vector2 pointerPosition;       // pixels, y up
   // Set when the UI took this frame's pointer event; world taps then ignore it.
   bool pointerConsumed = false;
+
+  // Takes this frame's press of `key` for whoever handled it first (an
+  // overlay closing on the back key), so GetKeyDown reads false for every
+  // later reader in the frame. The key still reads as held.
+  void ConsumeKeyDown(Key key) { keysDown.erase(key); }
 
   // ---- written by backends ----
   std::vector<Touch> touches;

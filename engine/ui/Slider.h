@@ -20,7 +20,9 @@ class Slider : public Selectable {
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
 
-  float Value() const { return value_; }
+  // Always within [minValue, maxValue], also before any value was set and
+  // after the range was changed.
+  float Value() const;
   // Clamped to [minValue, maxValue]; a value that is not a number is ignored.
   void SetValue(float value) { Set(value, true); }
   void SetValueWithoutNotify(float value) { Set(value, false); }

@@ -15,6 +15,16 @@ UiSystem::~UiSystem() { engine_->RemoveHook(this); }
 
 void UiSystem::AfterInput(Engine& engine) {
   InputState& input = engine.Input();
+  if (input.pointerConsumed) {
+    // Something over the canvases (a client's overlay) took this pointer
+    // event first: the widgets see nothing of it, and a press held on one of
+    // them ends without a click.
+    hovered_ = nullptr;
+    pressed_ = nullptr;
+    pressOnUi_ = false;
+    UpdateVisuals(engine);
+    return;
+  }
   // Pointer pixels have y up; the canvases are laid out with y down.
   const Vector2 point{input.pointerPosition.x, static_cast<float>(engine.ScreenHeight()) - input.pointerPosition.y};
   const UiHit hit = HitTest(BuildUiDrawList(engine), point);

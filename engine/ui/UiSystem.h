@@ -20,7 +20,8 @@ class Selectable;
 // click is a press and a release on the same widget that is interactable at
 // the release. Whenever a press or release lands on a raycast target, or
 // belongs to a press that began on one, InputState::pointerConsumed is set,
-// so world taps ignore it.
+// so world taps ignore it. A pointer event that an earlier hook has already
+// consumed (an overlay drawn over the canvases) is not given to the widgets.
 class UiSystem final : public FrameHook, public ScreenLayer {
  public:
   explicit UiSystem(Engine& engine, int order = 0);
