@@ -1,0 +1,226 @@
+#include "game/audio/AudioController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "game/persistence/Settings.h"
+#include "toolkit/Singletons.h"
+
+namespace dropshaft {
+
+using engine::Log;
+using Velmora::Singletons;
+
+// ------------------------------------------------------------------ lifecycle
+
+void AudioController::Awake() {
+  if (Singletons::Has(this)) {
+    // The controller of an earlier scene keeps playing; this one never starts.
+    duplicate_ = true;
+    engine::Destroy(GetEntity());
+    return;
+  }
+  Singletons::Set(this);
+  registered_ = true;
+  GetEngine().DontDestroyOnLoad(Id());
+}
+
+void AudioController::Start() {
+  if (duplicate_) return;
+
+  musicPlaylist.clear();
+  for (std::size_t i = 0; i < music.size(); ++i) {
+    if (music[i]) {
+      musicPlaylist.push_back(music[i]);
+    } else {
+      Log::WarningFormat("[AudioController] Music[{0}] doesn't have any audio clip, skipping...", i);
+    }
+  }
+  if (musicPlaylist.empty()) Log::Warning("[AudioController] There is no music to play, the music stays silent.");
+  if (!musicAudioSource) Log::Warning("[AudioController] There is no music audio source, the music stays silent.");
+
+  AssignAudioSources();
+  CheckGroups();
+
+  musicOn = Settings::Music();
+  soundOn = Settings::Sound();
+  // Removed again at destruction: the handlers point at this component.
+  soundListener_ = Settings::soundChanged.AddListener([this] { EnableSound(Settings::Sound()); });
+  musicListener_ = Settings::musicChanged.AddListener([this] { EnableMusic(Settings::Music()); });
+
+  Log::Info("AudioController initialized.");
+  playMusic = true;
+}
+
+void AudioController::AssignAudioSources() {
+  for (Sound& sound : sounds) {
+    if (!sound.audio) {
+      Log::WarningFormat("[AudioController] Sound[{0}] doesn't have any audio clip, skipping...", sound.id);
+      continue;
+    }
+    if (sound.volumeScale == 0.0f) {
+      Log::WarningFormat(
+          "[AudioController] Volume scale of sound[{0}] is 0, there's no way you will be able to hear it, "
+          "skipping...",
+          sound.id);
+      continue;
+    }
+    engine::Entity& child = GetEngine().CreateEntity("SoundAudioSource");
+    child.GetTransform().SetParent(Id(), false);
+    auto& source = child.AddComponent<engine::AudioSource>(
+        engine::AudioSourceDef{.clip = nullptr, .volume = 1.0f, .mute = false, .loop = false, .playOnAwake = false});
+    sound.SetAudioSource(&source);
+  }
+  Log::Info("[AudioController] Audio sources assigned.");
+}
+
+void AudioController::CheckGroups() {
+  for (const SoundsGroup& group : soundGroups) {
+    if (group.soundIds.empty())
+      Log::WarningFormat("[AudioController] SoundsGroup[{0}] has no sounds, playing it does nothing.", group.id);
+    for (int id : group.soundIds)
+      if (!IsSoundAvailable(id)) Log::ErrorFormat("SoundsGroup[{0}] has Sound[{1}] that doesn't exist.", group.id, id);
+  }
+  Log::Info("[AudioController] Sound Groups checked.");
+}
+
+void AudioController::Update() {
+  if (duplicate_ || musicPlaylist.empty()) return;
+  engine::AudioSource* source = musicAudioSource.Get();
+  if (source == nullptr || source->IsPlaying() || !musicOn || !playMusic) return;
+  engine::AudioClipPtr clip = musicPlaylist.front();
+  musicPlaylist.pop_front();
+  source->SetClip(clip);
+  source->Play();
+  Log::Info("[AudioController] Now playing: " + clip->Name());
+  musicPlaylist.push_back(std::move(clip));
+}
+
+void AudioController::OnDestroy() {
+  if (duplicate_) return;
+  if (soundListener_ != 0) Settings::soundChanged.RemoveListener(soundListener_);
+  if (musicListener_ != 0) Settings::musicChanged.RemoveListener(musicListener_);
+  soundListener_ = musicListener_ = 0;
+  // The registered controller goes only with its engine; leaving the entry
+  // would hand a dead component to whoever asks next.
+  if (registered_ && Singletons::Has<AudioController>() && Singletons::Get<AudioController>() == this)
+    Singletons::Remove(this);
+  registered_ = false;
+}
+
+// ------------------------------------------------------------------ lookups
+
+Sound* AudioController::FindSound(int soundId) {
+  for (Sound& sound : sounds)
+    if (sound.id == soundId) return &sound;
+  return nullptr;
+}
+
+const Sound* AudioController::FindSound(int soundId) const {
+  for (const Sound& sound : sounds)
+    if (sound.id == soundId) return &sound;
+  return nullptr;
+}
+
+const SoundsGroup* AudioController::FindGroup(int groupId) const {
+  for (const SoundsGroup& group : soundGroups)
+    if (group.id == groupId) return &group;
+  return nullptr;
+}
+
+// ------------------------------------------------------------------ sounds
+
+void AudioController::PlaySound(int soundId) {
+  if (!soundOn) return;
+  if (const Sound* sound = FindSound(soundId)) sound->Play();
+}
+
+void AudioController::PlaySoundContinuously(int soundId) {
+  if (!soundOn) return;
+  if (const Sound* sound = FindSound(soundId)) sound->PlayContinuously();
+}
+
+void AudioController::PlayRandomSoundFromGroup(int groupId) {
+  const SoundsGroup* group = FindGroup(groupId);
+  if (group == nullptr || group->soundIds.empty()) return;
+  const int index = engine::Random::Range(0, static_cast<int>(group->soundIds.size()));
+  PlaySound(group->soundIds[static_cast<std::size_t>(index)]);
+}
+
+void AudioController::StopSound(int soundId) {
+  if (const Sound* sound = FindSound(soundId)) sound->Stop();
+}
+
+void AudioController::StopSoundsGroup(int groupId) {
+  const SoundsGroup* group = FindGroup(groupId);
+  if (group == nullptr) return;
+  // A copy: nothing here changes the groups, but the ids are read while
+  // sources are stopped.
+  const std::vector<int> ids = group->soundIds;
+  for (int id : ids) StopSound(id);
+}
+
+void AudioController::MuteSound(bool mute, int soundId) {
+  if (const Sound* sound = FindSound(soundId)) sound->Mute(mute);
+}
+
+void AudioController::MuteSounds(bool mute, std::span<const int> soundsIds) {
+  for (int id : soundsIds) MuteSound(mute, id);
+}
+
+void AudioController::MuteSoundsGroup(bool mute, int groupId) {
+  const SoundsGroup* group = FindGroup(groupId);
+  if (group == nullptr) return;
+  const std::vector<int> ids = group->soundIds;
+  for (int id : ids) MuteSound(mute, id);
+}
+
+bool AudioController::IsSoundAvailable(int soundId) const { return FindSound(soundId) != nullptr; }
+
+bool AudioController::IsSoundPlaying(int id) const {
+  const Sound* sound = FindSound(id);
+  return sound != nullptr && sound->IsPlaying();
+}
+
+// ------------------------------------------------------------------ volumes and switches
+
+void AudioController::SetMusicVolume(float volume) {
+  if (auto* source = musicAudioSource.Get()) source->SetVolume(musicScale * volume);
+}
+
+void AudioController::SetMusicVolume(const engine::Slider& slider) { SetMusicVolume(slider.Value()); }
+
+void AudioController::SetSoundVolume(float volume) {
+  for (const Sound& sound : sounds) sound.SetVolume(volume);
+}
+
+void AudioController::SetSoundVolume(const engine::Slider& slider) { SetSoundVolume(slider.Value()); }
+
+void AudioController::StopMusicSource() {
+  if (auto* source = musicAudioSource.Get()) source->Stop();
+}
+
+void AudioController::PlayMusic(bool play) {
+  playMusic = play;
+  if (!play) StopMusicSource();
+}
+
+void AudioController::EnableMusic(bool enable) {
+  musicOn = enable;
+  if (!enable) StopMusicSource();
+}
+
+void AudioController::EnableMusic(const engine::Toggle& toggle) { EnableMusic(toggle.IsOn()); }
+
+void AudioController::EnableSound(bool enable) {
+  soundOn = enable;
+  if (!enable)
+    for (const Sound& sound : sounds) sound.Stop();
+}
+
+void AudioController::EnableSound(const engine::Toggle& toggle) { EnableSound(toggle.IsOn()); }
+
+}  // namespace dropshaft

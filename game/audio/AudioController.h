@@ -1,0 +1,120 @@
+#pragma once
+
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/audio/Sound.h"
+#include "game/audio/SoundsGroup.h"
+
+namespace engine {
+class Slider;
+class Toggle;
+}  // namespace engine
+
+namespace dropshaft {
+
+// The game's one sound component: a table of sound effects addressed by
+// small integer ids, groups of those ids, and a music rotation that plays
+// the `music` clips one after another, endlessly. It follows the stored
+// music and sound switches (Settings) and reacts at once to their events.
+//
+// Registration, persistent and first one wins: at Awake, when the registry
+// already holds an AudioController, this one destroys its own entity and
+// does nothing more; otherwise it registers (Velmora::Singletons) and keeps
+// its entity across scene loads. Fetch it with
+// Velmora::Singletons::Get<AudioController>() after checking Has.
+//
+// Start: one source per playable record on a child entity named
+// "SoundAudioSource" (a record without a clip or with a volume scale of 0 is
+// reported with a warning and keeps no source); the groups are checked
+// against the table (one error line per missing id); the switches are read
+// from Settings and follow its musicChanged and soundChanged events.
+//
+// Lookups by id take the first record or group in list order; an id that
+// matches nothing does nothing, silently, and the queries answer false.
+// A record without a source is passed over by every operation (and reads as
+// not playing). An empty group and an empty music list are reported once
+// at Start with a warning; playing such a group and the rotation then do
+// nothing. Main thread only.
+class AudioController final : public engine::Component {
+ public:
+  // ---- scene fields ----
+  engine::Ref<engine::AudioSource> musicAudioSource{};
+  float musicScale = 1.0f;  // 0 to 1: applied by SetMusicVolume
+  std::vector<engine::AudioClipPtr> music{};
+  std::vector<Sound> sounds{};
+  // Group up sounds together.
+  std::vector<SoundsGroup> soundGroups{};
+
+  // If sound is on, plays the first record with the id (restarting it).
+  void PlaySound(int soundId);
+  // If sound is on, plays the first record with the id in a loop.
+  void PlaySoundContinuously(int soundId);
+  // Plays a sound of the first group with the id, picked uniformly with the
+  // engine's random generator (PlaySound applies the sound switch).
+  void PlayRandomSoundFromGroup(int groupId);
+  // Stops the first record with the id and ends its looping, whatever the switches.
+  void StopSound(int soundId);
+  void StopSoundsGroup(int groupId);
+  void MuteSound(bool mute, int soundId);
+  void MuteSounds(bool mute, std::span<const int> soundsIds);
+  void MuteSoundsGroup(bool mute, int groupId);
+  // Whether any record has the id.
+  bool IsSoundAvailable(int soundId) const;
+  // Whether the source of the first record with the id is playing.
+  bool IsSoundPlaying(int id) const;
+  // Music source volume = musicScale × volume.
+  void SetMusicVolume(float volume);
+  void SetMusicVolume(const engine::Slider& slider);
+  // Every record's source volume = its volumeScale × volume.
+  void SetSoundVolume(float volume);
+  void SetSoundVolume(const engine::Slider& slider);
+  // Whether the music rotation should play; false also stops the music.
+  void PlayMusic(bool play);
+  // The music switch; false also stops the music.
+  void EnableMusic(bool enable);
+  void EnableMusic(const engine::Toggle& toggle);
+  // The sound switch; false also stops every record (ending loops); true
+  // restarts nothing.
+  void EnableSound(bool enable);
+  void EnableSound(const engine::Toggle& toggle);
+
+  // Read-only views for tools and tests.
+  bool SoundOn() const { return soundOn; }
+  bool MusicOn() const { return musicOn; }
+  bool MusicWanted() const { return playMusic; }
+  // The rotation, head first.
+  const std::deque<engine::AudioClipPtr>& MusicPlaylist() const { return musicPlaylist; }
+  // This controller gave way to an earlier one and destroyed itself.
+  bool IsDuplicate() const { return duplicate_; }
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  Sound* FindSound(int soundId);
+  const Sound* FindSound(int soundId) const;
+  const SoundsGroup* FindGroup(int groupId) const;
+  void AssignAudioSources();
+  void CheckGroups();
+  void StopMusicSource();
+
+  bool soundOn = false;
+  bool musicOn = false;
+  bool playMusic = false;
+  std::deque<engine::AudioClipPtr> musicPlaylist{};
+
+  bool duplicate_ = false;
+  bool registered_ = false;
+  int soundListener_ = 0;
+  int musicListener_ = 0;
+};
+
+}  // namespace dropshaft
