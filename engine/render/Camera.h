@@ -24,7 +24,7 @@ class Camera : public Component {
   Vector2 ScreenToWorldPoint(Vector2 pixels) const;
   // A world point to screen pixels (origin bottom left, y up).
   Vector2 WorldToScreenPoint(Vector3 world) const;
-  // World units per pixel on the screen.
+  // Screen pixels per world unit.
   float PixelsPerUnit() const;
 
   // The first active camera tagged "MainCamera", else the first active camera.

@@ -1,0 +1,131 @@
+#include "engine/render/FontCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+// Enough for every label of a screen and a few screens' worth of changing
+// numbers; the least recently drawn go first.
+constexpr std::size_t kMaxTextures = 512;
+constexpr int kProbeSize = 16;
+
+bool EnsureTtf() {
+  if (TTF_WasInit() > 0) return true;
+  return TTF_Init() == 0;
+}
+}  // namespace
+
+std::size_t FontCache::KeyHash::operator()(const Key& k) const {
+  std::size_t h = std::hash<std::string>{}(k.text);
+  h ^= std::hash<const void*>{}(k.renderer) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h ^= std::hash<int>{}(k.size) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+FontCache::FontCache(std::string path) : path_(std::move(path)) {}
+
+FontCache::~FontCache() {
+  for (Entry& e : entries_) SDL_DestroyTexture(e.value.texture);
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+}
+
+std::vector<std::string> FontCache::SearchPaths() {
+  std::vector<std::string> paths;
+  if (const char* env = std::getenv("DROPSHAFT_FONT"); env != nullptr && env[0] != '\0') paths.emplace_back(env);
+  for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                        "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf",
+                        "/usr/local/share/fonts/DejaVuSans.ttf"})
+    paths.emplace_back(p);
+  return paths;
+}
+
+std::unique_ptr<FontCache> FontCache::Open() {
+  std::unique_ptr<FontCache> cache = OpenFirst(SearchPaths());
+  const char* env = std::getenv("DROPSHAFT_FONT");
+  if (cache && env != nullptr && env[0] != '\0' && cache->Path() != env)
+    Log::Warning(std::string("DROPSHAFT_FONT names ") + env + ", which is not a font that can be read; using " +
+                 cache->Path());
+  return cache;
+}
+
+std::unique_ptr<FontCache> FontCache::OpenFirst(const std::vector<std::string>& paths) {
+  if (!EnsureTtf()) {
+    Log::Error(std::string("Cannot start the font library, text will not be drawn: ") + TTF_GetError());
+    return nullptr;
+  }
+  for (const std::string& path : paths) {
+    TTF_Font* probe = TTF_OpenFont(path.c_str(), kProbeSize);
+    if (probe == nullptr) continue;
+    std::unique_ptr<FontCache> cache(new FontCache(path));
+    cache->fonts_[kProbeSize] = probe;
+    return cache;
+  }
+  std::string looked;
+  for (const std::string& path : paths) looked += (looked.empty() ? "" : ", ") + path;
+  Log::Error("Font DejaVu Sans not found (looked in: " + (looked.empty() ? std::string("nowhere") : looked) +
+             "; set DROPSHAFT_FONT to a .ttf file); text will not be drawn");
+  return nullptr;
+}
+
+TTF_Font* FontCache::FontAt(int pixelSize) {
+  if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(path_.c_str(), pixelSize);
+  // Remember failures too, so a broken size is reported once, not every frame.
+  if (font == nullptr) Log::Error("Cannot open the font at size " + std::to_string(pixelSize) + ": " + TTF_GetError());
+  fonts_[pixelSize] = font;
+  return font;
+}
+
+FontCache::TextTexture FontCache::Get(SDL_Renderer* renderer, std::string_view utf8, int pixelSize) {
+  if (utf8.empty() || pixelSize <= 0 || renderer == nullptr) return {};
+  Key key{renderer, pixelSize, std::string(utf8)};
+  if (auto it = index_.find(key); it != index_.end()) {
+    entries_.splice(entries_.begin(), entries_, it->second);
+    return it->second->value;
+  }
+  TTF_Font* font = FontAt(pixelSize);
+  if (font == nullptr) return {};
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (surface == nullptr) return {};
+  TextTexture value{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h};
+  SDL_FreeSurface(surface);
+  if (value.texture == nullptr) return {};
+  SDL_SetTextureBlendMode(value.texture, SDL_BLENDMODE_BLEND);
+
+  entries_.push_front(Entry{key, value});
+  index_.emplace(std::move(key), entries_.begin());
+  while (entries_.size() > kMaxTextures) {
+    SDL_DestroyTexture(entries_.back().value.texture);
+    index_.erase(entries_.back().key);
+    entries_.pop_back();
+  }
+  return value;
+}
+
+std::pair<int, int> FontCache::Measure(std::string_view utf8, int pixelSize) {
+  TTF_Font* font = FontAt(pixelSize);
+  if (font == nullptr || utf8.empty()) return {0, font != nullptr ? TTF_FontHeight(font) : 0};
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h) != 0) return {0, 0};
+  return {w, h};
+}
+
+void FontCache::ForgetRenderer(SDL_Renderer* renderer) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->key.renderer == renderer) {
+      SDL_DestroyTexture(it->value.texture);
+      index_.erase(it->key);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine

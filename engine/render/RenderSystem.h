@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Painter.h"
+#include "engine/render/ScreenLayer.h"
+
+namespace engine {
+
+class Camera;
+
+// Draws the frame (phase 9): clears with the background, draws the world's
+// sprites and particles through Camera::Main() in ascending sorting order
+// (equal orders in creation order), then the screen layers in ascending
+// Order (equal orders in the order they were added). Entities that are not
+// active in the hierarchy and disabled components are not drawn. Without a
+// main camera only the background and the screen layers are drawn.
+// Construct it once the engine exists; it joins the engine's hooks and
+// leaves them when destroyed, so it must not outlive the engine. The painter
+// and the layers are not owned and must outlive their registration.
+class RenderSystem final : public FrameHook {
+ public:
+  RenderSystem(Engine& engine, Painter& painter);
+  ~RenderSystem() override;
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  void AddScreenLayer(ScreenLayer* layer);
+  void RemoveScreenLayer(ScreenLayer* layer);
+  // The clear colour; without one set, the main camera's background colour
+  // (or black when there is no camera).
+  void SetBackground(Color color);
+
+  void Render(Engine& engine) override;
+
+  Painter& GetPainter() const { return *painter_; }
+
+ private:
+  void DrawWorld(Engine& engine, const Camera& camera);
+
+  Engine* engine_;
+  Painter* painter_;
+  std::vector<ScreenLayer*> layers_;
+  Color background_{0, 0, 0, 1};
+  bool hasBackground_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "RenderScene.h"
+#include "engine/core/Log.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/SdlPainter.h"
+#include "engine/render/SoftwareCanvas.h"
+#include "support/TempFolder.h"
+
+namespace render_test {
+namespace {
+using engine::FontCache;
+using engine::LogLevel;
+
+// Sets DROPSHAFT_FONT for one test and puts the old value back.
+class FontVariable {
+ public:
+  explicit FontVariable(const std::string& value) {
+    if (const char* old = std::getenv("DROPSHAFT_FONT")) old_ = old;
+    setenv("DROPSHAFT_FONT", value.c_str(), 1);
+  }
+  ~FontVariable() {
+    if (old_) {
+      setenv("DROPSHAFT_FONT", old_->c_str(), 1);
+    } else {
+      unsetenv("DROPSHAFT_FONT");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(FontCache, MissingFontIsOneErrorLineAndTextIsSkipped) {
+  FontVariable font("/nowhere/at/all/DejaVuSans.ttf");
+  const auto paths = FontCache::SearchPaths();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), "/nowhere/at/all/DejaVuSans.ttf") << "the variable is looked at first";
+
+  engine::LogCapture log;
+  const auto cache = FontCache::OpenFirst({paths.front()});  // no fallback
+  EXPECT_EQ(cache, nullptr);
+  const auto errors = log.Texts(LogLevel::Error);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("/nowhere/at/all/DejaVuSans.ttf"), std::string::npos) << errors[0];
+
+  // Without a font the painter draws every shape and no text, and says nothing more.
+  auto canvas = engine::SoftwareCanvas::Create(64, 32);
+  engine::SdlPainter painter(canvas->Renderer(), cache.get());
+  painter.Clear(kBackground);
+  painter.DrawText("Score 12", {0, 0}, 24.0f, kRed, engine::TextAlign::Left);
+  EXPECT_EQ(painter.MeasureText("Score 12", 24.0f).x, 0.0f);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_TRUE(SameColor(kBackground, canvas->PixelAt(x, y))) << x << ", " << y;
+  EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST(FontCache, TheVariableWinsOverTheUsualPlaces) {
+  const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!std::filesystem::exists(mono)) GTEST_SKIP() << "no " << mono;
+  FontVariable font(mono);
+  engine::LogCapture log;
+  const auto cache = FontCache::Open();
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->Path(), mono);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(FontCache, AnUnreadableVariableFallsBackWithAWarning) {
+  dropshaft::test::TempFolder folder;
+  const auto notAFont = folder / "font.ttf";
+  dropshaft::test::TempFolder::WriteText(notAFont, "not a font");
+  FontVariable font(notAFont.string());
+  engine::LogCapture log;
+  const auto cache = FontCache::Open();
+  if (!cache) GTEST_SKIP() << "no DejaVu font on this machine";
+  EXPECT_NE(cache->Path(), notAFont.string());
+  EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+  ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_NE(log.Texts(LogLevel::Warning)[0].find(notAFont.string()), std::string::npos);
+}
+
+TEST(FontCache, StringTexturesAreReusedAndBounded) {
+  auto cache = FontCache::Open();
+  if (!cache) GTEST_SKIP() << "no DejaVu font on this machine";
+  auto canvas = engine::SoftwareCanvas::Create(64, 32);
+  const auto first = cache->Get(canvas->Renderer(), "Best 42", 20);
+  ASSERT_NE(first.texture, nullptr);
+  EXPECT_GT(first.width, 0);
+  EXPECT_EQ(cache->Get(canvas->Renderer(), "Best 42", 20).texture, first.texture);
+  EXPECT_NE(cache->Get(canvas->Renderer(), "Best 42", 30).texture, first.texture) << "sizes are cached apart";
+  EXPECT_EQ(cache->Measure("Best 42", 20), std::make_pair(first.width, first.height));
+
+  // A score that changes every frame must not grow the cache without end.
+  for (int score = 0; score < 2000; ++score) cache->Get(canvas->Renderer(), std::to_string(score), 20);
+  EXPECT_LE(cache->CachedTextures(), 512u);
+  cache->ForgetRenderer(canvas->Renderer());
+  EXPECT_EQ(cache->CachedTextures(), 0u);
+}
+
+}  // namespace
+}  // namespace render_test
