@@ -1,0 +1,236 @@
+#include "game/flow/InGameUIController.h"
+
+#include "engine/core/Entity.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputState.h"
+#include "game/flow/PauseController.h"
+#include "game/persistence/ScoreController.h"
+#include "game/services/Clients.h"
+#include "game/services/GPGSIds.h"
+#include "game/world/BallController.h"
+#include "game/world/BallSpawnController.h"
+#include "game/world/InGameCameraController.h"
+#include "toolkit/Singletons.h"
+
+namespace dropshaft {
+namespace {
+void Unlock(const char* achievementId) {
+  if (Clients::HasGameServices()) Clients::GameServices().UnlockAchievement(achievementId);
+}
+void Increment(const char* achievementId) {
+  if (Clients::HasGameServices()) Clients::GameServices().IncrementAchievement(achievementId, 1);
+}
+}  // namespace
+
+// ---- scoring ----
+
+void InGameUIController::Trigger(engine::Text* text, const char* trigger) {
+  if (text == nullptr) return;
+  if (auto* animator = text->GetEntity().GetComponent<engine::Animator>()) animator->SetTrigger(trigger);
+}
+
+void InGameUIController::IncreaseScore(bool pop) {
+  ++score;
+  if (engine::Text* text = scoreText.Get()) {
+    text->text = scoreTextTemplate.Apply(score);
+    if (pop) Trigger(text, "Pop");
+  }
+  CheckAchievements();
+}
+
+void InGameUIController::IncreaseComboScore() {
+  ++comboScore;
+  if (comboScore < 2) return;
+  if (engine::Text* text = comboScoreText.Get()) {
+    text->text = comboScoreTextTemplate.Apply(comboScore);
+    Trigger(text, "Pop");
+  }
+}
+
+void InGameUIController::EndCombo() {
+  if (comboScore <= 1) return;
+  scoreToAdd += comboScore;
+  comboScore = 0;
+  Trigger(comboScoreText.Get(), "FadeOut");
+}
+
+void InGameUIController::FadeOut() { Trigger(scoreText.Get(), "FadeOut"); }
+
+void InGameUIController::CheckAchievements() {
+  // Repeated for every point past a threshold; the service ignores unlocks
+  // of what is unlocked already.
+  if (watchedAds == 0) {
+    if (score >= 100) Unlock(GPGSIds::achievement_try_hard);
+    if (score >= 200) Unlock(GPGSIds::achievement_try_harder);
+  }
+  if (score >= 50) Unlock(GPGSIds::achievement_first_steps);
+  if (score >= 150) Unlock(GPGSIds::achievement_easy_peasy);
+  if (score >= 300) Unlock(GPGSIds::achievement_almost_pro);
+  if (score >= 500) Unlock(GPGSIds::achievement_champion);
+}
+
+// ---- lifecycle ----
+
+void InGameUIController::Awake() { Velmora::Singletons::Set(this); }
+
+void InGameUIController::Start() {
+  state = State::HIDDEN;
+  if (engine::Text* text = scoreText.Get()) {
+    scoreTextTemplate = NumberTemplate(text->text);
+    text->text = scoreTextTemplate.Apply(0);
+  }
+  if (engine::Text* text = comboScoreText.Get()) comboScoreTextTemplate = NumberTemplate(text->text);
+
+  if (engine::Button* button = continueButton.Get()) button->onClick.AddListener([this] { OnContinue(); });
+  if (engine::Button* button = restartButton.Get())
+    button->onClick.AddListener([this] { StartRoutine(FadeOutRestart()); });
+
+  if (Clients::HasRewardedAds()) {
+    services::RewardedAds& ads = Clients::RewardedAds();
+    if (ads.IsSupported()) {
+      if (!ads.IsInitialized()) ads.Initialize(gameId, false);
+      ads.AddListener(this);
+    }
+  }
+}
+
+void InGameUIController::Update() {
+  if (scoreToAdd > 0) {
+    scoreAddElapsed += engine::Time::DeltaTime();
+    if (scoreAddElapsed >= scoreAddInterval) {
+      scoreAddElapsed = 0.0f;
+      IncreaseScore(false);
+      --scoreToAdd;
+    }
+  }
+  if (GetEngine().Input().GetKeyDown(engine::Key::Escape)) StartRoutine(FadeOutRestart());
+}
+
+void InGameUIController::FixedUpdate() {
+  if (dead) return;
+  const engine::Engine& engine = GetEngine();
+  const BallController* ball = engine.FindObjectOfType<BallController>();
+  const bool spawning = engine.FindObjectOfType<BallSpawnController>() != nullptr;
+  if (ball == nullptr && !spawning)
+    deathT += engine::Time::DeltaTime();
+  else
+    deathT = 0.0f;
+  if (ball != nullptr) lastKnownBallY = ball->GetEntity().GetTransform().Position().y;
+  if (deathT >= deathThreshold) {
+    dead = true;
+    deathT = 0.0f;
+    ShowContinue();
+  }
+}
+
+void InGameUIController::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) StoreScore(score);
+}
+
+void InGameUIController::OnApplicationPause(bool paused) {
+  if (paused) StoreScore(score);
+}
+
+void InGameUIController::OnDestroy() {
+  Velmora::Singletons::Remove(this);
+  // The listener base lets go of every client on destruction as well; this
+  // makes the end explicit at the moment the scene lets the controller go.
+  if (Clients::HasRewardedAds()) Clients::RewardedAds().RemoveListener(this);
+}
+
+// ---- end of a run ----
+
+void InGameUIController::StoreScore(int value) {
+  ScoreController::SetScore(value, true);
+  ScoreController::ReportScore();
+}
+
+void InGameUIController::SetPauseButtonEnabled(bool enabled) {
+  if (PauseController* pause = Velmora::Singletons::Get<PauseController>())
+    if (engine::Button* button = pause->pauseButton.Get()) button->SetEnabled(enabled);
+}
+
+bool InGameUIController::CanWatchAd() const {
+  if (!Clients::HasRewardedAds()) return false;
+  const services::RewardedAds& ads = Clients::RewardedAds();
+  return ads.IsSupported() && ads.IsReady(rewardAdId) && watchedAds < adsLimit;
+}
+
+void InGameUIController::ShowContinue() {
+  state = State::VISIBLE;
+  SetPauseButtonEnabled(false);
+  // The running combo is closed only after storing, so its points are
+  // counted up on screen but not stored by this end of the run.
+  StoreScore(score + scoreToAdd);
+  EndCombo();
+  if (CanWatchAd())
+    StartRoutine(ContinueTimer());
+  else
+    StartRoutine(FadeOutToMenu());
+}
+
+engine::Routine InGameUIController::ContinueTimer() {
+  if (engine::Animator* animator = continueAnimator.Get()) animator->SetTrigger("Show");
+  for (;;) {
+    const engine::Animator* animator = continueAnimator.Get();
+    if (animator != nullptr && animator->IsInState("Expired")) {
+      StartRoutine(FadeOutToMenu());
+      co_return;
+    }
+    if (state != State::VISIBLE) co_return;
+    co_await engine::NextFrame{};
+  }
+}
+
+void InGameUIController::OnContinue() {
+  if (state != State::VISIBLE) return;
+  state = State::WATCHING_AD;
+  ++watchedAds;
+  if (engine::Animator* animator = continueAnimator.Get()) animator->SetTrigger("Hide");
+  if (Clients::HasRewardedAds()) Clients::RewardedAds().Show(rewardAdId);
+}
+
+void InGameUIController::OnAdFinished(const std::string& /*placementId*/, services::ShowResult result) {
+  switch (result) {
+    case services::ShowResult::Finished: {
+      Increment(GPGSIds::achievement_ad_watcher);
+      Increment(GPGSIds::achievement_pledger);
+      Increment(GPGSIds::achievement_donator);
+      if (InGameCameraController* camera = Velmora::Singletons::Get<InGameCameraController>()) {
+        engine::Ref<InGameUIController> self(this);
+        camera->GoTo(lastKnownBallY, comeBackDuration, [self] {
+          if (InGameUIController* ui = self.Get()) ui->PlaceSpawner();
+        });
+      } else {
+        // Without a camera there is nothing to glide; the run must still go on.
+        PlaceSpawner();
+      }
+      SetPauseButtonEnabled(true);
+      state = State::HIDDEN;
+      break;
+    }
+    case services::ShowResult::Failed:
+    case services::ShowResult::Skipped:
+      StartRoutine(FadeOutTo(menuSceneIndex, State::WATCHING_AD));
+      break;
+  }
+}
+
+void InGameUIController::PlaceSpawner() {
+  if (ballSpawnTemplate) GetEngine().Instantiate(ballSpawnTemplate, {0.0f, lastKnownBallY, 0.0f});
+  dead = false;
+}
+
+engine::Routine InGameUIController::FadeOutTo(int sceneIndex, State from) {
+  if (state != from) co_return;
+  state = State::EXITING;
+  if (engine::Animator* fade = fadeAnimator.Get()) fade->SetTrigger("FadeOut");
+  co_await engine::WaitUntil{[this] {
+    const engine::Animator* fade = fadeAnimator.Get();
+    return fade != nullptr && fade->IsInState("FadeOutCompleted");
+  }};
+  engine::SceneManager::LoadScene(sceneIndex);
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/flow/NumberTemplate.h"
+#include "services/RewardedAdsListener.h"
+
+namespace dropshaft {
+
+// Runs the play of the game scene: the score and the combo counter with
+// their texts and the score achievements; the end of a run (no ball and no
+// spawner for `deathThreshold` seconds of physics time), which stores and
+// reports the score and either offers a continue paid for by a rewarded
+// video or fades to the menu; the glide back and the new spawner after a
+// watched video; and the fades to the menu or to a restart.
+//
+// Registers in the singletons registry at creation (the ball finds it
+// there) and leaves it, and the ads client's listeners, at destruction.
+class InGameUIController : public engine::Component, public services::RewardedAdsListener {
+ public:
+  enum class State { HIDDEN = 0, VISIBLE = 1, EXITING = 2, WATCHING_AD = 3 };
+
+  static constexpr int menuSceneIndex = 0;
+  static constexpr int gameSceneIndex = 1;
+
+  // ---- scene fields: scoring ----
+  engine::Ref<engine::Text> scoreText;       // its scene text is the template; carries an Animator
+  engine::Ref<engine::Text> comboScoreText;  // the same, for the combo counter
+  float scoreAddInterval = 0.5f;             // seconds between two added combo points
+
+  // ---- scene fields: end of a run ----
+  float deathThreshold = 1.0f;
+  engine::Ref<engine::Animator> fadeAnimator;      // trigger "FadeOut", state "FadeOutCompleted"
+  engine::Ref<engine::Button> restartButton;
+  engine::Ref<engine::Animator> continueAnimator;  // triggers "Show", "Hide"; state "Expired"
+  engine::Ref<engine::Button> continueButton;
+  engine::EntityTemplate ballSpawnTemplate;        // placed after a watched video
+  float comeBackDuration = 0.0f;                   // the scene must set it
+  std::string gameId;                              // the ads client's game identifier
+  std::string rewardAdId;                          // the rewarded placement
+  int adsLimit = 3;                                // continue presses per scene load
+
+  // ---- score operations (the ball calls them on landings) ----
+  // A point: the score text shows it, "Pop" on request, then the achievement checks.
+  void IncreaseScore(bool pop);
+  // One combo step; from 2 on the combo text shows it with "Pop".
+  void IncreaseComboScore();
+  // A combo of 2 or more becomes pending points (counted up one by one) and
+  // the combo text fades; a combo of 0 or 1 stays as it is.
+  void EndCombo();
+  // "FadeOut" on the score text's animator (for the scene).
+  void FadeOut();
+
+  // ---- read access to the state ----
+  int Score() const { return score; }
+  int WatchedAds() const { return watchedAds; }
+  int ScoreToAdd() const { return scoreToAdd; }
+  int ComboScore() const { return comboScore; }
+  State GetState() const { return state; }
+  bool Dead() const { return dead; }
+  float LastKnownBallY() const { return lastKnownBallY; }
+  // Ads are supported, the placement is ready and the limit is not reached.
+  bool CanWatchAd() const;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnApplicationFocus(bool hasFocus) override;
+  void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
+
+  // The video's end, whatever the placement: Finished rewards a continue,
+  // Failed or Skipped ends the run with the fade to the menu.
+  void OnAdFinished(const std::string& placementId, services::ShowResult result) override;
+
+ private:
+  void ShowContinue();
+  void OnContinue();
+  void StoreScore(int value);
+  void CheckAchievements();
+  void SetPauseButtonEnabled(bool enabled);
+  void PlaceSpawner();
+  static void Trigger(engine::Text* text, const char* trigger);
+
+  engine::Routine ContinueTimer();
+  // The fade-out to `sceneIndex`, which acts only when the state is `from`.
+  engine::Routine FadeOutTo(int sceneIndex, State from);
+  engine::Routine FadeOutToMenu() { return FadeOutTo(menuSceneIndex, State::VISIBLE); }
+  engine::Routine FadeOutRestart() { return FadeOutTo(gameSceneIndex, State::VISIBLE); }
+
+  // ---- state (the names are the scene contract's) ----
+  NumberTemplate scoreTextTemplate;
+  int score = 0;
+  int watchedAds = 0;
+  float scoreAddElapsed = 0.0f;
+  int scoreToAdd = 0;
+  int comboScore = 0;
+  NumberTemplate comboScoreTextTemplate;
+  float deathT = 0.0f;
+  bool dead = false;
+  float lastKnownBallY = 0.0f;
+  State state = State::HIDDEN;
+};
+
+}  // namespace dropshaft

@@ -1,0 +1,17 @@
+#include "game/flow/Initializer.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+
+namespace dropshaft {
+
+void Initializer::Start() {
+  engine::Application& app = GetEngine().App();
+  app.SetVSyncCount(0);
+  app.SetTargetFrameRate(60);
+  engine::Time::SetFixedDeltaTime(0.016f);
+  app.SetNeverSleep(true);
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,83 @@
+#include "game/flow/MainMenuUIController.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputState.h"
+#include "engine/ui/UiImage.h"
+#include "game/persistence/ScoreController.h"
+#include "game/persistence/Settings.h"
+
+namespace dropshaft {
+
+bool MainMenuUIController::InteractableMainMenu() const {
+  const engine::CanvasGroup* group = mainMenuCanvasGroup.Get();
+  return group != nullptr && group->interactable;
+}
+
+void MainMenuUIController::SetInteractableMainMenu(bool interactable) {
+  if (engine::CanvasGroup* group = mainMenuCanvasGroup.Get()) group->interactable = interactable;
+}
+
+bool MainMenuUIController::InteractableGooglePlayGamesButton() const {
+  const engine::Button* button = googlePlayGamesButton.Get();
+  return button != nullptr && button->interactable;
+}
+
+void MainMenuUIController::SetInteractableGooglePlayGamesButton(bool interactable) {
+  if (engine::Button* button = googlePlayGamesButton.Get()) button->interactable = interactable;
+}
+
+void MainMenuUIController::SetSettingsPanelVisible(bool visible) {
+  if (settingsPanelVisible_ && !visible) panelClosedFrame_ = engine::Time::FrameCount();
+  settingsPanelVisible_ = visible;
+}
+
+void MainMenuUIController::Start() {
+  if (engine::Text* text = topScoreText.Get()) {
+    topScoreTextTemplate = NumberTemplate(text->text);
+    text->text = topScoreTextTemplate.Apply(ScoreController::Score());
+  }
+  if (engine::Text* intro = introductionTextScore.Get()) {
+    if (Settings::Introduced()) {
+      intro->GetEntity().SetActive(false);
+    } else {
+      intro->GetEntity().SetActive(true);
+      Settings::SetIntroduced(true);
+    }
+  }
+  if (engine::Button* button = playButton.Get()) button->onClick.AddListener([this] { OnPlay(); });
+}
+
+void MainMenuUIController::OnPlay() {
+  if (engine::Button* button = playButton.Get()) {
+    engine::UiImage* image = button->TargetImage();
+    if (image == nullptr) image = button->GetEntity().GetComponent<engine::UiImage>();
+    if (image != nullptr) image->raycastTarget = false;
+  }
+  if (engine::Animator* fade = fadeAnimator.Get()) fade->SetTrigger("FadeOut");
+  StartRoutine(WaitForFadeOutCompleted(0));
+}
+
+void MainMenuUIController::Update() {
+  const bool panelHasIt = settingsPanelVisible_ || panelClosedFrame_ == engine::Time::FrameCount();
+  if (GetEngine().Input().GetKeyDown(engine::Key::Escape) && !exiting && !panelHasIt) {
+    exiting = true;
+    if (engine::Animator* fade = fadeAnimator.Get()) fade->SetTrigger("FadeOut");
+    StartRoutine(WaitForFadeOutCompleted(1));
+  }
+}
+
+engine::Routine MainMenuUIController::WaitForFadeOutCompleted(int mode) {
+  co_await engine::WaitUntil{[this] {
+    const engine::Animator* fade = fadeAnimator.Get();
+    return fade != nullptr && fade->IsInState("FadeOutCompleted");
+  }};
+  if (mode == 0)
+    engine::SceneManager::LoadScene(gameSceneIndex);
+  else
+    GetEngine().App().Quit();
+}
+
+}  // namespace dropshaft

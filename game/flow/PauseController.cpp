@@ -1,0 +1,49 @@
+#include "game/flow/PauseController.h"
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "toolkit/Singletons.h"
+
+namespace dropshaft {
+
+bool PauseController::InState(const char* name) const {
+  const engine::Animator* animator = pauseAnimator.Get();
+  return animator != nullptr && animator->IsInState(name);
+}
+
+bool PauseController::IsPaused() const { return InState("PauseVisible") || Pausing() || UnPausing(); }
+bool PauseController::Pausing() const { return InState("PauseShow"); }
+bool PauseController::UnPausing() const { return InState("PauseHide"); }
+
+void PauseController::SetPauseButtonActive(bool active) {
+  if (engine::Button* button = pauseButton.Get()) button->GetEntity().SetActive(active);
+}
+
+void PauseController::Start() {
+  Velmora::Singletons::Set(this);
+  registered_ = true;
+  if (engine::Button* button = pauseButton.Get()) button->onClick.AddListener([this] { Pause(); });
+  if (engine::Button* button = unpauseButton.Get()) button->onClick.AddListener([this] { UnPause(); });
+}
+
+void PauseController::Update() { engine::Time::SetTimeScale(timeScale); }
+
+void PauseController::OnDestroy() {
+  // A controller destroyed before its first frame never registered; removing
+  // then would drop whatever else holds the entry.
+  if (registered_) Velmora::Singletons::Remove(this);
+}
+
+void PauseController::Pause() {
+  engine::Log::Info("Pausing");
+  if (Pausing()) return;
+  if (engine::Animator* animator = pauseAnimator.Get()) animator->SetTrigger("Show");
+}
+
+void PauseController::UnPause() {
+  if (UnPausing()) return;
+  if (engine::Animator* animator = pauseAnimator.Get()) animator->SetTrigger("Hide");
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,17 @@
+#include "game/services/ClientsPump.h"
+
+#include "game/services/Clients.h"
+
+namespace dropshaft {
+
+ClientsPump::ClientsPump(engine::Engine& engine) : engine_(&engine) { engine_->AddHook(this); }
+
+ClientsPump::~ClientsPump() { engine_->RemoveHook(this); }
+
+void ClientsPump::AfterInput(engine::Engine& engine) {
+  const float delta = engine.Clock().unscaledDeltaTime;
+  if (Clients::HasGameServices()) Clients::GameServices().Update(delta);
+  if (Clients::HasRewardedAds()) Clients::RewardedAds().Update(delta);
+}
+
+}  // namespace dropshaft

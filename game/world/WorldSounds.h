@@ -1,0 +1,19 @@
+#pragma once
+
+namespace dropshaft {
+
+// How the world's components reach the sound controller: looked up in
+// Velmora::Singletons on every call, and silently absent when no controller
+// is registered (a world built without sound, such as a test scene), so no
+// "could not find" line is written for it. Main thread only.
+class WorldSounds {
+ public:
+  WorldSounds() = delete;
+
+  static void Play(int id);
+  static void PlayRandomFromGroup(int groupId);
+  // False when there is no sound controller.
+  static bool IsPlaying(int id);
+};
+
+}  // namespace dropshaft
