@@ -1,18 +1,19 @@
 // The dropshaft executable: reads the command line and runs the game in a
 // window or headless.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "engine/core/Log.h"
+#include "app/RunOptions.h"
+#include "app/Runner.h"
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Dropshaft: steer a falling ball down an endless shaft of platforms."};
-  cli.set_version_flag("--version", std::string("dropshaft ") + DROPSHAFT_VERSION);
-  CLI11_PARSE(cli, argc, argv);
-
-  engine::Log::Init(engine::LogLevel::Info);
-  engine::Log::Info("Dropshaft " DROPSHAFT_VERSION ": the game scenes are not built yet.");
-  return 0;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const dropshaft::ParsedCommandLine parsed = dropshaft::ParseRunOptions(arguments);
+  if (!parsed.options) {
+    std::fputs(parsed.output.c_str(), stdout);
+    if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return parsed.exitCode;
+  }
+  return dropshaft::Runner(*parsed.options).Run();
 }

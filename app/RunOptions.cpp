@@ -1,0 +1,167 @@
+// The command line. CLI11 is heavy to compile: it stays in this one file.
+#include "app/RunOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#ifndef DROPSHAFT_VERSION
+#define DROPSHAFT_VERSION "0.0.0"
+#endif
+
+namespace dropshaft {
+namespace {
+
+constexpr int MinWindowSide = 100;
+constexpr int MaxWindowSide = 16384;
+
+// "540x960" to its two numbers, or nothing.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+  const auto x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == text.size()) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<int> {
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+  };
+  const std::string_view all(text);
+  const auto w = number(all.substr(0, x));
+  const auto h = number(all.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return std::pair{*w, *h};
+}
+
+// A whole number of at least 1.
+const CLI::Validator PositiveWhole(
+    [](std::string& text) -> std::string {
+      int value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec != std::errc() || end != text.data() + text.size() || value < 1)
+        return "expected a whole number of at least 1, not '" + text + "'";
+      return {};
+    },
+    "");
+
+// A finite number of seconds above 0.
+const CLI::Validator PositiveSeconds(
+    [](std::string& text) -> std::string {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0.0)
+        return "expected a number of seconds above 0, not '" + text + "'";
+      return {};
+    },
+    "");
+
+// A seed: a whole number from 0 to 2^64 - 1 (no sign).
+const CLI::Validator SeedNumber(
+    [](std::string& text) -> std::string {
+      std::uint64_t value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return "expected a whole number from 0 to 18446744073709551615, not '" + text + "'";
+      return {};
+    },
+    "");
+
+CLI::Validator OneOf(std::vector<std::string> names) {
+  auto validator = CLI::IsMember(std::move(names));
+  validator.description("");  // the type name already lists them
+  return validator;
+}
+
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
+  RunOptions options;
+  std::string window;
+  std::string logLevel = "info";
+  std::string services = "local";
+  std::string ads = "local";
+  std::uint64_t seed = 0;
+
+  CLI::App cli{"Dropshaft: steer a falling ball down an endless shaft of platforms.", "dropshaft"};
+  cli.set_version_flag("--version", std::string("dropshaft ") + DROPSHAFT_VERSION);
+  cli.add_flag("--headless", options.headless, "Run without a window or sound (a fixed 1/60 s frame time)");
+  cli.add_option("--frames", options.frames, "Stop after N frames")->check(PositiveWhole)->type_name("N");
+  cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
+      ->check(PositiveSeconds)
+      ->type_name("S");
+  cli.add_flag("--fixed-dt", options.fixedFrameTime, "Every frame lasts exactly 1/60 s");
+  cli.add_option("--screenshot", options.screenshot, "Save the last frame as a PNG")->type_name("FILE");
+  cli.add_option("--data-dir", options.dataDir,
+                 "Keep preferences and records here instead of $XDG_DATA_HOME/dropshaft")
+      ->type_name("DIR");
+  auto* seedOption = cli.add_option("--seed", seed, "Seed the random generators, for a repeatable run")
+                         ->check(SeedNumber)
+                         ->type_name("N");
+  cli.add_option("--log-level", logLevel, "Lowest level of log line shown")
+      ->check(OneOf({"trace", "debug", "info", "warn", "error"}))
+      ->type_name("trace|debug|info|warn|error");
+  cli.add_option("--window", window, "Size of the game's screen and window (default 540x960)")->type_name("WxH");
+  cli.add_option("--services", services, "local: the game service on this machine; offline: sign-in fails")
+      ->check(OneOf({"local", "offline"}))
+      ->type_name("local|offline");
+  cli.add_option("--ads", ads, "local: videos play; unsupported: no ads on this device; fail: videos fail")
+      ->check(OneOf({"local", "unsupported", "fail"}))
+      ->type_name("local|unsupported|fail");
+
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  ParsedCommandLine result;
+  try {
+    cli.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    result.output = cli.help();
+    return result;
+  } catch (const CLI::CallForAllHelp&) {
+    result.output = cli.help("", CLI::AppFormatMode::All);
+    return result;
+  } catch (const CLI::CallForVersion& e) {
+    result.output = std::string(e.what()) + "\n";
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.exitCode = UsageExitCode;
+    result.error = "dropshaft: " + OneLine(e.what()) + " (see --help)";
+    return result;
+  }
+
+  if (!window.empty()) {
+    const auto size = ParseSize(window);
+    if (!size || size->first < MinWindowSide || size->second < MinWindowSide || size->first > MaxWindowSide ||
+        size->second > MaxWindowSide) {
+      result.exitCode = UsageExitCode;
+      result.error = "dropshaft: --window: expected WIDTHxHEIGHT with sides from " + std::to_string(MinWindowSide) +
+                     " to " + std::to_string(MaxWindowSide) + " (such as 540x960), not '" + window + "'";
+      return result;
+    }
+    options.windowWidth = size->first;
+    options.windowHeight = size->second;
+  }
+  if (seedOption->count() > 0) options.seed = seed;
+  // The engine log knows no levels below information.
+  static const std::map<std::string, engine::LogLevel> levels{{"trace", engine::LogLevel::Info},
+                                                              {"debug", engine::LogLevel::Info},
+                                                              {"info", engine::LogLevel::Info},
+                                                              {"warn", engine::LogLevel::Warning},
+                                                              {"error", engine::LogLevel::Error}};
+  options.logLevel = levels.at(logLevel);
+  options.services = services == "offline" ? ServicesMode::Offline : ServicesMode::Local;
+  options.ads = ads == "unsupported" ? AdsMode::Unsupported : ads == "fail" ? AdsMode::Fail : AdsMode::Local;
+  result.options = options;
+  return result;
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,120 @@
+#include "engine/app/Window.h"
+
+#include <SDL.h>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+const char* const NoDisplay = "no display was found (neither $DISPLAY nor $WAYLAND_DISPLAY names one)";
+}  // namespace
+
+Window::OpenResult Window::Open(const WindowSettings& settings) {
+  if (settings.logicalWidth <= 0 || settings.logicalHeight <= 0)
+    return {nullptr, fmt::format("the window size {}x{} is not usable", settings.logicalWidth, settings.logicalHeight)};
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  const bool driverChosen = chosen != nullptr && *chosen != '\0';
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Probing for a display that is not there makes the display libraries
+  // print their own complaints; without either variable there is none.
+  auto set = [](const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!driverChosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return {nullptr, NoDisplay};
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {nullptr, SDL_GetError()};
+  // Without a display SDL falls back to drivers that show nothing; a window
+  // nobody can see is only what the caller wants when it named the driver.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (invisible && !driverChosen) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return {nullptr, "no usable display was found"};
+  }
+
+  // The picture is scaled into the window: smooth, not blocky.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The game is made for a phone held upright.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+
+  const int w = settings.windowWidth > 0 ? settings.windowWidth : settings.logicalWidth;
+  const int h = settings.windowHeight > 0 ? settings.windowHeight : settings.logicalHeight;
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window* window =
+      SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (window == nullptr) {
+    std::string error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return {nullptr, error};
+  }
+  // Vertical sync stays off: the frame pacer keeps the frame rate.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) {
+    std::string error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return {nullptr, error};
+  }
+  SDL_RenderSetLogicalSize(renderer, settings.logicalWidth, settings.logicalHeight);
+
+  std::unique_ptr<Window> result(new Window(window, renderer, settings.logicalWidth, settings.logicalHeight));
+  if (!result->EnsurePicture()) return {nullptr, SDL_GetError()};
+  return {std::move(result), {}};
+}
+
+Window::Window(SDL_Window* window, SDL_Renderer* renderer, int logicalWidth, int logicalHeight)
+    : window_(window), renderer_(renderer), logicalWidth_(logicalWidth), logicalHeight_(logicalHeight) {}
+
+Window::~Window() {
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string Window::RendererName() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return "unknown";
+  return info.name;
+}
+
+bool Window::EnsurePicture() {
+  if (picture_ != nullptr) return true;
+  // Drawing into a picture of the logical size keeps every painter
+  // coordinate in the game's own pixels, whatever size the window has.
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, logicalWidth_,
+                               logicalHeight_);
+  return picture_ != nullptr;
+}
+
+void Window::BeginFrame() {
+  if (!EnsurePicture()) return;
+  if (SDL_SetRenderTarget(renderer_, picture_) == 0) return;
+  // The picture is gone when the graphics device was reset: make it again.
+  SDL_DestroyTexture(picture_);
+  picture_ = nullptr;
+  if (EnsurePicture() && SDL_SetRenderTarget(renderer_, picture_) != 0)
+    Log::Error(fmt::format("The window cannot be drawn into: {}", SDL_GetError()));
+}
+
+void Window::Present() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);  // the letterbox bars
+  if (picture_ != nullptr) SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void Window::SetVSync(int count) {
+  const int wanted = count > 0 ? 1 : 0;
+  if (wanted == vsync_) return;
+  vsync_ = wanted;  // asked once: a renderer that cannot is not asked every frame
+  SDL_RenderSetVSync(renderer_, wanted);
+}
+
+}  // namespace engine

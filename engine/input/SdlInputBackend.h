@@ -1,0 +1,115 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/input/AxisSmoother.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/InputState.h"
+
+namespace engine {
+
+// Input from SDL's event queue, for a game running in a window (or on a
+// phone):
+//  - keys: Escape and the system back key (AC_BACK) are Key::Escape; the
+//    arrows and A/D, and a game controller's d-pad, steer the "Horizontal"
+//    axis, which eases toward the held direction (AxisSmoother); a
+//    controller's left stick feeds the axis too (the larger deflection wins);
+//  - the left mouse button and every finger are touches, the first contact
+//    held is the pointer; positions are in the engine's screen pixels with
+//    y up. Event coordinates are expected in the logical screen: a renderer
+//    with SDL_RenderSetLogicalSize maps window pixels there itself (bars of
+//    the letterbox included), and positions outside the screen are clamped
+//    to its edge;
+//  - the accelerometer (a phone's, else a controller's) as the gravity
+//    vector in g, opened only while the game enables the gyroscope;
+//  - window and application events: closing the window quits, focus changes
+//    reach Engine::NotifyFocus, going to the background (or minimising the
+//    window) and coming back reach Engine::NotifyPause.
+//
+// A contact that begins and ends between two polls is reported over two
+// frames (Began, then Ended), so a quick click is never lost. Losing focus
+// lets go of every key and contact, so nothing stays stuck while the player
+// is elsewhere.
+//
+// Construct it after SDL_Init; it starts the event, controller and sensor
+// subsystems it needs and stops them when destroyed. Main thread only.
+class SdlInputBackend final : public InputBackend {
+ public:
+  SdlInputBackend();
+  ~SdlInputBackend() override;
+  SdlInputBackend(const SdlInputBackend&) = delete;
+  SdlInputBackend& operator=(const SdlInputBackend&) = delete;
+
+  // Takes every queued SDL event, then updates the axis and the gravity.
+  void Poll(Engine& engine, InputState& state) override;
+
+  // Whether an accelerometer was found when the backend started.
+  bool HasAccelerometer() const { return !accelerometers_.empty(); }
+
+  // The key an SDL key code stands for, if the game uses it.
+  static std::optional<Key> KeyFor(SDL_Keycode code);
+  // A left-stick reading (-32768..32767) as an axis value, with a dead zone
+  // around the centre so a resting stick reads exactly 0.
+  static float StickValue(Sint16 raw);
+
+ private:
+  // The mouse is contact source -1; fingers use their (non-negative) SDL ids
+  // shifted by one, so the two never collide.
+  using Source = std::int64_t;
+  static constexpr Source MouseSource = -1;
+
+  struct Contact {
+    Source source = 0;
+    int fingerId = 0;
+    Vector2 position;
+    TouchPhase phase = TouchPhase::Began;
+    bool endPending = false;    // ended in the frame it began: Ended next frame
+    bool adoptPointer = false;  // pressed while the pointer's release was due
+  };
+
+  void BeginPoll(InputState& state);
+  void HandleEvent(const SDL_Event& event, Engine& engine, InputState& state);
+  void EndPoll(Engine& engine, InputState& state);
+
+  void HandleWindowEvent(const SDL_WindowEvent& event, Engine& engine, InputState& state);
+  void SetPaused(Engine& engine, bool paused);
+  void LetGoOfEverything(InputState& state);
+
+  void ContactBegan(Source source, Vector2 position, InputState& state);
+  void ContactMoved(Source source, Vector2 position, InputState& state);
+  void ContactEnded(Source source, Vector2 position, InputState& state);
+  Contact* FindContact(Source source);
+  int FreeFingerId() const;
+
+  void KeyChanged(Key key, bool down, InputState& state);
+  void OpenController(int deviceIndex);
+  void CloseController(SDL_JoystickID instance);
+  void UpdateGravity(InputState& state, float seconds);
+  bool ReadAccelerometer(Vector3& gravity);
+
+  std::vector<Contact> contacts_;
+  std::optional<Source> pointerSource_;  // the contact the pointer follows
+  bool pointerUpPending_ = false;
+
+  AxisSmoother keyAxis_;
+  float stick_ = 0.0f;
+
+  std::vector<SDL_GameController*> controllers_;
+  std::vector<SDL_SensorID> accelerometers_;  // found at start
+  SDL_Sensor* sensor_ = nullptr;              // open while the gyroscope is enabled
+  bool gravityFiltered_ = false;
+  Vector3 gravity_{0.0f, -1.0f, 0.0f};
+
+  std::optional<bool> hasFocus_;
+  bool paused_ = false;
+  bool minimized_ = false;
+  Uint32 subsystems_ = 0;
+};
+
+}  // namespace engine

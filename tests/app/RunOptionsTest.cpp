@@ -1,0 +1,129 @@
+#include "app/RunOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using dropshaft::AdsMode;
+using dropshaft::ParseRunOptions;
+using dropshaft::ServicesMode;
+using Args = std::vector<std::string>;
+
+TEST(RunOptions, NoArgumentsMeanAWindowedRunWithTheDefaults) {
+  const auto parsed = ParseRunOptions({});
+  ASSERT_TRUE(parsed.options);
+  const auto& o = *parsed.options;
+  EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.frames);
+  EXPECT_FALSE(o.seconds);
+  EXPECT_FALSE(o.fixedFrameTime);
+  EXPECT_FALSE(o.seed);
+  EXPECT_EQ(o.windowWidth, 540);
+  EXPECT_EQ(o.windowHeight, 960);
+  EXPECT_EQ(o.services, ServicesMode::Local);
+  EXPECT_EQ(o.ads, AdsMode::Local);
+  EXPECT_EQ(o.logLevel, engine::LogLevel::Info);
+}
+
+TEST(RunOptions, EveryOptionIsRead) {
+  const auto parsed =
+      ParseRunOptions({"--headless", "--frames", "120", "--seconds", "2.5", "--fixed-dt", "--screenshot", "/tmp/a.png",
+                       "--data-dir", "/tmp/d", "--seed", "18446744073709551615", "--log-level", "warn", "--window",
+                       "720x1280", "--services", "offline", "--ads", "fail"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const auto& o = *parsed.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 120);
+  EXPECT_EQ(o.seconds, 2.5);
+  EXPECT_TRUE(o.fixedFrameTime);
+  EXPECT_EQ(o.screenshot, "/tmp/a.png");
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.seed, 18446744073709551615ULL);
+  EXPECT_EQ(o.logLevel, engine::LogLevel::Warning);
+  EXPECT_EQ(o.windowWidth, 720);
+  EXPECT_EQ(o.windowHeight, 1280);
+  EXPECT_EQ(o.services, ServicesMode::Offline);
+  EXPECT_EQ(o.ads, AdsMode::Fail);
+}
+
+TEST(RunOptions, NamedChoicesMapToTheirModes) {
+  struct Case {
+    Args args;
+    engine::LogLevel level;
+    AdsMode ads;
+  };
+  const Case cases[] = {
+      {{"--log-level", "trace", "--ads", "unsupported"}, engine::LogLevel::Info, AdsMode::Unsupported},
+      {{"--log-level", "debug", "--ads", "local"}, engine::LogLevel::Info, AdsMode::Local},
+      {{"--log-level", "error"}, engine::LogLevel::Error, AdsMode::Local},
+      {{"--seed", "0"}, engine::LogLevel::Info, AdsMode::Local},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseRunOptions(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->logLevel, c.level);
+    EXPECT_EQ(parsed.options->ads, c.ads);
+  }
+  EXPECT_EQ(ParseRunOptions({"--seed", "0"}).options->seed, 0u) << "0 is a seed, not the absence of one";
+}
+
+TEST(RunOptions, BadCommandLinesGiveOneLineAndExitCodeTwo) {
+  const Args cases[] = {
+      {"--bogus"},
+      {"extra"},
+      {"--frames"},
+      {"--frames", "0"},
+      {"--frames", "-3"},
+      {"--frames", "1.5"},
+      {"--frames", "ten"},
+      {"--seconds", "0"},
+      {"--seconds", "-1"},
+      {"--seconds", "nan"},
+      {"--seconds", "inf"},
+      {"--seed", "-1"},
+      {"--seed", "18446744073709551616"},
+      {"--seed", "12abc"},
+      {"--log-level", "verbose"},
+      {"--window", "540"},
+      {"--window", "x960"},
+      {"--window", "540x"},
+      {"--window", "-540x960"},
+      {"--window", "540X960"},
+      {"--window", "50x960"},
+      {"--window", "540x99999"},
+      {"--window", "99999999999x960"},
+      {"--services", "online"},
+      {"--ads", "maybe"},
+  };
+  for (const Args& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const auto parsed = ParseRunOptions(args);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.exitCode, dropshaft::UsageExitCode);
+    EXPECT_EQ(parsed.exitCode, 2);
+    EXPECT_FALSE(parsed.error.empty());
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.rfind("dropshaft: ", 0), 0u) << parsed.error;
+  }
+}
+
+TEST(RunOptions, HelpAndVersionPrintAndEndWithSuccess) {
+  const auto help = ParseRunOptions({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--headless", "--frames", "--seconds", "--fixed-dt", "--screenshot", "--data-dir",
+                             "--seed", "--log-level", "--window", "--services", "--ads", "--version"})
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+
+  const auto version = ParseRunOptions({"--version"});
+  EXPECT_FALSE(version.options);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output.rfind("dropshaft ", 0), 0u) << version.output;
+}
+
+}  // namespace
