@@ -117,6 +117,12 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
   cli.add_option("--ads", ads, "local: videos play; unsupported: no ads on this device; fail: videos fail")
       ->check(OneOf({"local", "unsupported", "fail"}))
       ->type_name("local|unsupported|fail");
+  cli.add_flag("--autoplay", options.autoplay,
+               "A scripted player plays: it presses play, steers, takes continues; prints a summary line at the end");
+  cli.add_option("--runs", options.runs, "With --autoplay: quit after N runs (default 1)")
+      ->check(PositiveWhole)
+      ->type_name("N");
+  cli.add_flag("--phone", options.phone, "Behave as a phone: the mouse is a finger, tilt where a sensor exists");
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

@@ -28,6 +28,12 @@ struct RunOptions {
   int windowHeight = 960;
   ServicesMode services = ServicesMode::Local;
   AdsMode ads = AdsMode::Local;
+  // A scripted player plays instead of the person at the keyboard.
+  bool autoplay = false;
+  int runs = 1;                    // the autopilot quits after this many runs
+  // Behave as a phone: the mouse is a finger (tap and hold), tilt where a
+  // sensor exists, no development keys.
+  bool phone = false;
 };
 
 // The outcome of reading the command line. Either `options` holds what to

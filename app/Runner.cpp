@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/Scenes.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/autopilot/Summary.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/Application.h"
 #include "engine/app/FramePacer.h"
@@ -81,6 +83,7 @@ struct Session {
   std::unique_ptr<engine::SoftwareCanvas> canvas;
   std::unique_ptr<engine::FontCache> fonts;
   std::unique_ptr<engine::Painter> painter;
+  std::unique_ptr<Autopilot> autopilot;  // the engine's scripted input calls it
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::AnimationSystem> animation;
   std::unique_ptr<engine::UiSystem> ui;
@@ -186,16 +189,27 @@ int Runner::Run() {
 
     engine::Application& app = engine.App();
     if (s.window) {
-      engine.SetInputBackend(std::make_unique<engine::SdlInputBackend>());
       app.SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
       app.SetNeverSleepHandler([](bool never) {
         if (never) SDL_DisableScreenSaver();
         else SDL_EnableScreenSaver();
       });
+    }
 #if !defined(__ANDROID__)
-      // A desktop window is a development run: the keys steer.
-      app.SetIsEditor(true);
+    // On a desktop the run is a development run, where the keys steer,
+    // unless it is asked to behave as a phone.
+    app.SetIsEditor(!options_.phone);
 #endif
+    if (options_.autoplay) {
+      s.autopilot = std::make_unique<Autopilot>(Autopilot::Options{
+          .seed = static_cast<std::uint32_t>(options_.seed.value_or(1)), .runs = options_.runs});
+      auto scripted = std::make_unique<engine::ScriptedInput>();
+      scripted->SetDriver([pilot = s.autopilot.get()](engine::Engine& e, engine::ScriptedInput& input) {
+        pilot->Drive(e, input);
+      });
+      engine.SetInputBackend(std::move(scripted));
+    } else if (s.window) {
+      engine.SetInputBackend(std::make_unique<engine::SdlInputBackend>());
     } else {
       engine.SetInputBackend(std::make_unique<engine::ScriptedInput>());
     }
@@ -253,6 +267,10 @@ int Runner::Run() {
     s.prefs->Flush();  // a store that cannot be written has said so; the run itself went well
     s.gameServices->Flush();
     engine::Log::Info(fmt::format("Dropshaft ended after {} frames.", frames));
+    if (s.autopilot) {
+      std::printf("%s\n", SummaryLine(s.autopilot->Stats(), engine.ActiveSceneIndex(), *s.gameServices).c_str());
+      std::fflush(stdout);
+    }
   }
   SDL_Quit();
   return exitCode;

@@ -54,12 +54,12 @@ Outcome RunProgram(const TempFolder& scratch, const std::vector<std::string>& ar
   return o;
 }
 
-TEST(Program, HeadlessRunDrawsTheShowcaseAndKeepsItsData) {
+TEST(Program, HeadlessRunDrawsTheMenuAndKeepsItsData) {
   TempFolder scratch;
   const fs::path shot = scratch / "shot.png";
   const fs::path data = scratch / "data";
   const Outcome o =
-      RunProgram(scratch, {"--headless", "--frames", "30", "--screenshot", shot.string(), "--data-dir", data.string()});
+      RunProgram(scratch, {"--headless", "--frames", "60", "--screenshot", shot.string(), "--data-dir", data.string()});
   ASSERT_EQ(o.exitCode, 0) << o.out;
   EXPECT_TRUE(fs::is_directory(data)) << "the data folder is made at start";
 
@@ -74,24 +74,30 @@ TEST(Program, HeadlessRunDrawsTheShowcaseAndKeepsItsData) {
     const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
     return (p[0] << 16) | (p[1] << 8) | p[2];
   };
-  EXPECT_EQ(pixel(3, 3), 0x141826) << "the showcase's background";
-  EXPECT_EQ(pixel(150, 850), 0xF25F5C) << "the click-counting button";
+  EXPECT_EQ(pixel(3, 3), 0x14141F) << "the menu's background, once the fade-in is over";
+  EXPECT_EQ(pixel(150, 430), 0x2EC4B6) << "the play button";
   SDL_FreeSurface(image);
 }
 
-TEST(Program, TheSameSeedGivesTheSameFrame) {
+// The autopilot's whole game, from the menu through a run with its continues
+// and back, ends in one summary line; the same seed gives the same line.
+TEST(Program, AnAutopilotRunIsRepeatableAndEndsWithItsSummary) {
   TempFolder scratch;
-  auto shotOf = [&](const std::string& seed, const std::string& name) {
-    const fs::path shot = scratch / name;
-    const Outcome o = RunProgram(scratch, {"--headless", "--frames", "45", "--seed", seed, "--screenshot", shot.string(),
-                                    "--data-dir", (scratch / "data").string()});
+  auto summaryOf = [&](const std::string& seed, const std::string& data) {
+    const Outcome o = RunProgram(scratch, {"--headless", "--autoplay", "--fixed-dt", "--seconds", "300", "--seed", seed,
+                                           "--data-dir", (scratch / data).string()});
     EXPECT_EQ(o.exitCode, 0);
-    return TempFolder::ReadText(shot);
+    return o.out;
   };
-  const std::string a = shotOf("7", "a.png");
-  const std::string b = shotOf("7", "b.png");
-  const std::string c = shotOf("8", "c.png");
-  ASSERT_FALSE(a.empty());
+  const std::string a = summaryOf("7", "a");
+  const std::string b = summaryOf("7", "b");
+  const std::string c = summaryOf("8", "c");
+  ASSERT_EQ(a.rfind("summary ", 0), 0u) << a;
+  for (const char* key : {" frames=", " rows=", " score=", " best=", " combo=", " lost=", " runs=", " continues=",
+                          " scene=", " signed_in=", " achievements="})
+    EXPECT_NE(a.find(key), std::string::npos) << key << " in " << a;
+  EXPECT_NE(a.find(" runs=1 "), std::string::npos) << "one run was asked for: " << a;
+  EXPECT_NE(a.find(" scene=0 "), std::string::npos) << "the run ends back at the menu: " << a;
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
 }

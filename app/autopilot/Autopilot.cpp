@@ -1,0 +1,234 @@
+#include "app/autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/flow/InGameUIController.h"
+#include "game/services/Clients.h"
+#include "game/world/BallController.h"
+#include "game/world/LevelGenerator.h"
+
+namespace dropshaft {
+namespace {
+
+constexpr int kMenuScene = 0;
+constexpr int kGameScene = 1;
+// A person needs a moment between two presses, and menus fade in.
+constexpr int kFramesBetweenTaps = 45;
+constexpr int kMenuSettleFrames = 40;
+
+struct Span {
+  float left;
+  float right;
+};
+
+}  // namespace
+
+Autopilot::Autopilot(Options options) : options_(options), random_(options.seed) {}
+
+void Autopilot::Drive(engine::Engine& engine, engine::ScriptedInput& input) {
+  ++stats_.frames;
+  if (tapCooldown_ > 0) --tapCooldown_;
+  const int scene = engine.ActiveSceneIndex();
+
+  // A game scene load has ended when the generator of the last frame is
+  // gone: the menu came, or the game scene was loaded again.
+  auto* generator = scene == kGameScene ? engine.FindObjectOfType<LevelGenerator>() : nullptr;
+  const engine::EntityId generatorId = generator ? generator->GetEntity().Id() : engine::EntityId{};
+  if (lastScene_ == kGameScene && (scene != kGameScene || generatorId != generatorId_)) {
+    ++stats_.runs;
+    endedRows_ += sceneRows_;
+    endedContinues_ += sceneContinues_;
+    sceneRows_ = 0;
+    sceneContinues_ = 0;
+    ball_ = {};
+    targetRowY_.reset();
+  }
+  generatorId_ = generatorId;
+  lastScene_ = scene;
+  stats_.rows = endedRows_ + sceneRows_;
+  stats_.continues = endedContinues_ + sceneContinues_;
+
+  if (stats_.runs >= options_.runs) {
+    ReleaseSteering(input);
+    engine.App().Quit();
+    return;
+  }
+  if (scene == kMenuScene) {
+    ReleaseSteering(input);
+    AtMenu(engine, input);
+  } else if (scene == kGameScene) {
+    menuFrames_ = 0;
+    InGame(engine, input);
+  }
+}
+
+void Autopilot::AtMenu(engine::Engine& engine, engine::ScriptedInput& input) {
+  if (++menuFrames_ < kMenuSettleFrames) return;
+  if (options_.signIn && !signInTried_ && Clients::HasGameServices() && !Clients::GameServices().IsAuthenticated()) {
+    if (TapButton(engine, input, "GooglePlayGamesButton")) signInTried_ = true;
+    return;
+  }
+  TapButton(engine, input, "PlayButton");
+}
+
+void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input) {
+  if (auto* generator = engine.FindObjectOfType<LevelGenerator>()) {
+    sceneRows_ = generator->PlatformLayersGenerated();
+  }
+  if (auto* ui = engine.FindObjectOfType<InGameUIController>()) {
+    stats_.score = ui->Score();
+    sceneContinues_ = ui->WatchedAds();
+    stats_.longestCombo = std::max(stats_.longestCombo, ui->ComboScore());
+  }
+
+  auto* ball = engine.FindObjectOfType<BallController>();
+  const engine::EntityId ballId = ball ? ball->GetEntity().Id() : engine::EntityId{};
+  // A ball that vanished while its scene stays loaded was lost.
+  if (ball_ != engine::EntityId{} && ballId != ball_) {
+    ++stats_.lost;
+    targetRowY_.reset();
+  }
+  ball_ = ballId;
+
+  if (ball != nullptr) {
+    Steer(engine, input);
+    return;
+  }
+  ReleaseSteering(input);
+  // No ball: a spawn is under way, the video is playing, or the offer is up.
+  TapButton(engine, input, "ContinueButton");
+}
+
+void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
+  auto* ball = engine.FindObjectOfType<BallController>();
+  auto* generator = engine.FindObjectOfType<LevelGenerator>();
+  engine::Camera* camera = engine::Camera::Main();
+  if (ball == nullptr || generator == nullptr || camera == nullptr) return;
+
+  const engine::Vector3 position = ball->GetEntity().GetTransform().Position();
+  float vx = 0.0f;
+  if (auto* body = ball->GetEntity().GetComponent<engine::Rigidbody2D>()) vx = body->Velocity().x;
+  const float viewLeft = camera->ViewportToWorldPoint({0.0f, 0.5f, 0.0f}).x;
+  const float viewRight = camera->ViewportToWorldPoint({1.0f, 0.5f, 0.0f}).x;
+
+  // The row the ball rests on or falls towards (rows are kept highest first).
+  const LevelGenerator::PlatformsLayer* below = nullptr;
+  for (const auto& row : generator->PlatformsLayers()) {
+    if (row.y < position.y - 0.05f) {
+      below = &row;
+      break;
+    }
+  }
+  if (below == nullptr) return;
+
+  std::vector<Span> platforms;
+  if (below->platforms) {
+    for (const auto& ref : *below->platforms) {
+      engine::Entity* platform = ref.Get();
+      if (platform == nullptr) continue;
+      const float x = platform->GetTransform().Position().x;
+      float w = 1.0f;
+      if (auto* sprite = platform->GetComponent<engine::SpriteRenderer>()) w = sprite->Size().x;
+      platforms.push_back({x - w / 2.0f, x + w / 2.0f});
+    }
+  }
+  std::sort(platforms.begin(), platforms.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+  // The widest stretch of the row that no platform covers is the hole.
+  float cursor = viewLeft;
+  Span hole{viewLeft, viewLeft};
+  for (const Span& p : platforms) {
+    if (p.left - cursor > hole.right - hole.left) hole = {cursor, p.left};
+    cursor = std::max(cursor, p.right);
+  }
+  if (viewRight - cursor > hole.right - hole.left) hole = {cursor, viewRight};
+
+  // Dropping through holes too fast leaves the view at the bottom: unless the
+  // ball is in the upper part of the view and not already falling fast, it
+  // lands on the nearest platform and waits for the camera to catch up.
+  const float cameraY = camera->GetEntity().GetTransform().Position().y;
+  float vy = 0.0f;
+  if (auto* body = ball->GetEntity().GetComponent<engine::Rigidbody2D>()) vy = body->Velocity().y;
+  const bool low = position.y < cameraY + 0.5f || vy < -7.0f;
+  float target = (hole.left + hole.right) / 2.0f;
+  if (low && !platforms.empty()) {
+    float bestDistance = 1e9f;
+    for (const Span& p : platforms) {
+      const float centre = std::clamp(position.x, p.left + 0.4f, std::max(p.left + 0.4f, p.right - 0.4f));
+      if (std::abs(centre - position.x) < bestDistance) {
+        bestDistance = std::abs(centre - position.x);
+        target = centre;
+      }
+    }
+  }
+
+  if (!targetRowY_ || *targetRowY_ != below->y) {
+    targetRowY_ = below->y;
+    // A person misses now and then: a late look at the new row, or a wrong
+    // guess of where its hole is.
+    std::uniform_real_distribution<float> chance(0.0f, 1.0f);
+    reactionFrames_ = chance(random_) < 0.25f ? std::uniform_int_distribution<int>(12, 40)(random_) : 0;
+    const float width = hole.right - hole.left;
+    aimError_ = chance(random_) < 0.12f ? (chance(random_) < 0.5f ? -1.0f : 1.0f) * width * (0.6f + chance(random_)) : 0.0f;
+    // A misjudged hole is noticed after a while and put right.
+    errorFrames_ = std::uniform_int_distribution<int>(30, 70)(random_);
+  }
+  if (errorFrames_ > 0 && --errorFrames_ == 0) aimError_ = 0.0f;
+  aimX_ = target;
+
+  if (reactionFrames_ > 0) {
+    --reactionFrames_;
+  } else {
+    const float error = (aimX_ + aimError_) - position.x;
+    heldAxis_ = std::clamp(error * 1.2f - vx * 0.2f, -1.0f, 1.0f);
+  }
+
+  if (engine.App().IsEditor()) {
+    input.SetAxis(heldAxis_);
+    return;
+  }
+  // As a phone: hold a finger on the side to steer towards.
+  if (std::abs(heldAxis_) < 0.2f) {
+    if (touching_) input.Release();
+    touching_ = false;
+    return;
+  }
+  const float w = static_cast<float>(engine.ScreenWidth());
+  const float h = static_cast<float>(engine.ScreenHeight());
+  input.Touch({heldAxis_ < 0.0f ? w * 0.15f : w * 0.85f, h * 0.3f});
+  touching_ = true;
+}
+
+bool Autopilot::TapButton(engine::Engine& engine, engine::ScriptedInput& input, const std::string& name) {
+  if (tapCooldown_ > 0) return false;
+  engine::Entity* entity = engine.FindByName(name);
+  if (entity == nullptr || !entity->ActiveInHierarchy()) return false;
+  auto* button = entity->GetComponent<engine::Button>();
+  auto* rect = entity->GetComponent<engine::RectTransform>();
+  if (button == nullptr || rect == nullptr || !button->IsInteractable()) return false;
+  const engine::RectF screen = rect->ScreenRect();
+  if (screen.w <= 0.0f || screen.h <= 0.0f) return false;
+  // Screen rectangles are y down; the pointer is y up.
+  input.Tap({screen.x + screen.w / 2.0f, static_cast<float>(engine.ScreenHeight()) - (screen.y + screen.h / 2.0f)});
+  tapCooldown_ = kFramesBetweenTaps;
+  return true;
+}
+
+void Autopilot::ReleaseSteering(engine::ScriptedInput& input) {
+  if (heldAxis_ != 0.0f) input.SetAxis(0.0f);
+  heldAxis_ = 0.0f;
+  if (touching_) input.Release();
+  touching_ = false;
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "engine/core/EntityId.h"
+#include "engine/core/Vector2.h"
+
+namespace engine {
+class Engine;
+class ScriptedInput;
+}  // namespace engine
+
+namespace dropshaft {
+
+// What an autopilot run did, for the summary line.
+struct AutopilotStats {
+  std::int64_t frames = 0;
+  std::int64_t rows = 0;        // platform rows generated, over every game scene load
+  int score = 0;                // the score of the last game scene load
+  int longestCombo = 0;
+  int lost = 0;                 // balls lost (left the view or hit a killer edge)
+  int runs = 0;                 // game scene loads that ended
+  int continues = 0;            // continue offers taken
+};
+
+// A scripted player that feeds the input layer the way a person would: it
+// presses the menu's play button, steers the ball towards the hole of the
+// row below, takes the continue offer and lets the video play, and presses
+// play again until it has played the runs it was asked for; then it quits.
+//
+// It is a fair player, not a perfect one: it looks at the world only once
+// per frame, as a person looks at the screen, and now and then (drawn from
+// its own seeded generator) it reacts late to a new row or misjudges where
+// the hole is, so balls are lost within a few minutes of play. The same seed
+// gives the same game.
+//
+// Install it as the driver of the engine's ScriptedInput.
+class Autopilot {
+ public:
+  struct Options {
+    std::uint32_t seed = 1;
+    int runs = 1;              // quit after this many game runs have ended
+    bool signIn = true;        // press the sign-in button at the menu when signed out
+  };
+
+  explicit Autopilot(Options options);
+
+  void Drive(engine::Engine& engine, engine::ScriptedInput& input);
+  const AutopilotStats& Stats() const { return stats_; }
+
+ private:
+  void AtMenu(engine::Engine& engine, engine::ScriptedInput& input);
+  void InGame(engine::Engine& engine, engine::ScriptedInput& input);
+  void Steer(engine::Engine& engine, engine::ScriptedInput& input);
+  // Taps the centre of the named entity's UI rectangle when its button is
+  // interactable; true when it tapped.
+  bool TapButton(engine::Engine& engine, engine::ScriptedInput& input, const std::string& name);
+  void ReleaseSteering(engine::ScriptedInput& input);
+
+  Options options_;
+  std::mt19937 random_;
+  AutopilotStats stats_;
+
+  int lastScene_ = -1;
+  std::int64_t sceneRows_ = 0;       // rows of the game scene load being played
+  std::int64_t endedRows_ = 0;       // rows of the scene loads that ended
+  int sceneContinues_ = 0;
+  int endedContinues_ = 0;
+  engine::EntityId ball_{};
+  engine::EntityId generatorId_{};
+  bool ballWasOut_ = false;
+  int tapCooldown_ = 0;              // frames until the next tap may land
+  int menuFrames_ = 0;
+  bool signInTried_ = false;
+
+  // Steering: the row being aimed at, and the player's delay and error for it.
+  std::optional<float> targetRowY_;
+  float aimX_ = 0.0f;
+  float aimError_ = 0.0f;
+  int errorFrames_ = 0;
+  int reactionFrames_ = 0;
+  float heldAxis_ = 0.0f;
+  bool touching_ = false;
+};
+
+}  // namespace dropshaft

@@ -1,0 +1,30 @@
+#include "game/scenes/AudioSetup.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "game/audio/AudioController.h"
+#include "game/flow/DontDestroyOnLoad.h"
+#include "game/scenes/GameSounds.h"
+
+namespace dropshaft::scenes {
+
+void AddAudioController(engine::Engine& engine) {
+  engine::Entity& entity = engine.CreateEntity("AudioController");
+  entity.AddComponent<DontDestroyOnLoad>();
+  auto& controller = entity.AddComponent<AudioController>();
+
+  engine::Entity& musicEntity = engine.CreateEntity("MusicAudioSource");
+  musicEntity.GetTransform().SetParent(entity.Id(), false);
+  controller.musicAudioSource = &musicEntity.AddComponent<engine::AudioSource>(engine::AudioSourceDef{.playOnAwake = false});
+  // The music sits under the effects, so landings stay easy to hear.
+  controller.musicScale = 0.6f;
+  controller.music = GameSounds::Music();
+
+  for (const GameSounds::Effect& effect : GameSounds::Effects())
+    controller.sounds.push_back(Sound{.id = effect.id, .audio = effect.clip, .volumeScale = effect.volumeScale});
+  controller.soundGroups = {
+      SoundsGroup{.name = "reward", .id = GameSounds::kRewardGroup, .soundIds = GameSounds::RewardGroup()}};
+}
+
+}  // namespace dropshaft::scenes

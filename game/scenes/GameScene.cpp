@@ -1,0 +1,48 @@
+#include "game/scenes/GameScene.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/render/Camera.h"
+#include "game/scenes/AudioSetup.h"
+#include "game/scenes/GameUi.h"
+#include "game/scenes/Tuning.h"
+#include "game/scenes/UiKit.h"
+#include "game/scenes/WorldTemplates.h"
+#include "game/world/BoundsController.h"
+#include "game/world/InGameCameraController.h"
+#include "game/world/InputController.h"
+#include "game/world/LevelGenerator.h"
+
+namespace dropshaft::scenes {
+
+void BuildGameScene(engine::Engine& engine) {
+  engine::Entity& camera = engine.CreateEntity("Main Camera");
+  camera.SetTag("MainCamera");
+  auto& view = camera.AddComponent<engine::Camera>();
+  view.orthographicSize = tuning::kCameraHalfHeight;
+  view.backgroundColor = palette::kBackground;
+  auto& scroll = camera.AddComponent<InGameCameraController>();
+  scroll.startSpeed = tuning::kCameraStartSpeed;
+  scroll.maxSpeed = tuning::kCameraMaxSpeed;
+  scroll.maxSpeedDistance = tuning::kCameraMaxSpeedDistance;
+  camera.AddComponent<BoundsController>();
+
+  engine.CreateEntity("Input").AddComponent<InputController>();
+  AddAudioController(engine);
+
+  auto& generator = engine.CreateEntity("LevelGenerator").AddComponent<LevelGenerator>();
+  generator.platformTemplate = PlatformTemplate;
+  generator.distanceToGenerate = tuning::kDistanceToGenerate;
+  generator.platformLayersPerJob = tuning::kRowsPerJob;
+  generator.colorChangePlatformsCount = tuning::kColourChangeRows;
+  generator.colorChangeDuration = tuning::kColourChangeSeconds;
+  generator.colors = PlatformColours();
+  generator.Target = &camera;
+
+  // The first ball comes in above the first row (the generator starts at y = -1).
+  engine.Instantiate(BallSpawnerTemplate, {0.0f, tuning::kFirstSpawnY, 0.0f});
+
+  BuildGameUi(engine);
+}
+
+}  // namespace dropshaft::scenes

@@ -1,0 +1,218 @@
+#include "game/scenes/GameUi.h"
+
+#include <cmath>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "game/flow/InGameUIController.h"
+#include "game/flow/PauseController.h"
+#include "game/scenes/AdsIdentifiers.h"
+#include "game/scenes/Tuning.h"
+#include "game/scenes/UiKit.h"
+#include "game/scenes/WorldTemplates.h"
+
+namespace dropshaft::scenes {
+namespace {
+
+using engine::AnimationClip;
+using engine::AnimatorController;
+using engine::Keyframe;
+using engine::Vector2;
+
+// How long the continue offer stands before it expires.
+constexpr float kOfferSeconds = 5.0f;
+constexpr float kPanelFadeSeconds = 0.25f;
+
+std::function<void(float)> GroupAlpha(engine::Ref<engine::CanvasGroup> group) {
+  return [group](float value) {
+    if (engine::CanvasGroup* g = group.Get()) {
+      g->alpha = value;
+      // A panel that is not fully in takes no input and lets presses through.
+      g->interactable = value >= 0.99f;
+      g->blocksRaycasts = value > 0.01f;
+    }
+  };
+}
+
+std::function<void(float)> TextAlpha(engine::Ref<engine::Text> text) {
+  return [text](float value) {
+    if (engine::Text* t = text.Get()) t->color.a = value;
+  };
+}
+
+std::function<void(float)> Scale(engine::Ref<engine::Entity> entity) {
+  return [entity](float value) {
+    if (engine::Entity* e = entity.Get()) e->GetTransform().SetLocalScale({value, value, 1.0f});
+  };
+}
+
+// The combo counter is invisible until a combo of two shows it; it pops on
+// every step and fades when the combo ends.
+engine::Animator& AddComboAnimator(engine::Text& combo) {
+  engine::Ref<engine::Text> text(&combo);
+  engine::Ref<engine::Entity> entity(&combo.GetEntity());
+  AnimatorController c;
+  c.AddState("Hidden", AnimationClip{}.Hold(TextAlpha(text), 0.0f))
+      .AddState("Popped", AnimationClip{.duration = 0.18f}
+                              .Hold(TextAlpha(text), 1.0f)
+                              .Track(Scale(entity), {{0.0f, 1.3f}, {0.18f, 1.0f}}))
+      .AddState("Shown", AnimationClip{}.Hold(TextAlpha(text), 1.0f).Hold(Scale(entity), 1.0f))
+      .AddState("Fading", AnimationClip{.duration = 0.4f}
+                              .Track(TextAlpha(text), {{0.0f, 1.0f}, {0.4f, 0.0f}})
+                              .Track(Scale(entity), {{0.0f, 1.0f}, {0.4f, 1.4f}}));
+  c.AddTransition({.from = "", .to = "Popped", .trigger = "Pop", .canTransitionToSelf = true})
+      .OnEnd("Popped", "Shown")
+      .FromAnyState("FadeOut", "Fading")
+      .OnEnd("Fading", "Hidden");
+  auto& animator = combo.GetEntity().AddComponent<engine::Animator>();
+  animator.SetController(std::make_shared<const AnimatorController>(std::move(c)));
+  return animator;
+}
+
+// The pause panel: its animation moves the pause controller's time scale on
+// unscaled time, so the game slows to a stop while the panel comes in and
+// picks up again while it goes.
+engine::Animator& AddPauseAnimator(engine::Entity& panel, PauseController& pause) {
+  engine::Ref<engine::CanvasGroup> group(panel.GetComponent<engine::CanvasGroup>());
+  engine::Ref<PauseController> controller(&pause);
+  auto timeScale = [controller](float value) {
+    if (PauseController* p = controller.Get()) p->timeScale = value;
+  };
+  AnimatorController c;
+  c.AddState("PauseHidden", AnimationClip{}.Hold(GroupAlpha(group), 0.0f).Hold(timeScale, 1.0f))
+      .AddState("PauseShow", AnimationClip{.duration = kPanelFadeSeconds}
+                                 .Track(GroupAlpha(group), {{0.0f, 0.0f}, {kPanelFadeSeconds, 1.0f}})
+                                 .Track(timeScale, {{0.0f, 1.0f}, {kPanelFadeSeconds, 0.0f}}))
+      .AddState("PauseVisible", AnimationClip{}.Hold(GroupAlpha(group), 1.0f).Hold(timeScale, 0.0f))
+      .AddState("PauseHide", AnimationClip{.duration = kPanelFadeSeconds}
+                                 .Track(GroupAlpha(group), {{0.0f, 1.0f}, {kPanelFadeSeconds, 0.0f}})
+                                 .Track(timeScale, {{0.0f, 0.0f}, {kPanelFadeSeconds, 1.0f}}));
+  c.OnTrigger("PauseHidden", "Show", "PauseShow")
+      .OnEnd("PauseShow", "PauseVisible")
+      .OnTrigger("PauseVisible", "Hide", "PauseHide")
+      .OnEnd("PauseHide", "PauseHidden");
+  auto& animator = panel.AddComponent<engine::Animator>();
+  animator.updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+  animator.SetController(std::make_shared<const AnimatorController>(std::move(c)));
+  return animator;
+}
+
+// The continue offer: the card comes in, a bar and a number count the
+// seconds down, and at zero the offer is "Expired".
+engine::Animator& AddContinueAnimator(engine::Entity& panel, engine::Entity& bar, engine::Text& seconds) {
+  engine::Ref<engine::CanvasGroup> group(panel.GetComponent<engine::CanvasGroup>());
+  engine::Ref<engine::Entity> barRef(&bar);
+  engine::Ref<engine::Text> secondsRef(&seconds);
+  auto barFill = [barRef](float value) {
+    if (engine::Entity* b = barRef.Get()) b->GetTransform().SetLocalScale({value, 1.0f, 1.0f});
+  };
+  auto countdown = [secondsRef](float value) {
+    if (engine::Text* t = secondsRef.Get()) t->text = fmt::format("{}", static_cast<int>(std::ceil(value)));
+  };
+  AnimatorController c;
+  c.AddState("Hidden", AnimationClip{}.Hold(GroupAlpha(group), 0.0f))
+      .AddState("Offer", AnimationClip{.duration = kOfferSeconds}
+                             .Track(GroupAlpha(group), {{0.0f, 0.0f}, {kPanelFadeSeconds, 1.0f}})
+                             .Track(barFill, {{0.0f, 1.0f}, {kOfferSeconds, 0.0f}})
+                             .Track(countdown, {{0.0f, kOfferSeconds}, {kOfferSeconds, 0.0f}}))
+      .AddState("Expired", AnimationClip{.duration = kPanelFadeSeconds}
+                               .Track(GroupAlpha(group), {{0.0f, 0.99f}, {kPanelFadeSeconds, 0.0f}}));
+  c.OnTrigger("Hidden", "Show", "Offer").OnEnd("Offer", "Expired").FromAnyState("Hide", "Hidden");
+  auto& animator = panel.AddComponent<engine::Animator>();
+  animator.SetController(std::make_shared<const AnimatorController>(std::move(c)));
+  return animator;
+}
+
+}  // namespace
+
+void BuildGameUi(engine::Engine& engine) {
+  engine::Canvas& canvas = MakeCanvas(engine, "GameCanvas", 0);
+  const engine::EntityId root = canvas.GetEntity().Id();
+
+  engine::Text& score = MakeText(engine, root, "ScoreText", "{0}", 128.0f, {0.5f, 1.0f}, {700.0f, 170.0f},
+                                 {0.0f, -150.0f});
+  score.bold = true;
+  AddTextAnimator(engine, score);
+  engine::Text& combo = MakeText(engine, root, "ComboText", "COMBO x{0}", 64.0f, {0.5f, 1.0f}, {700.0f, 90.0f},
+                                 {0.0f, -270.0f}, palette::kAmber);
+  combo.bold = true;
+  AddComboAnimator(combo);
+
+  // Pause: a small button in the top corner and a panel over everything.
+  engine::Entity& flow = engine.CreateEntity("GameFlow");
+  auto& pause = flow.AddComponent<PauseController>();
+  engine::Button& pauseButton = MakeButton(engine, root, "PauseButton", "II", {1.0f, 1.0f}, {140.0f, 140.0f},
+                                           {-110.0f, -110.0f}, palette::kPanelEdge);
+
+  engine::UiImage& pausePanel = MakePanel(engine, root, "PausePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.85f});
+  engine::Entity& pauseEntity = pausePanel.GetEntity();
+  pauseEntity.AddComponent<engine::CanvasGroup>();
+  MakeText(engine, pauseEntity.Id(), "PausedTitle", "PAUSED", 110.0f, {0.5f, 0.6f}, {900.0f, 160.0f});
+  engine::Button& unpause = MakeButton(engine, pauseEntity.Id(), "UnpauseButton", "RESUME", {0.5f, 0.45f},
+                                       {520.0f, 150.0f});
+  pause.pauseAnimator = &AddPauseAnimator(pauseEntity, pause);
+  pause.pauseButton = &pauseButton;
+  pause.unpauseButton = &unpause;
+
+  // The continue offer: a card with its countdown and two choices.
+  engine::UiImage& shade = MakePanel(engine, root, "ContinuePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.7f});
+  engine::Entity& offer = shade.GetEntity();
+  offer.AddComponent<engine::CanvasGroup>();
+  engine::Entity& card = MakeElement(engine, offer.Id(), "ContinueCard", {0.5f, 0.5f}, {900.0f, 820.0f});
+  auto& cardImage = card.AddComponent<engine::UiImage>();
+  cardImage.color = palette::kPanel;
+  cardImage.shape = engine::ImageShape::RoundedRectangle;
+  cardImage.cornerRadius = 48.0f;
+  MakeText(engine, card.Id(), "ContinueTitle", "CONTINUE?", 96.0f, {0.5f, 1.0f}, {820.0f, 140.0f}, {0.0f, -110.0f});
+  MakeText(engine, card.Id(), "ContinueHint", "Watch a short video to keep your run", 44.0f, {0.5f, 1.0f},
+           {820.0f, 80.0f}, {0.0f, -210.0f}, palette::kTextDim);
+  engine::Text& seconds = MakeText(engine, card.Id(), "ContinueSeconds", "5", 120.0f, {0.5f, 0.5f}, {300.0f, 150.0f},
+                                   {0.0f, 70.0f}, palette::kAmber);
+  seconds.bold = true;
+  engine::Entity& track = MakeElement(engine, card.Id(), "CountdownTrack", {0.5f, 0.5f}, {700.0f, 18.0f},
+                                      {0.0f, -30.0f});
+  auto& trackImage = track.AddComponent<engine::UiImage>();
+  trackImage.color = palette::kPanelEdge;
+  trackImage.raycastTarget = false;
+  engine::Entity& bar = MakeElement(engine, track.Id(), "CountdownBar", {0.0f, 0.5f}, {700.0f, 18.0f},
+                                    {350.0f, 0.0f});
+  bar.GetComponent<engine::RectTransform>()->pivot = {0.0f, 0.5f};
+  bar.GetComponent<engine::RectTransform>()->anchoredPosition = {0.0f, 0.0f};
+  auto& barImage = bar.AddComponent<engine::UiImage>();
+  barImage.color = palette::kAmber;
+  barImage.raycastTarget = false;
+  engine::Button& continueButton = MakeButton(engine, card.Id(), "ContinueButton", "CONTINUE", {0.5f, 0.0f},
+                                              {620.0f, 140.0f}, {0.0f, 250.0f}, palette::kCoral);
+  engine::Button& restartButton = MakeButton(engine, card.Id(), "RestartButton", "RESTART", {0.5f, 0.0f},
+                                             {620.0f, 110.0f}, {0.0f, 100.0f}, palette::kPanelEdge);
+  engine::Animator& continueAnimator = AddContinueAnimator(offer, bar, seconds);
+
+  engine::Animator& fade = MakeFade(engine);
+
+  auto& ui = flow.AddComponent<InGameUIController>();
+  ui.scoreText = &score;
+  ui.comboScoreText = &combo;
+  ui.scoreAddInterval = tuning::kScoreAddInterval;
+  ui.fadeAnimator = &fade;
+  ui.restartButton = &restartButton;
+  ui.continueAnimator = &continueAnimator;
+  ui.continueButton = &continueButton;
+  ui.ballSpawnTemplate = BallSpawnerTemplate;
+  ui.comeBackDuration = tuning::kComeBackSeconds;
+  ui.gameId = AdsIdentifiers::GameId();
+  ui.rewardAdId = AdsIdentifiers::RewardedPlacement();
+}
+
+}  // namespace dropshaft::scenes

@@ -1,0 +1,328 @@
+#include "game/scenes/MenuScene.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UiFactory.h"
+#include "game/flow/ButtonClickSound.h"
+#include "game/flow/DownloadButton.h"
+#include "game/flow/Initializer.h"
+#include "game/flow/MainMenuUIController.h"
+#include "game/flow/SettingsUIController.h"
+#include "game/scenes/AudioSetup.h"
+#include "game/scenes/UiKit.h"
+#include "game/services/GPGController.h"
+#include "game/services/SignInWidgets.h"
+#include "game/world/InputController.h"
+
+namespace dropshaft::scenes {
+namespace {
+
+using engine::Color;
+using engine::Entity;
+using engine::EntityId;
+using engine::Vector2;
+
+constexpr Vector2 kCentre{0.5f, 0.5f};
+// The menu's column of controls, in reference pixels.
+constexpr float kColumn = 720.0f;
+// The decorative platform row, in world units: in the gap between the
+// sign-in button and the download banner.
+constexpr float kRowY = -3.23f;
+
+engine::Text& CaptionOf(engine::Button& button) { return *button.GetEntity().GetComponentInChildren<engine::Text>(); }
+
+// The world behind the menu: two platform rows with the shaft's hole and a
+// ball that keeps bouncing on the upper one, drawn by the main camera.
+void BuildBackdrop(engine::Engine& engine) {
+  Entity& camera = engine.CreateEntity("Main Camera");
+  camera.SetTag("MainCamera");
+  camera.GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
+  auto& cam = camera.AddComponent<engine::Camera>();
+  cam.orthographicSize = 5.0f;
+  cam.backgroundColor = palette::kBackground;
+
+  auto slab = [&engine](const std::string& name, engine::Vector3 at, float width, Color color) {
+    Entity& e = engine.CreateEntity(name);
+    e.GetTransform().SetPosition(at);
+    e.AddComponent<engine::SpriteRenderer>(engine::SpriteRendererDef{
+        .shape = engine::SpriteShape::RoundedRectangle, .color = color, .size = {width, 0.22f}, .cornerRadius = 0.08f});
+  };
+  // Muted platform colours: the decoration stays behind the buttons. The
+  // rows run far past the sides, so a wide screen shows them edge to edge.
+  const Color upper = Color::Lerp(palette::kBackground, palette::kViolet, 0.45f);
+  const Color lower = Color::Lerp(palette::kBackground, palette::kSky, 0.35f);
+  slab("Menu Platform", {-6.3f, kRowY, 0.0f}, 11.0f, upper);
+  slab("Menu Platform", {7.1f, kRowY, 0.0f}, 13.0f, upper);
+  slab("Menu Platform", {-6.0f, kRowY - 1.3f, 0.0f}, 16.0f, lower);
+  slab("Menu Platform", {10.0f, kRowY - 1.3f, 0.0f}, 14.0f, lower);
+
+  // The ball's hop is sampled from a parabola; the animator loops it.
+  Entity& ball = engine.CreateEntity("Menu Ball");
+  constexpr float kX = -1.5f, kFloor = kRowY + 0.11f + 0.16f, kHeight = 0.6f, kPeriod = 0.7f;
+  ball.GetTransform().SetPosition({kX, kFloor, 0.0f});
+  ball.AddComponent<engine::SpriteRenderer>(engine::SpriteRendererDef{
+      .shape = engine::SpriteShape::Circle, .color = palette::kAmber, .size = {0.32f, 0.32f}, .sortingOrder = 1});
+  std::vector<engine::Keyframe> hop;
+  constexpr int kSamples = 16;
+  for (int i = 0; i <= kSamples; ++i) {
+    const float t = static_cast<float>(i) / kSamples;
+    hop.push_back({t * kPeriod, kFloor + kHeight * 4.0f * t * (1.0f - t)});
+  }
+  engine::Ref<Entity> ref(&ball);
+  auto setY = [ref](float y) {
+    if (ref) ref->GetTransform().SetPosition({kX, y, 0.0f});
+  };
+  auto c = std::make_shared<engine::AnimatorController>();
+  c->AddState("Bounce", engine::AnimationClip{.duration = kPeriod, .loop = true}.Track(setY, std::move(hop)));
+  ball.AddComponent<engine::Animator>().SetController(std::move(c));
+}
+
+// A rounded card with a thin lighter rim, pinned like an element.
+Entity& MakeCard(engine::Engine& engine, EntityId parent, const std::string& name, Vector2 anchor, Vector2 size,
+                 Vector2 position, Color fill) {
+  Entity& rim = MakeElement(engine, parent, name, anchor, size, position);
+  auto& edge = rim.AddComponent<engine::UiImage>();
+  edge.shape = engine::ImageShape::RoundedRectangle;
+  edge.cornerRadius = 44.0f;
+  edge.color = palette::kPanelEdge;
+  engine::UiImage& inner = MakePanel(engine, rim.Id(), name + " Fill", fill);
+  inner.shape = engine::ImageShape::RoundedRectangle;
+  inner.cornerRadius = 40.0f;
+  inner.raycastTarget = false;
+  inner.GetEntity().GetComponent<engine::RectTransform>()->Stretch(4.0f, 4.0f, 4.0f, 4.0f);
+  return rim;
+}
+
+engine::Text& SectionLabel(engine::Engine& engine, EntityId parent, const std::string& text, float y) {
+  engine::Text& label = MakeText(engine, parent, text + " Label", text, 38.0f, {0.5f, 1.0f}, {820.0f, 60.0f},
+                                 {0.0f, y}, palette::kTextDim);
+  label.alignment = engine::TextAlign::Left;
+  label.bold = true;
+  return label;
+}
+
+// One half of the input-mode switch: a pill whose teal fill (the
+// checkmark) shows while it is on.
+engine::Toggle& MakeModeToggle(engine::Engine& engine, EntityId parent, const std::string& name,
+                               const std::string& caption, Vector2 position, engine::ToggleGroup& group) {
+  constexpr Vector2 kSize{400.0f, 120.0f};
+  Entity& e = MakeElement(engine, parent, name, {0.5f, 1.0f}, kSize, position);
+  auto& back = e.AddComponent<engine::UiImage>();
+  back.shape = engine::ImageShape::RoundedRectangle;
+  back.cornerRadius = 36.0f;
+  back.color = palette::kPanelEdge;
+  auto& toggle = e.AddComponent<engine::Toggle>();
+  toggle.colors.pressedColor = {0.7f, 0.7f, 0.75f, 1.0f};
+  toggle.colors.disabledColor = {0.6f, 0.6f, 0.65f, 0.45f};
+  engine::UiImage& check = MakePanel(engine, e.Id(), "Checkmark", palette::kTeal);
+  check.shape = engine::ImageShape::RoundedRectangle;
+  check.cornerRadius = 30.0f;
+  check.raycastTarget = false;
+  check.GetEntity().GetComponent<engine::RectTransform>()->Stretch(6.0f, 6.0f, 6.0f, 6.0f);
+  toggle.graphic = &check;
+  toggle.group = &group;
+  engine::Text& text = MakeText(engine, e.Id(), "Caption", caption, 44.0f, kCentre, kSize);
+  text.bold = true;
+  text.GetEntity().GetComponent<engine::RectTransform>()->Stretch();
+  e.AddComponent<ButtonClickSound>();
+  return toggle;
+}
+
+// Three choice buttons in a row (low, medium, high); the settings panel
+// colours the chosen one's caption.
+std::vector<engine::Button*> MakeChoiceRow(engine::Engine& engine, EntityId parent, const std::string& prefix,
+                                           float y) {
+  const char* labels[] = {"LOW", "MEDIUM", "HIGH"};
+  const char* names[] = {"Low", "Medium", "High"};
+  std::vector<engine::Button*> row;
+  for (int i = 0; i < 3; ++i) {
+    engine::Button& b = MakeButton(engine, parent, names[i] + prefix + "Button", labels[i], {0.5f, 1.0f},
+                                   {260.0f, 110.0f}, {(i - 1) * 280.0f, y}, palette::kPanelEdge);
+    CaptionOf(b).fontSize = 40.0f;
+    row.push_back(&b);
+  }
+  return row;
+}
+
+void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engine::Button& settingsButton) {
+  engine::Canvas& canvas = MakeCanvas(engine, "Settings Canvas", 10);
+  Entity& panel = engine::CreateUiElement(engine, canvas.GetEntity().Id(), "SettingsPanel");
+  panel.GetComponent<engine::RectTransform>()->Stretch();
+  engine::Animator& animator = AddShowHideAnimator(engine, panel, false);
+  // The dimmed backdrop takes every press while the panel is open.
+  MakePanel(engine, panel.Id(), "Settings Backdrop", Color{0.02f, 0.02f, 0.05f, 0.72f});
+
+  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, 1560.0f}, {0.0f, 0.0f},
+                          palette::kPanel);
+  const EntityId c = card.Id();
+  engine::Text& title = MakeText(engine, c, "Settings Title", "SETTINGS", 76.0f, {0.5f, 1.0f}, {820.0f, 120.0f},
+                                 {0.0f, -60.0f});
+  title.bold = true;
+
+  auto& settings = engine.CreateEntity("SettingsUI").AddComponent<SettingsUIController>();
+  settings.settingsPanelAnimator = &animator;
+  settings.mainMenuUI = &menu;
+  settings.settingsButton = &settingsButton;
+
+  SectionLabel(engine, c, "AUDIO", -210.0f);
+  settings.musicButton =
+      &MakeButton(engine, c, "MusicButton", "MUSIC", {0.5f, 1.0f}, {400.0f, 120.0f}, {-210.0f, -300.0f}, palette::kViolet);
+  settings.soundButton =
+      &MakeButton(engine, c, "SoundButton", "SOUND", {0.5f, 1.0f}, {400.0f, 120.0f}, {210.0f, -300.0f}, palette::kSky);
+  CaptionOf(*settings.musicButton).fontSize = 44.0f;
+  CaptionOf(*settings.soundButton).fontSize = 44.0f;
+
+  SectionLabel(engine, c, "CONTROLS", -430.0f);
+  Entity& modes = MakeElement(engine, c, "InputModes", {0.5f, 1.0f}, {820.0f, 120.0f}, {0.0f, -520.0f});
+  auto& group = modes.AddComponent<engine::ToggleGroup>();
+  group.allowSwitchOff = false;
+  settings.tiltModeToggle = &MakeModeToggle(engine, c, "TiltModeToggle", "TILT", {-210.0f, -520.0f}, group);
+  settings.tapnholdModeToggle =
+      &MakeModeToggle(engine, c, "TapnHoldModeToggle", "TAP & HOLD", {210.0f, -520.0f}, group);
+
+  SectionLabel(engine, c, "TILT SENSITIVITY", -650.0f);
+  auto tilt = MakeChoiceRow(engine, c, "TiltSensivity", -740.0f);
+  settings.lowTiltSensivityButton = tilt[0];
+  settings.mediumTiltSensivityButton = tilt[1];
+  settings.highTiltSensivityButton = tilt[2];
+  settings.defaultTiltSensitivityTextColor = palette::kTextDim;
+  settings.selectedTiltSensitivityTextColor = palette::kAmber;
+
+  SectionLabel(engine, c, "GRAPHICS", -870.0f);
+  auto quality = MakeChoiceRow(engine, c, "Quality", -960.0f);
+  settings.lowQualityButton = quality[0];
+  settings.mediumQualityButton = quality[1];
+  settings.highQualityButton = quality[2];
+  settings.defaultQualityTextColor = palette::kTextDim;
+  settings.selectedQualityTextColor = palette::kAmber;
+
+  engine::Text& bloom = MakeText(engine, c, "Bloom Label", "BLOOM", 38.0f, {0.5f, 1.0f}, {400.0f, 110.0f},
+                                 {-210.0f, -1110.0f}, palette::kTextDim);
+  bloom.alignment = engine::TextAlign::Left;
+  bloom.bold = true;
+  settings.bloomButton = &MakeButton(engine, c, "BloomButton", "On", {0.5f, 1.0f}, {260.0f, 110.0f},
+                                     {280.0f, -1110.0f}, palette::kPanelEdge);
+  CaptionOf(*settings.bloomButton).fontSize = 40.0f;
+
+  settings.closeButton = &MakeButton(engine, c, "SettingsCloseButton", "CLOSE", {0.5f, 0.0f}, {560.0f, 130.0f},
+                                     {0.0f, 90.0f}, palette::kCoral);
+  CaptionOf(*settings.closeButton).fontSize = 50.0f;
+}
+
+// The one-time banner with the store link and a close control.
+void BuildDownloadPanel(engine::Engine& engine, EntityId parent) {
+  Entity& panel = MakeCard(engine, parent, "DownloadPanel", kCentre, {940.0f, 220.0f}, {0.0f, -805.0f},
+                           palette::kPanel);
+  const EntityId p = panel.Id();
+  engine::Text& head = MakeText(engine, p, "Download Title", "More from our studio", 42.0f, {0.0f, 0.5f},
+                                {560.0f, 60.0f}, {50.0f, 34.0f});
+  head.bold = true;
+  head.alignment = engine::TextAlign::Left;
+  engine::Text& sub = MakeText(engine, p, "Download Text", "Try Dunmere, free on the store.", 34.0f, {0.0f, 0.5f},
+                               {560.0f, 50.0f}, {50.0f, -32.0f}, palette::kTextDim);
+  sub.alignment = engine::TextAlign::Left;
+  engine::Button& get = MakeButton(engine, p, "DownloadButton", "GET IT", {1.0f, 0.5f}, {220.0f, 100.0f},
+                                   {-215.0f, 0.0f}, palette::kAmber);
+  CaptionOf(get).color = palette::kBackground;
+  CaptionOf(get).fontSize = 40.0f;
+  engine::Button& close = MakeButton(engine, p, "DownloadCloseButton", "X", {1.0f, 0.5f}, {80.0f, 80.0f},
+                                     {-60.0f, 0.0f}, palette::kPanelEdge);
+  CaptionOf(close).fontSize = 36.0f;
+  close.onClick.AddListener([ref = engine::Ref<Entity>(&panel)] {
+    if (ref) ref->SetActive(false);
+  });
+
+  auto& download = engine.CreateEntity("DownloadPanelController").AddComponent<DownloadButton>();
+  download.panel = &panel;
+  download.dunmereDownloadButton = &get;
+}
+
+}  // namespace
+
+void BuildMenuScene(engine::Engine& engine) {
+  engine.CreateEntity("Initializer").AddComponent<Initializer>();
+  engine.CreateEntity("InputController").AddComponent<InputController>();
+  AddAudioController(engine);
+  BuildBackdrop(engine);
+
+  engine::Canvas& canvas = MakeCanvas(engine, "Menu Canvas", 0);
+  Entity& root = engine::CreateUiElement(engine, canvas.GetEntity().Id(), "MainMenu");
+  root.GetComponent<engine::RectTransform>()->Stretch();
+  auto& group = root.AddComponent<engine::CanvasGroup>();
+  const EntityId r = root.Id();
+
+  auto& menu = engine.CreateEntity("MainMenuUI").AddComponent<MainMenuUIController>();
+  menu.mainMenuCanvasGroup = &group;
+
+  engine::Text& title = MakeText(engine, r, "Title", "DROPSHAFT", 160.0f, kCentre, {1040.0f, 200.0f}, {0.0f, 700.0f});
+  title.bold = true;
+  Entity& bar = MakeElement(engine, r, "Title Bar", kCentre, {240.0f, 14.0f}, {0.0f, 585.0f});
+  auto& barImage = bar.AddComponent<engine::UiImage>();
+  barImage.shape = engine::ImageShape::RoundedRectangle;
+  barImage.cornerRadius = 7.0f;
+  barImage.color = palette::kTeal;
+  barImage.raycastTarget = false;
+
+  engine::Text& best = MakeText(engine, r, "TopScoreText", "BEST {0}", 72.0f, kCentre, {900.0f, 100.0f},
+                                {0.0f, 490.0f}, palette::kAmber);
+  best.bold = true;
+  menu.topScoreText = &best;
+  menu.introductionTextScore =
+      &MakeText(engine, r, "IntroductionText",
+                "Steer the falling ball left and right. Every landing scores, and landings in a row build combos.",
+                46.0f, kCentre, {900.0f, 180.0f}, {0.0f, 330.0f}, palette::kTextDim);
+
+  engine::Button& play = MakeButton(engine, r, "PlayButton", "PLAY", kCentre, {kColumn, 200.0f}, {0.0f, 120.0f});
+  CaptionOf(play).fontSize = 90.0f;
+  CaptionOf(play).color = palette::kBackground;
+  menu.playButton = &play;
+
+  engine::Button& settingsButton = MakeButton(engine, r, "SettingsButton", "SETTINGS", kCentre, {kColumn, 120.0f},
+                                              {0.0f, -65.0f}, palette::kPanelEdge);
+  CaptionOf(settingsButton).fontSize = 46.0f;
+  engine::Button& leaderboard = MakeButton(engine, r, "LeaderboardButton", "LEADERBOARD", kCentre,
+                                           {kColumn / 2 - 10.0f, 120.0f}, {-(kColumn / 4 + 5.0f), -200.0f}, palette::kViolet);
+  engine::Button& achievements = MakeButton(engine, r, "AchievementsButton", "ACHIEVEMENTS", kCentre,
+                                            {kColumn / 2 - 10.0f, 120.0f}, {kColumn / 4 + 5.0f, -200.0f}, palette::kSky);
+  CaptionOf(leaderboard).fontSize = 38.0f;
+  CaptionOf(achievements).fontSize = 38.0f;
+
+  GooglePlayGamesButton& signIn = CreateGooglePlayGamesButton(
+      engine, r,
+      GooglePlayGamesButtonDef{.anchor = kCentre,
+                               .position = {0.0f, -335.0f},
+                               .size = {kColumn, 120.0f},
+                               .fontSize = 44.0f,
+                               .background = Color::Lerp(palette::kPanelEdge, palette::kTeal, 0.25f),
+                               .textColor = palette::kText});
+  signIn.GetEntity().AddComponent<ButtonClickSound>();
+  signIn.logInImage->color = palette::kTeal;
+  signIn.loggingInImage->color = palette::kTextDim;
+  signIn.failedToLogInImage->color = palette::kCoral;
+  menu.googlePlayGamesButton = signIn.button;
+
+  auto& gpg = engine.CreateEntity("GPGController").AddComponent<GPGController>();
+  gpg.loginButton = &signIn;
+  gpg.leaderboardButton = &leaderboard;
+  gpg.achievementsButton = &achievements;
+  gpg.mainMenuController = &menu;
+
+  BuildDownloadPanel(engine, r);
+  BuildSettingsPanel(engine, menu, settingsButton);
+  menu.fadeAnimator = &MakeFade(engine);
+}
+
+}  // namespace dropshaft::scenes

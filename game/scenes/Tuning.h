@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/core/Color.h"
+
+namespace dropshaft::tuning {
+
+// Every number that shapes how the game plays, in one place. The shaft is
+// measured in world units (metres); the camera shows 10 units of height.
+
+// The view: half of its height. The width follows the screen (5.6 units on
+// a 9:16 phone).
+inline constexpr float kCameraHalfHeight = 5.0f;
+
+// Scrolling. A new player must survive the first minute and a good one be
+// pushed by the third. At the start speed the camera takes 8 s to pass a
+// view height, which leaves time to find each hole; the ramp reaches its top
+// speed at 400 units of depth, about three minutes of play, where the
+// camera is faster than a ball that rests on a platform for a second.
+inline constexpr float kCameraStartSpeed = 1.25f;
+inline constexpr float kCameraMaxSpeed = 3.6f;
+inline constexpr float kCameraMaxSpeedDistance = 400.0f;
+
+// The ball. Gravity at 2.5 times the Earth's makes a fall over one of the
+// larger gaps (2.5 to 3.5 units, or through a hole onto the row after)
+// reach 11 to 15 units per second at landing: the range that makes a
+// splash. The material is lively enough to bounce a couple of times but
+// settles, so the player has to steer off a platform.
+inline constexpr float kBallRadius = 0.24f;
+inline constexpr float kBallGravityScale = 2.5f;
+inline constexpr float kBallBounciness = 0.45f;
+inline constexpr float kBallFriction = 0.1f;
+inline constexpr float kBallMass = 1.0f;
+// Sideways steering (the ball's own defaults).
+inline constexpr float kBallSpeedMultiplier = 100.0f;
+inline constexpr float kBallMaxVelocity = 10.0f;
+inline constexpr float kBallVelocityDecrease = 0.8f;
+inline constexpr int kEasterEggTaps = 4;
+
+// The first ball appears this high, above the first row at y = -1.
+inline constexpr float kFirstSpawnY = 2.0f;
+
+// The spawner grows to this scale while its effect plays.
+inline constexpr float kSpawnerMaxScale = 1.0f;
+
+// Platforms: a thin slab; the generator sets the width of each.
+inline constexpr float kPlatformHeight = 0.3f;
+// Rows are kept at least two view heights ahead of the camera.
+inline constexpr int kDistanceToGenerate = 24;
+inline constexpr int kRowsPerJob = 10;
+// The first colour change after 20 rows (then 40, 80, ...), fading for 1 s.
+inline constexpr int kColourChangeRows = 20;
+inline constexpr float kColourChangeSeconds = 1.0f;
+
+// After a watched video the camera glides back up to where the ball was lost.
+inline constexpr float kComeBackSeconds = 1.2f;
+
+// Combo points are added one by one, this many seconds apart.
+inline constexpr float kScoreAddInterval = 0.35f;
+
+}  // namespace dropshaft::tuning
