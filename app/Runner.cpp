@@ -218,6 +218,8 @@ int Runner::Run() {
     s.ui = std::make_unique<engine::UiSystem>(engine);
     s.render = std::make_unique<engine::RenderSystem>(engine, *s.painter);
     s.render->AddScreenLayer(s.ui.get());
+    // Headless, nobody sees the frames: only the last one is drawn, for the screenshot.
+    s.render->SetDrawEveryFrame(!headless);
     s.clientsPump = std::make_unique<ClientsPump>(engine);
     // The clients' own screens lie over the game's UI and take the pointer first.
     s.servicesOverlay = std::make_unique<services::GameServicesOverlay>(engine, *s.gameServices);
@@ -247,6 +249,7 @@ int Runner::Run() {
       ++frames;
       stop = shouldStop();
       if (stop && !options_.screenshot.empty()) {
+        if (headless) s.render->Draw(engine);
         if (renderer == nullptr) {
           engine::Log::Error("No screenshot: nothing could be drawn to.");
           exitCode = 1;

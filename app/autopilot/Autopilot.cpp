@@ -211,7 +211,11 @@ void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
 
 bool Autopilot::TapButton(engine::Engine& engine, engine::ScriptedInput& input, const std::string& name) {
   if (tapCooldown_ > 0) return false;
-  engine::Entity* entity = engine.FindByName(name);
+  // A person knows where the buttons are: look each up once, and again only
+  // when the one known is gone (a new scene).
+  engine::Ref<engine::Entity>& known = knownButtons_[name];
+  if (!known) known = engine.FindByName(name);
+  engine::Entity* entity = known.Get();
   if (entity == nullptr || !entity->ActiveInHierarchy()) return false;
   auto* button = entity->GetComponent<engine::Button>();
   auto* rect = entity->GetComponent<engine::RectTransform>();

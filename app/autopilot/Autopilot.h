@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "engine/core/EntityId.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Vector2.h"
 
 namespace engine {
@@ -75,6 +77,7 @@ class Autopilot {
   int tapCooldown_ = 0;              // frames until the next tap may land
   int menuFrames_ = 0;
   bool signInTried_ = false;
+  std::map<std::string, engine::Ref<engine::Entity>> knownButtons_;
 
   // Steering: the row being aimed at, and the player's delay and error for it.
   std::optional<float> targetRowY_;

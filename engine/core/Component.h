@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <string>
 
@@ -67,6 +69,10 @@ class Component {
   // with the component.
   void Invoke(std::function<void()> action, float seconds);
 
+  // Components of a scene in the order they were created (a later one has a
+  // larger number); what draws later at an equal sorting order.
+  std::uint64_t CreationIndex() const { return creationIndex_; }
+
  private:
   friend class Engine;
   friend class Entity;
@@ -75,6 +81,7 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enableNotified_ = false;
+  std::uint64_t creationIndex_ = 0;
 };
 
 }  // namespace engine

@@ -60,6 +60,7 @@ Engine::~Engine() {
   routines_->Clear();
   if (jobs_) jobs_.reset();  // joins the worker before anything it may touch goes
   components_.clear();
+  ++componentsVersion_;
   slots_.clear();
   physics_.reset();
   g_current = previous_;
@@ -155,7 +156,9 @@ void Engine::Guard(Component& component, const char* what, F&& call) {
 }
 
 void Engine::OnComponentAdded(Component& component) {
+  component.creationIndex_ = ++componentsCreated_;
   components_.push_back(&component);
+  ++componentsVersion_;
   if (buildDepth_ > 0) {
     pendingAwake_.push_back(&component);
   } else if (component.GetEntity().ActiveInHierarchy()) {
@@ -251,6 +254,7 @@ void Engine::ProcessDestruction() {
     }
     for (EntityId id : batch) FreeEntity(id);
     std::erase_if(components_, [](Component* c) { return c->GetEntity().destroyed_; });
+    ++componentsVersion_;
     std::erase_if(pendingAwake_, [](Component* c) { return c->GetEntity().destroyed_; });
   }
 }
@@ -262,6 +266,7 @@ void Engine::FreeEntity(EntityId id) {
   if (Entity* parent = Find(e->GetTransform().Parent())) std::erase(parent->transform_.children_, id);
   // Components leave the walk list before their memory goes.
   std::erase_if(components_, [e](Component* c) { return &c->GetEntity() == e; });
+  ++componentsVersion_;
   Slot& slot = slots_[id.index];
   slot.entity.reset();
   ++slot.generation;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
 #include <map>
 #include <memory>
 #include <optional>
@@ -179,6 +184,18 @@ class Engine {
   // frame; removals happen in the destruction phase, so phases walk it by
   // index up to the length it had when they began.
   std::vector<Component*> components_;
+  // Scene-wide lookups by type (FindObjectOfType) run every frame from many
+  // components; the components of each type asked for are remembered until
+  // a component is added or removed, so a lookup walks only its own type.
+  struct TypeMatches {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<std::pair<Component*, void*>> matches;  // the component, and it as the type asked for
+  };
+  template <typename T>
+  const TypeMatches& MatchesOf() const;
+  std::uint64_t componentsVersion_ = 0;
+  std::uint64_t componentsCreated_ = 0;  // bumped on every change of components_
+  mutable std::unordered_map<std::type_index, TypeMatches> typeMatches_;
   std::vector<Component*> pendingAwake_;
   int buildDepth_ = 0;
   std::vector<EntityId> destroyQueue_;
@@ -212,12 +229,23 @@ namespace engine {
 inline void Destroy(const Entity& entity) { entity.GetEngine().Destroy(entity.Id()); }
 
 template <typename T>
-T* Engine::FindObjectOfType() const {
-  for (Component* c : components_) {
-    if (auto* t = dynamic_cast<T*>(c)) {
-      const Entity& e = c->GetEntity();
-      if (!e.IsDestroyed() && e.ActiveInHierarchy()) return t;
+const Engine::TypeMatches& Engine::MatchesOf() const {
+  TypeMatches& entry = typeMatches_[std::type_index(typeid(T))];
+  if (entry.version != componentsVersion_) {
+    entry.matches.clear();
+    for (Component* c : components_) {
+      if (auto* t = dynamic_cast<T*>(c)) entry.matches.push_back({c, t});
     }
+    entry.version = componentsVersion_;
+  }
+  return entry;
+}
+
+template <typename T>
+T* Engine::FindObjectOfType() const {
+  for (const auto& [c, t] : MatchesOf<T>().matches) {
+    const Entity& e = c->GetEntity();
+    if (!e.IsDestroyed() && e.ActiveInHierarchy()) return static_cast<T*>(t);
   }
   return nullptr;
 }
@@ -225,11 +253,9 @@ T* Engine::FindObjectOfType() const {
 template <typename T>
 std::vector<T*> Engine::FindObjectsOfType() const {
   std::vector<T*> out;
-  for (Component* c : components_) {
-    if (auto* t = dynamic_cast<T*>(c)) {
-      const Entity& e = c->GetEntity();
-      if (!e.IsDestroyed() && e.ActiveInHierarchy()) out.push_back(t);
-    }
+  for (const auto& [c, t] : MatchesOf<T>().matches) {
+    const Entity& e = c->GetEntity();
+    if (!e.IsDestroyed() && e.ActiveInHierarchy()) out.push_back(static_cast<T*>(t));
   }
   return out;
 }

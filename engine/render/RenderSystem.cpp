@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +14,7 @@ namespace engine {
 namespace {
 struct WorldItem {
   int order;
+  std::uint64_t created;
   SpriteRenderer* sprite;
   ParticleSystem* particles;
 };
@@ -105,6 +107,10 @@ void RenderSystem::SetBackground(Color color) {
 }
 
 void RenderSystem::Render(Engine& engine) {
+  if (drawEveryFrame_) Draw(engine);
+}
+
+void RenderSystem::Draw(Engine& engine) {
   Painter& painter = *painter_;
   const Camera* camera = Camera::Main();
   Color clear = background_;
@@ -127,18 +133,17 @@ void RenderSystem::DrawWorld(Engine& engine, const Camera& camera) {
   const WorldToPixels map{&camera, scaleX, scaleY, static_cast<float>(painter.Height()),
                           camera.PixelsPerUnit() * scaleY};
 
-  // One pass over the live components (active entities only, creation order)
-  // gathers both kinds, so equal sorting orders keep their creation order.
+  // Equal sorting orders keep the components' creation order, across both kinds.
   std::vector<WorldItem> items;
-  for (Component* c : engine.FindObjectsOfType<Component>()) {
-    if (!c->Enabled()) continue;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-      items.push_back({s->SortingOrder(), s, nullptr});
-    } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-      if (p->ParticleCount() > 0) items.push_back({p->SortingOrder(), nullptr, p});
-    }
+  for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>()) {
+    if (s->Enabled()) items.push_back({s->SortingOrder(), s->CreationIndex(), s, nullptr});
   }
-  std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  for (ParticleSystem* p : engine.FindObjectsOfType<ParticleSystem>()) {
+    if (p->Enabled() && p->ParticleCount() > 0) items.push_back({p->SortingOrder(), p->CreationIndex(), nullptr, p});
+  }
+  std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+    return a.order != b.order ? a.order < b.order : a.created < b.created;
+  });
   for (const WorldItem& item : items) {
     if (item.sprite != nullptr) {
       DrawSprite(painter, map, *item.sprite);

@@ -33,7 +33,14 @@ class RenderSystem final : public FrameHook {
   // (or black when there is no camera).
   void SetBackground(Color color);
 
+  // The render phase of a frame: draws the frame, unless drawing every
+  // frame is switched off.
   void Render(Engine& engine) override;
+  // Off: frames are drawn only when Draw is called (a headless run that
+  // wants just its last frame as a screenshot need not draw the others).
+  void SetDrawEveryFrame(bool everyFrame) { drawEveryFrame_ = everyFrame; }
+  // Draws the scene as it is now. Between frames or in the render phase.
+  void Draw(Engine& engine);
 
   Painter& GetPainter() const { return *painter_; }
 
@@ -42,6 +49,7 @@ class RenderSystem final : public FrameHook {
 
   Engine* engine_;
   Painter* painter_;
+  bool drawEveryFrame_ = true;
   std::vector<ScreenLayer*> layers_;
   Color background_{0, 0, 0, 1};
   bool hasBackground_ = false;

@@ -146,7 +146,7 @@ void BuildGameUi(engine::Engine& engine) {
   score.bold = true;
   AddTextAnimator(engine, score);
   engine::Text& combo = MakeText(engine, root, "ComboText", "COMBO x{0}", 64.0f, {0.5f, 1.0f}, {700.0f, 90.0f},
-                                 {0.0f, -270.0f}, palette::kAmber);
+                                 {0.0f, -320.0f}, palette::kAmber);
   combo.bold = true;
   AddComboAnimator(combo);
 
@@ -176,7 +176,7 @@ void BuildGameUi(engine::Engine& engine) {
   cardImage.shape = engine::ImageShape::RoundedRectangle;
   cardImage.cornerRadius = 48.0f;
   MakeText(engine, card.Id(), "ContinueTitle", "CONTINUE?", 96.0f, {0.5f, 1.0f}, {820.0f, 140.0f}, {0.0f, -110.0f});
-  MakeText(engine, card.Id(), "ContinueHint", "Watch a short video to keep your run", 44.0f, {0.5f, 1.0f},
+  MakeText(engine, card.Id(), "ContinueHint", "Watch a video to keep going", 44.0f, {0.5f, 1.0f},
            {820.0f, 80.0f}, {0.0f, -210.0f}, palette::kTextDim);
   engine::Text& seconds = MakeText(engine, card.Id(), "ContinueSeconds", "5", 120.0f, {0.5f, 0.5f}, {300.0f, 150.0f},
                                    {0.0f, 70.0f}, palette::kAmber);
