@@ -22,6 +22,7 @@
 #include "game/flow/MainMenuUIController.h"
 #include "game/flow/SettingsUIController.h"
 #include "game/scenes/AudioSetup.h"
+#include "game/scenes/CaptionDimmer.h"
 #include "game/scenes/UiKit.h"
 #include "game/services/GPGController.h"
 #include "game/services/SignInWidgets.h"
@@ -71,7 +72,7 @@ void BuildBackdrop(engine::Engine& engine) {
 
   // The ball's hop is sampled from a parabola; the animator loops it.
   Entity& ball = engine.CreateEntity("Menu Ball");
-  constexpr float kX = -1.5f, kFloor = kRowY + 0.11f + 0.16f, kHeight = 0.6f, kPeriod = 0.7f;
+  constexpr float kX = -1.5f, kFloor = kRowY + 0.11f + 0.16f, kHeight = 0.5f, kPeriod = 0.7f;
   ball.GetTransform().SetPosition({kX, kFloor, 0.0f});
   ball.AddComponent<engine::SpriteRenderer>(engine::SpriteRendererDef{
       .shape = engine::SpriteShape::Circle, .color = palette::kAmber, .size = {0.32f, 0.32f}, .sortingOrder = 1});
@@ -138,6 +139,9 @@ engine::Toggle& MakeModeToggle(engine::Engine& engine, EntityId parent, const st
   text.bold = true;
   text.GetEntity().GetComponent<engine::RectTransform>()->Stretch();
   e.AddComponent<ButtonClickSound>();
+  auto& dimmer = e.AddComponent<CaptionDimmer>();
+  dimmer.widget = &toggle;
+  dimmer.caption = &text;
   return toggle;
 }
 
@@ -163,9 +167,9 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   panel.GetComponent<engine::RectTransform>()->Stretch();
   engine::Animator& animator = AddShowHideAnimator(engine, panel, false);
   // The dimmed backdrop takes every press while the panel is open.
-  MakePanel(engine, panel.Id(), "Settings Backdrop", Color{0.02f, 0.02f, 0.05f, 0.72f});
+  MakePanel(engine, panel.Id(), "Settings Backdrop", Color{0.02f, 0.02f, 0.05f, 0.8f});
 
-  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, 1560.0f}, {0.0f, 0.0f},
+  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, 1470.0f}, {0.0f, 0.0f},
                           palette::kPanel);
   const EntityId c = card.Id();
   engine::Text& title = MakeText(engine, c, "Settings Title", "SETTINGS", 76.0f, {0.5f, 1.0f}, {820.0f, 120.0f},
@@ -227,11 +231,11 @@ void BuildDownloadPanel(engine::Engine& engine, EntityId parent) {
   Entity& panel = MakeCard(engine, parent, "DownloadPanel", kCentre, {940.0f, 220.0f}, {0.0f, -805.0f},
                            palette::kPanel);
   const EntityId p = panel.Id();
-  engine::Text& head = MakeText(engine, p, "Download Title", "More from our studio", 42.0f, {0.0f, 0.5f},
+  engine::Text& head = MakeText(engine, p, "Download Title", "Try Dunmere", 46.0f, {0.0f, 0.5f},
                                 {560.0f, 60.0f}, {50.0f, 34.0f});
   head.bold = true;
   head.alignment = engine::TextAlign::Left;
-  engine::Text& sub = MakeText(engine, p, "Download Text", "Try Dunmere, free on the store.", 34.0f, {0.0f, 0.5f},
+  engine::Text& sub = MakeText(engine, p, "Download Text", "Our next game, free", 34.0f, {0.0f, 0.5f},
                                {560.0f, 50.0f}, {50.0f, -32.0f}, palette::kTextDim);
   sub.alignment = engine::TextAlign::Left;
   engine::Button& get = MakeButton(engine, p, "DownloadButton", "GET IT", {1.0f, 0.5f}, {220.0f, 100.0f},
@@ -267,7 +271,7 @@ void BuildMenuScene(engine::Engine& engine) {
   auto& menu = engine.CreateEntity("MainMenuUI").AddComponent<MainMenuUIController>();
   menu.mainMenuCanvasGroup = &group;
 
-  engine::Text& title = MakeText(engine, r, "Title", "DROPSHAFT", 160.0f, kCentre, {1040.0f, 200.0f}, {0.0f, 700.0f});
+  engine::Text& title = MakeText(engine, r, "Title", "DROPSHAFT", 140.0f, kCentre, {1000.0f, 200.0f}, {0.0f, 700.0f});
   title.bold = true;
   Entity& bar = MakeElement(engine, r, "Title Bar", kCentre, {240.0f, 14.0f}, {0.0f, 585.0f});
   auto& barImage = bar.AddComponent<engine::UiImage>();
@@ -285,25 +289,25 @@ void BuildMenuScene(engine::Engine& engine) {
                 "Steer the falling ball left and right. Every landing scores, and landings in a row build combos.",
                 46.0f, kCentre, {900.0f, 180.0f}, {0.0f, 330.0f}, palette::kTextDim);
 
-  engine::Button& play = MakeButton(engine, r, "PlayButton", "PLAY", kCentre, {kColumn, 200.0f}, {0.0f, 120.0f});
+  engine::Button& play = MakeButton(engine, r, "PlayButton", "PLAY", kCentre, {kColumn, 200.0f}, {0.0f, 95.0f});
   CaptionOf(play).fontSize = 90.0f;
   CaptionOf(play).color = palette::kBackground;
   menu.playButton = &play;
 
   engine::Button& settingsButton = MakeButton(engine, r, "SettingsButton", "SETTINGS", kCentre, {kColumn, 120.0f},
-                                              {0.0f, -65.0f}, palette::kPanelEdge);
+                                              {0.0f, -85.0f}, palette::kPanelEdge);
   CaptionOf(settingsButton).fontSize = 46.0f;
   engine::Button& leaderboard = MakeButton(engine, r, "LeaderboardButton", "LEADERBOARD", kCentre,
-                                           {kColumn / 2 - 10.0f, 120.0f}, {-(kColumn / 4 + 5.0f), -200.0f}, palette::kViolet);
+                                           {kColumn / 2 - 10.0f, 120.0f}, {-(kColumn / 4 + 5.0f), -215.0f}, palette::kViolet);
   engine::Button& achievements = MakeButton(engine, r, "AchievementsButton", "ACHIEVEMENTS", kCentre,
-                                            {kColumn / 2 - 10.0f, 120.0f}, {kColumn / 4 + 5.0f, -200.0f}, palette::kSky);
+                                            {kColumn / 2 - 10.0f, 120.0f}, {kColumn / 4 + 5.0f, -215.0f}, palette::kSky);
   CaptionOf(leaderboard).fontSize = 38.0f;
   CaptionOf(achievements).fontSize = 38.0f;
 
   GooglePlayGamesButton& signIn = CreateGooglePlayGamesButton(
       engine, r,
       GooglePlayGamesButtonDef{.anchor = kCentre,
-                               .position = {0.0f, -335.0f},
+                               .position = {0.0f, -345.0f},
                                .size = {kColumn, 120.0f},
                                .fontSize = 44.0f,
                                .background = Color::Lerp(palette::kPanelEdge, palette::kTeal, 0.25f),

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "game/flow/ButtonClickSound.h"
+#include "game/scenes/CaptionDimmer.h"
 
 namespace dropshaft::scenes {
 namespace {
@@ -70,6 +71,9 @@ engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, cons
                                   {0.5f, 0.5f}, size);
     text.bold = true;
     text.GetEntity().GetComponent<engine::RectTransform>()->Stretch(12.0f, 0.0f, 12.0f, 0.0f);
+    auto& dimmer = e.AddComponent<CaptionDimmer>();
+    dimmer.widget = &button;
+    dimmer.caption = &text;
   }
   return button;
 }

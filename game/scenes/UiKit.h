@@ -48,8 +48,9 @@ engine::Entity& MakeElement(engine::Engine& engine, engine::EntityId parent, con
                             engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 position = {});
 
 // A rounded button in `color` with a centred caption (the child "Caption"),
-// tinted visibly darker while pressed and muted while disabled, and with the
-// click sound (ButtonClickSound) on its entity.
+// tinted visibly darker while pressed and muted while disabled (its caption
+// fades too: CaptionDimmer), and with the click sound (ButtonClickSound) on
+// its entity.
 engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, const std::string& name,
                            const std::string& caption, engine::Vector2 anchor, engine::Vector2 size,
                            engine::Vector2 position = {}, engine::Color color = palette::kTeal);

@@ -1,0 +1,307 @@
+#include "game/scenes/MenuScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/app/Application.h"
+#include "engine/input/InputState.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SdlPainter.h"
+#include "engine/render/SoftwareCanvas.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
+#include "game/audio/AudioController.h"
+#include "game/flow/MainMenuUIController.h"
+#include "game/persistence/InputMode.h"
+#include "game/persistence/ScoreController.h"
+#include "game/persistence/Settings.h"
+#include "game/scenes/UiKit.h"
+#include "game/services/Clients.h"
+#include "game/services/ClientsPump.h"
+#include "game/services/GPGController.h"
+#include "game/services/GPGSIds.h"
+#include "game/world/InputController.h"
+#include "services/testing/FakeGameServices.h"
+#include "services/testing/FakeRewardedAds.h"
+#include "support/TestWorld.h"
+#include "toolkit/Singletons.h"
+
+namespace {
+
+using dropshaft::InputMode;
+using dropshaft::MainMenuUIController;
+using dropshaft::ScoreController;
+using dropshaft::Settings;
+
+// Marks the game scene once it has been built.
+class GameSceneMarker : public engine::Component {};
+
+void ForgetProcessState() {
+  Velmora::Singletons::Clear();
+  Settings::ForgetForTesting();
+  ScoreController::ForgetForTesting();
+  dropshaft::GPGController::ForgetForTesting();
+}
+
+// The menu as the game builds it, headless, with the pointer handled by
+// the UI system, animators running, client doubles pumped and an in-memory
+// preference store; the stores and the registry are emptied around it.
+class MenuSceneTest : public ::testing::Test {
+ protected:
+  explicit MenuSceneTest(testing_support::TestWorld::Options options = {}) : world(options) {
+    ForgetProcessState();
+    world.Input().SetGyroscope(true);
+    E().RegisterScene(dropshaft::scenes::kMenuSceneIndex, dropshaft::scenes::BuildMenuScene);
+    E().RegisterScene(1, [](engine::Engine& e) { e.CreateEntity("Game").AddComponent<GameSceneMarker>(); });
+  }
+  ~MenuSceneTest() override { ForgetProcessState(); }
+
+  engine::Engine& E() { return world.Engine(); }
+
+  // Boots the menu and lets its fade-in finish.
+  void Boot() {
+    E().BootScene(0);
+    world.RunFrames(30);
+  }
+
+  engine::Entity& Named(const std::string& name) {
+    engine::Entity* e = E().FindByName(name);
+    if (e == nullptr) throw std::runtime_error("no entity named " + name);
+    return *e;
+  }
+  template <typename T>
+  T& Get(const std::string& name) {
+    T* c = Named(name).GetComponent<T>();
+    if (c == nullptr) throw std::runtime_error(name + " lacks the component");
+    return *c;
+  }
+  MainMenuUIController& Menu() { return *E().FindObjectOfType<MainMenuUIController>(); }
+  engine::Animator& SettingsPanel() { return Get<engine::Animator>("SettingsPanel"); }
+
+  // Taps the middle of an element's rectangle on the screen, as a player would.
+  void Tap(const std::string& name) {
+    const engine::RectF r = Get<engine::RectTransform>(name).ScreenRect();
+    world.Input().Tap({r.x + r.w * 0.5f, static_cast<float>(E().ScreenHeight()) - (r.y + r.h * 0.5f)});
+    world.RunFrames(3);
+  }
+  void PressEscape() {
+    world.Input().PressKey(engine::Key::Escape);
+    world.RunFrames(1);
+  }
+  bool RunUntil(const std::function<bool()>& done) { return world.RunUntil(done, 300); }
+
+  void OpenSettings() {
+    Tap("SettingsButton");
+    ASSERT_TRUE(RunUntil([&] { return SettingsPanel().IsInState("Visible"); }));
+  }
+
+  engine::PrefsStore prefs;
+  engine::ScopedPlayerPrefs prefsScope{prefs};
+  services::FakeGameServices services;
+  services::FakeRewardedAds ads;
+  dropshaft::ScopedClients clients{&services, &ads};
+  testing_support::TestWorld world;
+  engine::AnimationSystem animation{world.Engine()};
+  dropshaft::ClientsPump pump{world.Engine()};
+  engine::UiSystem ui{world.Engine()};
+};
+
+TEST_F(MenuSceneTest, ShowsTheStoredBestScoreAndTheOneTimeTextsOnlyOnTheFirstVisit) {
+  ScoreController::SetScore(42, true);
+  ScoreController::ForgetForTesting();  // read back from the store, as at a new start
+  Boot();
+
+  EXPECT_EQ(Get<engine::Text>("TopScoreText").text, "BEST 42");
+  EXPECT_TRUE(Named("IntroductionText").ActiveInHierarchy());
+  EXPECT_TRUE(Named("DownloadPanel").ActiveInHierarchy());
+  EXPECT_TRUE(Settings::Introduced());
+  EXPECT_EQ(prefs.GetInt("downloadPanel", 0), 1);
+
+  E().LoadScene(0);
+  world.RunFrames(2);
+  EXPECT_EQ(Get<engine::Text>("TopScoreText").text, "BEST 42");
+  EXPECT_FALSE(Named("IntroductionText").ActiveInHierarchy());
+  EXPECT_FALSE(Named("DownloadPanel").ActiveInHierarchy());
+}
+
+TEST_F(MenuSceneTest, TheDownloadPanelsCloseControlHidesIt) {
+  Boot();
+  ASSERT_TRUE(Named("DownloadPanel").ActiveInHierarchy());
+  Tap("DownloadCloseButton");
+  EXPECT_FALSE(Named("DownloadPanel").ActiveInHierarchy());
+}
+
+TEST_F(MenuSceneTest, PlayFadesOutAndThenLoadsTheGameKeepingTheControllers) {
+  Boot();
+  Tap("PlayButton");
+  // The fade plays first; the game comes only once it is black.
+  EXPECT_EQ(E().ActiveSceneIndex(), 0);
+  EXPECT_TRUE(Get<engine::Animator>("Fade").IsInState("FadingOut"));
+  ASSERT_TRUE(RunUntil([&] { return E().ActiveSceneIndex() == 1; }));
+  EXPECT_NE(E().FindObjectOfType<GameSceneMarker>(), nullptr);
+  EXPECT_NE(E().FindObjectOfType<dropshaft::AudioController>(), nullptr);
+  EXPECT_NE(E().FindObjectOfType<dropshaft::InputController>(), nullptr);
+  EXPECT_FALSE(E().App().QuitRequested());
+}
+
+TEST_F(MenuSceneTest, EscapeClosesTheOpenSettingsPanelAndASecondEscapeQuits) {
+  Boot();
+  OpenSettings();
+  EXPECT_FALSE(Menu().InteractableMainMenu());
+  // The panel's backdrop takes presses meant for the menu behind it.
+  Tap("PlayButton");
+  EXPECT_FALSE(Get<engine::Animator>("Fade").IsInState("FadingOut"));
+
+  PressEscape();
+  ASSERT_TRUE(RunUntil([&] { return SettingsPanel().IsInState("Hidden"); }));
+  world.RunFrames(2);
+  EXPECT_TRUE(Menu().InteractableMainMenu());
+  EXPECT_FALSE(E().App().QuitRequested());
+
+  PressEscape();
+  ASSERT_TRUE(RunUntil([&] { return E().App().QuitRequested(); }));
+  EXPECT_EQ(E().ActiveSceneIndex(), 0);
+}
+
+// Each control of the settings panel, tapped, changes the stored setting:
+// read back after the settings are forgotten, as a new start would.
+TEST_F(MenuSceneTest, SettingsControlsStoreTheirChoice) {
+  struct Case {
+    const char* control;
+    std::function<bool()> stored;
+  };
+  const Case cases[] = {
+      {"TapnHoldModeToggle", [] { return Settings::GetInputMode() == InputMode::TAP_N_HOLD; }},
+      {"TiltModeToggle", [] { return Settings::GetInputMode() == InputMode::TILT; }},
+      {"MusicButton", [] { return !Settings::Music(); }},
+      {"SoundButton", [] { return !Settings::Sound(); }},
+      {"HighTiltSensivityButton", [] { return Settings::GetTiltSensivity() == dropshaft::TiltSensivity::HIGH; }},
+      {"LowQualityButton", [] { return Settings::Quality() == 0; }},
+  };
+  Boot();
+  ASSERT_TRUE(Settings::Music());
+  ASSERT_TRUE(Settings::Sound());
+  ASSERT_EQ(Settings::GetInputMode(), InputMode::TILT);
+  OpenSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    Tap(c.control);
+    world.RunFrames(1);  // the store persists itself at the end of a frame
+    Settings::ForgetForTesting();
+    EXPECT_TRUE(c.stored());
+  }
+  EXPECT_EQ(E().App().QualityLevel(), 0);
+  EXPECT_TRUE(Get<engine::Toggle>("TiltModeToggle").IsOn());
+  EXPECT_FALSE(Get<engine::Toggle>("TapnHoldModeToggle").IsOn());
+}
+
+TEST_F(MenuSceneTest, TheBloomButtonFlipsItsCaption) {
+  Boot();
+  OpenSettings();
+  engine::Text& caption = *Named("BloomButton").GetComponentInChildren<engine::Text>();
+  EXPECT_EQ(caption.text, "On");
+  Tap("BloomButton");
+  EXPECT_EQ(caption.text, "Off");
+}
+
+TEST_F(MenuSceneTest, SignInWidgetAndServiceButtonsAreWired) {
+  Boot();
+  EXPECT_EQ(services.CountOf("Activate"), 1u);
+  Tap("LeaderboardButton");
+  ASSERT_EQ(services.CallsOf("ShowLeaderboard").size(), 1u);
+  EXPECT_EQ(services.CallsOf("ShowLeaderboard")[0].id, dropshaft::GPGSIds::leaderboard_top_score);
+  EXPECT_EQ(services.CountOf("Authenticate"), 1u);
+  ASSERT_TRUE(RunUntil([&] { return Settings::LoggedIn(); }));
+
+  Tap("AchievementsButton");
+  EXPECT_EQ(services.CountOf("ShowAchievements"), 1u);
+  EXPECT_EQ(services.CountOf("Authenticate"), 1u);  // already signed in
+}
+
+// ---- the look ----
+
+// Renders the menu through the software renderer at a screen size, saves it
+// as a PNG for a person to look at (in DROPSHAFT_SCREENSHOT_DIR, else the
+// test temp folder) and checks a few pixels of the palette.
+class MenuSceneLook : public MenuSceneTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  MenuSceneLook()
+      : MenuSceneTest({.screenWidth = GetParam().first, .screenHeight = GetParam().second}),
+        canvas(engine::SoftwareCanvas::Create(GetParam().first, GetParam().second)),
+        fonts(engine::FontCache::Open()),
+        painter(canvas->Renderer(), fonts.get()),
+        render(world.Engine(), painter) {
+    render.AddScreenLayer(&ui);
+  }
+
+  std::string Save(const std::string& what) {
+    const char* dir = std::getenv("DROPSHAFT_SCREENSHOT_DIR");
+    const std::string path = std::string(dir != nullptr ? dir : ::testing::TempDir()) + "/menu_" + what + "_" +
+                             std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second) + ".png";
+    EXPECT_EQ(engine::SaveScreenshot(canvas->Renderer(), path), std::nullopt);
+    return path;
+  }
+  engine::Color PixelAtMiddleOf(const std::string& name) {
+    const engine::RectF r = Get<engine::RectTransform>(name).ScreenRect();
+    return canvas->PixelAt(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(r.y + r.h * 0.2f));
+  }
+
+  std::unique_ptr<engine::SoftwareCanvas> canvas;
+  std::unique_ptr<engine::FontCache> fonts;
+  engine::SdlPainter painter;
+  engine::RenderSystem render;
+};
+
+bool Near(engine::Color expected, engine::Color actual, float tolerance = 4.0f / 255.0f) {
+  return std::abs(expected.r - actual.r) <= tolerance && std::abs(expected.g - actual.g) <= tolerance &&
+         std::abs(expected.b - actual.b) <= tolerance;
+}
+
+TEST_P(MenuSceneLook, MenuAndSettingsPanelDrawInThePalette) {
+  ASSERT_NE(fonts, nullptr);
+  // A desktop: no tilt sensor, so the tilt toggle shows its disabled look.
+  world.Input().SetGyroscope(false);
+  Boot();
+  Save("main");
+  namespace palette = dropshaft::scenes::palette;
+  EXPECT_TRUE(Near(palette::kBackground, canvas->PixelAt(2, 2)));
+  EXPECT_TRUE(Near(palette::kTeal, PixelAtMiddleOf("PlayButton")));
+
+
+  OpenSettings();
+  Tap("MusicButton");  // music off: its button takes the muted "off" colour
+  world.RunFrames(1);
+  Save("settings");
+  // The close button sits on the card, above the dimmed backdrop.
+  EXPECT_TRUE(Near(palette::kCoral, PixelAtMiddleOf("SettingsCloseButton")));
+  EXPECT_FALSE(Near(palette::kViolet, PixelAtMiddleOf("MusicButton"), 0.1f));
+  EXPECT_FALSE(Near(palette::kBackground, canvas->PixelAt(2, 2), 1.0f / 255.0f));
+
+  // Held down, a button darkens visibly.
+  const engine::Color idle = PixelAtMiddleOf("SettingsCloseButton");
+  const engine::RectF close = Get<engine::RectTransform>("SettingsCloseButton").ScreenRect();
+  world.Input().Touch({close.x + close.w * 0.5f, static_cast<float>(E().ScreenHeight()) - (close.y + close.h * 0.5f)});
+  world.RunFrames(2);
+  Save("pressed");
+  EXPECT_LT(PixelAtMiddleOf("SettingsCloseButton").r, idle.r - 0.15f);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, MenuSceneLook,
+                         ::testing::Values(std::pair{540, 960}, std::pair{1280, 720}),
+                         [](const auto& sizes) {
+                           return std::to_string(sizes.param.first) + "x" + std::to_string(sizes.param.second);
+                         });
+
+}  // namespace
