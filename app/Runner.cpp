@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/jobs/JobScheduler.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/prefs/DataFolder.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -163,6 +164,9 @@ int Runner::Run() {
     config.screenHeight = options_.windowHeight;
     s.engine = std::make_unique<engine::Engine>(config);
     engine::Engine& engine = *s.engine;
+    // A seeded run must give the same game every time: the generator's job
+    // is then always taken in on its first poll, whatever the machine's load.
+    if (options_.seed) engine.Jobs().SetRepeatable(true);
     engine.AddPersistHook([prefs = s.prefs.get()] { prefs->FlushIfDirty(); });
 
     if (headless) {

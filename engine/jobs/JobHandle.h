@@ -29,6 +29,9 @@ class JobState {
   }
 
   bool IsDone() const { return done_.load(std::memory_order_acquire); }
+  // Set before the job is queued: asking whether it is done waits for it.
+  void SetWaitWhenPolled() { waitWhenPolled_ = true; }
+  bool WaitWhenPolled() const { return waitWhenPolled_; }
   void Wait() const { done_.wait(false, std::memory_order_acquire); }
   // Valid once IsDone(): what Execute threw, if anything.
   const std::exception_ptr& Error() const { return error_; }
@@ -40,6 +43,7 @@ class JobState {
  private:
   std::atomic<bool> done_{false};
   std::exception_ptr error_;
+  bool waitWhenPolled_ = false;  // written before the job is queued, then only read
 };
 
 }  // namespace jobs_detail
@@ -53,9 +57,14 @@ class JobHandle {
  public:
   JobHandle() = default;
 
-  // Whether the job has finished running. Never blocks. Once true, whatever
-  // the job wrote to its native containers is visible to this thread.
-  bool IsCompleted() const { return state_ == nullptr || state_->IsDone(); }
+  // Whether the job has finished running. Never blocks, unless its scheduler
+  // is in repeatable mode (then it waits for the job first). Once true,
+  // whatever the job wrote to its native containers is visible to this thread.
+  bool IsCompleted() const {
+    if (state_ == nullptr) return true;
+    if (state_->WaitWhenPolled()) state_->Wait();
+    return state_->IsDone();
+  }
 
   // Blocks until the job has run; returns at once if it already has, so
   // calling it again is harmless. If the job's Execute threw, the exception

@@ -14,6 +14,7 @@ JobScheduler::~JobScheduler() {
 }
 
 void JobScheduler::Enqueue(std::shared_ptr<jobs_detail::JobState> state) {
+  if (repeatable_) state->SetWaitWhenPolled();
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(state));

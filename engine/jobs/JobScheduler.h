@@ -30,6 +30,14 @@ concept Job = std::copy_constructible<J> && requires(J& job) {
 class JobScheduler {
  public:
   JobScheduler();
+
+  // Repeatable mode, for runs that must play out the same every time (a
+  // seeded headless run): the jobs still run on the worker, but a handle
+  // asked whether its job is done waits for it, so the first poll after
+  // scheduling always sees it completed whatever the machine's load. Off by
+  // default. Affects jobs scheduled after the call.
+  void SetRepeatable(bool repeatable) { repeatable_ = repeatable; }
+  bool Repeatable() const { return repeatable_; }
   ~JobScheduler();
   JobScheduler(const JobScheduler&) = delete;
   JobScheduler& operator=(const JobScheduler&) = delete;
@@ -64,6 +72,7 @@ class JobScheduler {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<jobs_detail::JobState>> queue_;  // guarded by mutex_
   bool stopping_ = false;                                      // guarded by mutex_
+  bool repeatable_ = false;                                    // main thread only
   std::thread worker_;                                         // last: starts once the rest exists
 };
 

@@ -149,3 +149,21 @@ TEST(JobScheduler, CompletedJobsLeaveNoCopyOfTheirRecordBehind) {
 }
 
 }  // namespace
+
+// A repeatable run polls a job that is still busy and must see it done: the
+// poll waits for the worker, and the job's writes are there.
+TEST(JobScheduler, RepeatableModeMakesThePollWaitForTheWorker) {
+  JobScheduler scheduler;
+  scheduler.SetRepeatable(true);
+  std::atomic<bool> open{false};
+  GateJob job{&open, NativeArray<int>(1, Allocator::TempJob)};
+  const JobHandle handle = scheduler.Schedule(job);
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    open.store(true);
+  });
+  EXPECT_TRUE(handle.IsCompleted());
+  EXPECT_EQ(job.ran[0], 1);
+  opener.join();
+  job.ran.Dispose();
+}

@@ -1,0 +1,128 @@
+// The whole game, in process: the menu and game scenes as the program
+// registers them, the local online clients, and the autopilot as the player.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Scenes.h"
+#include "app/autopilot/Autopilot.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/app/Application.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Random.h"
+#include "engine/jobs/JobScheduler.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/flow/InGameUIController.h"
+#include "game/persistence/ScoreController.h"
+#include "game/persistence/Settings.h"
+#include "game/services/Clients.h"
+#include "game/services/ClientsPump.h"
+#include "game/services/GPGController.h"
+#include "game/services/GPGSIds.h"
+#include "services/LocalGameServices.h"
+#include "services/LocalRewardedAds.h"
+#include "support/TestWorld.h"
+#include "toolkit/Pcg.h"
+#include "toolkit/Singletons.h"
+
+namespace dropshaft {
+namespace {
+
+using testing_support::TestWorld;
+
+class WholeGame : public ::testing::Test {
+ protected:
+  WholeGame() {
+    Velmora::Singletons::Clear();
+    Settings::ForgetForTesting();
+    ScoreController::ForgetForTesting();
+    GPGController::ForgetForTesting();
+    engine::Random::InitState(7);
+    Velmora::Pcg::SeedDefault(7);
+    world.Engine().Jobs().SetRepeatable(true);
+    services::LocalGameServicesOptions options;
+    options.catalog = GPGSIds::Catalog();
+    gameServices = std::make_unique<services::LocalGameServices>(std::move(options));
+    rewardedAds = std::make_unique<services::LocalRewardedAds>(services::LocalRewardedAdsOptions{});
+    clients.emplace(gameServices.get(), rewardedAds.get());
+    prefsInUse.emplace(prefs);
+
+    engine::Engine& e = world.Engine();
+    e.App().SetIsEditor(true);
+    animation = std::make_unique<engine::AnimationSystem>(e);
+    ui = std::make_unique<engine::UiSystem>(e);
+    pump = std::make_unique<ClientsPump>(e);
+    RegisterScenes(e);
+  }
+  ~WholeGame() override {
+    world.Engine().FlushPersistentState();
+    Velmora::Singletons::Clear();
+    Settings::ForgetForTesting();
+    ScoreController::ForgetForTesting();
+    GPGController::ForgetForTesting();
+  }
+
+  // The menu's best-score caption.
+  std::string BestShown() {
+    engine::Entity* caption = world.Engine().FindByName("TopScoreText");
+    if (caption == nullptr) return "";
+    auto* text = caption->GetComponent<engine::Text>();
+    return text != nullptr ? text->text : "";
+  }
+
+  engine::PrefsStore prefs;  // in memory
+  std::optional<engine::ScopedPlayerPrefs> prefsInUse;
+  std::unique_ptr<services::LocalGameServices> gameServices;
+  std::unique_ptr<services::LocalRewardedAds> rewardedAds;
+  std::optional<ScopedClients> clients;
+  TestWorld world;
+  std::unique_ptr<engine::AnimationSystem> animation;
+  std::unique_ptr<engine::UiSystem> ui;
+  std::unique_ptr<ClientsPump> pump;
+};
+
+TEST_F(WholeGame, MenuPlayDeathsContinuesUntilTheLimitAndBackToTheMenu) {
+  Autopilot pilot(Autopilot::Options{.seed = 7, .runs = 1, .signIn = false});
+  world.Input().SetDriver([&](engine::Engine& e, engine::ScriptedInput& input) { pilot.Drive(e, input); });
+  world.Engine().BootScene(BootSceneIndex);
+  EXPECT_EQ(world.Engine().ActiveSceneIndex(), 0) << "the game starts at the menu";
+  world.RunFrames(1);
+  EXPECT_EQ(BestShown(), "BEST 0") << "a first start has no best score";
+
+  // Watch the scene loads go by: menu, game (with its continues), menu.
+  int gameLoads = 0;
+  int lastScene = 0;
+  int highestWatchedAds = 0;
+  const bool ended = world.RunUntil(
+      [&] {
+        engine::Engine& e = world.Engine();
+        if (e.ActiveSceneIndex() != lastScene) {
+          lastScene = e.ActiveSceneIndex();
+          if (lastScene == 1) ++gameLoads;
+        }
+        if (auto* flow = e.FindObjectOfType<InGameUIController>())
+          highestWatchedAds = std::max(highestWatchedAds, flow->WatchedAds());
+        return e.App().QuitRequested();
+      },
+      60 * 60 * 20);
+  ASSERT_TRUE(ended) << "the autopilot ends its one run within 20 minutes of play";
+
+  const AutopilotStats& stats = pilot.Stats();
+  EXPECT_EQ(gameLoads, 1) << "continues bring the ball back in the same scene load";
+  EXPECT_EQ(highestWatchedAds, 3) << "three continues per scene load";
+  EXPECT_EQ(stats.continues, 3);
+  EXPECT_EQ(stats.lost, 4) << "three balls brought back, the fourth ends the run";
+  EXPECT_EQ(stats.runs, 1);
+  EXPECT_EQ(world.Engine().ActiveSceneIndex(), 0) << "the fourth end goes to the menu";
+  EXPECT_GT(ScoreController::Score(), 0);
+  EXPECT_EQ(BestShown(), "BEST " + std::to_string(ScoreController::Score()))
+      << "the menu shows the stored best score";
+}
+
+}  // namespace
+}  // namespace dropshaft
