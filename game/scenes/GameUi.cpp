@@ -175,14 +175,14 @@ void BuildGameUi(engine::Engine& engine) {
   cardImage.color = palette::kPanel;
   cardImage.shape = engine::ImageShape::RoundedRectangle;
   cardImage.cornerRadius = 48.0f;
-  MakeText(engine, card.Id(), "ContinueTitle", "CONTINUE?", 96.0f, {0.5f, 1.0f}, {820.0f, 140.0f}, {0.0f, -110.0f});
+  MakeText(engine, card.Id(), "ContinueTitle", "CONTINUE?", 96.0f, {0.5f, 1.0f}, {820.0f, 130.0f}, {0.0f, -95.0f});
   MakeText(engine, card.Id(), "ContinueHint", "Watch a video to keep going", 44.0f, {0.5f, 1.0f},
-           {820.0f, 80.0f}, {0.0f, -210.0f}, palette::kTextDim);
+           {820.0f, 70.0f}, {0.0f, -200.0f}, palette::kTextDim);
   engine::Text& seconds = MakeText(engine, card.Id(), "ContinueSeconds", "5", 120.0f, {0.5f, 0.5f}, {300.0f, 150.0f},
-                                   {0.0f, 70.0f}, palette::kAmber);
+                                   {0.0f, 50.0f}, palette::kAmber);
   seconds.bold = true;
   engine::Entity& track = MakeElement(engine, card.Id(), "CountdownTrack", {0.5f, 0.5f}, {700.0f, 18.0f},
-                                      {0.0f, -30.0f});
+                                      {0.0f, -45.0f});
   auto& trackImage = track.AddComponent<engine::UiImage>();
   trackImage.color = palette::kPanelEdge;
   trackImage.raycastTarget = false;
