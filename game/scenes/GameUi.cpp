@@ -19,6 +19,9 @@
 #include "game/flow/InGameUIController.h"
 #include "game/flow/PauseController.h"
 #include "game/scenes/AdsIdentifiers.h"
+#include "game/scenes/PlayerBadge.h"
+#include "game/services/GooglePlayLoginButton.h"
+#include "game/services/SignInWidgets.h"
 #include "game/scenes/Tuning.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WorldTemplates.h"
@@ -149,6 +152,20 @@ void BuildGameUi(engine::Engine& engine) {
                                  {0.0f, -320.0f}, palette::kAmber);
   combo.bold = true;
   AddComboAnimator(combo);
+
+  // Who is playing, in a bottom corner where nothing else is: the login
+  // widget as a badge.
+  GooglePlayLoginButtonDef badgeLook;
+  badgeLook.anchor = {0.0f, 0.0f};
+  badgeLook.position = {210.0f, 80.0f};
+  badgeLook.size = {380.0f, 100.0f};
+  badgeLook.fontSize = 36.0f;
+  badgeLook.background = palette::kPanel;
+  badgeLook.startHidden = true;
+  GooglePlayLoginButton& badge = CreateGooglePlayLoginButton(engine, root, badgeLook);
+  badge.SetInteractable(false);
+  badge.SetRaycast(false);
+  engine.CreateEntity("PlayerBadge").AddComponent<PlayerBadge>().badge = &badge;
 
   // Pause: a small button in the top corner and a panel over everything.
   engine::Entity& flow = engine.CreateEntity("GameFlow");

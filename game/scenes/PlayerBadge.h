@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace dropshaft {
+class GooglePlayLoginButton;
+}
+
+namespace dropshaft::scenes {
+
+// The signed-in player's badge in the corner of the game scene: the login
+// widget showing the player's avatar and name once the game service has
+// them, the service's logo and "Guest" while nobody is signed in. It only
+// reads the client; signing in and out happens at the menu.
+class PlayerBadge : public engine::Component {
+ public:
+  engine::Ref<GooglePlayLoginButton> badge;
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  bool showingPlayer_ = false;
+  bool showingGuest_ = false;
+};
+
+}  // namespace dropshaft::scenes
