@@ -61,39 +61,9 @@ GameServicesOverlay::Layout GameServicesOverlay::ComputeLayout() const {
 engine::RectF GameServicesOverlay::CloseButtonRect() const { return ComputeLayout().close; }
 
 void GameServicesOverlay::AfterInput(engine::Engine& engine) {
-  engine::InputState& input = engine.Input();
-  if (!IsOpen()) {
-    clicks_.Reset();
-    // The rest of a press that began on the screen is still the screen's,
-    // so closing it with the back key mid-press taps nothing beneath.
-    if (pressHeld_) {
-      input.pointerConsumed = true;
-      if (input.pointerUp || !input.pointerHeld) pressHeld_ = false;
-    }
-    return;
-  }
-
-  // A pointer event that a hook before this one took (an overlay above
-  // this one) is not for its controls, though it still keeps it from the game.
-  const bool takenAbove = input.pointerConsumed;
-  input.pointerConsumed = true;
-  if (input.pointerDown) pressHeld_ = true;
-  if (input.pointerUp || !input.pointerHeld) pressHeld_ = false;
-
-  if (input.GetKeyDown(engine::Key::Escape)) {
-    input.ConsumeKeyDown(engine::Key::Escape);
-    clicks_.Reset();
-    services_->CloseScreen();
-    return;
-  }
-  if (takenAbove) {
-    clicks_.Reset();
-    return;
-  }
-  const RectF controls[] = {CloseButtonRect()};
-  if (clicks_.Update(input, static_cast<float>(engine.ScreenHeight()), controls) == 0) {
-    services_->CloseScreen();
-  }
+  const engine::RectF controls[] = {CloseButtonRect()};
+  const ModalInputResult result = input_.Take(engine, IsOpen(), controls);
+  if (result.back || result.clicked == 0) services_->CloseScreen();
 }
 
 void GameServicesOverlay::DrawScreen(engine::Engine& engine, engine::Painter& painter) {
@@ -106,7 +76,7 @@ void GameServicesOverlay::DrawScreen(engine::Engine& engine, engine::Painter& pa
                    kBackdrop);
   painter.FillRoundedRect(l.panel, 24.0f * u, kPanel);
 
-  painter.FillRoundedRect(l.close, 14.0f * u, clicks_.Pressed() == 0 ? kClosePressed : kClose);
+  painter.FillRoundedRect(l.close, 14.0f * u, input_.Pressed() == 0 ? kClosePressed : kClose);
   const float closeSize = 26.0f * u;
   painter.DrawText("Close", {l.close.x + l.close.w * 0.5f, CentredTop(l.close.y, l.close.h, closeSize)}, closeSize,
                    kText, TextAlign::Center);

@@ -4,7 +4,7 @@
 #include "engine/render/Painter.h"
 #include "engine/render/ScreenLayer.h"
 #include "services/LocalGameServices.h"
-#include "services/overlays/OverlayClicks.h"
+#include "services/overlays/ModalInput.h"
 
 namespace services {
 
@@ -56,8 +56,7 @@ class GameServicesOverlay final : public engine::FrameHook, public engine::Scree
 
   engine::Engine* engine_;
   LocalGameServices* services_;
-  OverlayClicks clicks_;
-  bool pressHeld_ = false;  // a press began while a screen was open and is not released yet
+  ModalInput input_;
 };
 
 }  // namespace services

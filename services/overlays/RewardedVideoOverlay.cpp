@@ -47,36 +47,9 @@ engine::RectF RewardedVideoOverlay::SkipButtonRect() const {
 }
 
 void RewardedVideoOverlay::AfterInput(engine::Engine& engine) {
-  engine::InputState& input = engine.Input();
-  if (!IsOpen()) {
-    clicks_.Reset();
-    // The rest of a press that began on the video is still the video's.
-    if (pressHeld_) {
-      input.pointerConsumed = true;
-      if (input.pointerUp || !input.pointerHeld) pressHeld_ = false;
-    }
-    return;
-  }
-
-  // A pointer event that a hook before this one took (an overlay above
-  // this one) is not for its controls, though it still keeps it from the game.
-  const bool takenAbove = input.pointerConsumed;
-  input.pointerConsumed = true;
-  if (input.pointerDown) pressHeld_ = true;
-  if (input.pointerUp || !input.pointerHeld) pressHeld_ = false;
-
-  if (input.GetKeyDown(engine::Key::Escape)) {
-    input.ConsumeKeyDown(engine::Key::Escape);
-    clicks_.Reset();
-    ads_->Skip();
-    return;
-  }
-  if (takenAbove) {
-    clicks_.Reset();
-    return;
-  }
-  const RectF controls[] = {SkipButtonRect()};
-  if (clicks_.Update(input, static_cast<float>(engine.ScreenHeight()), controls) == 0) ads_->Skip();
+  const engine::RectF controls[] = {SkipButtonRect()};
+  const ModalInputResult result = input_.Take(engine, IsOpen(), controls);
+  if (result.back || result.clicked == 0) ads_->Skip();
 }
 
 void RewardedVideoOverlay::DrawScreen(engine::Engine& engine, engine::Painter& painter) {
@@ -111,7 +84,7 @@ void RewardedVideoOverlay::DrawScreen(engine::Engine& engine, engine::Painter& p
   if (watched > 0.0f) painter.FillRoundedRect(RectF{track.x, track.y, track.w * watched, track.h}, 5.0f * u, kFill);
 
   const RectF skip = SkipButtonRect();
-  painter.FillRoundedRect(skip, 14.0f * u, clicks_.Pressed() == 0 ? kSkipPressed : kSkip);
+  painter.FillRoundedRect(skip, 14.0f * u, input_.Pressed() == 0 ? kSkipPressed : kSkip);
   const float skipSize = 26.0f * u;
   painter.DrawText("Skip", {skip.x + skip.w * 0.5f, skip.y + (skip.h - skipSize) * 0.5f}, skipSize, kText,
                    TextAlign::Center);

@@ -4,7 +4,7 @@
 #include "engine/render/Painter.h"
 #include "engine/render/ScreenLayer.h"
 #include "services/LocalRewardedAds.h"
-#include "services/overlays/OverlayClicks.h"
+#include "services/overlays/ModalInput.h"
 
 namespace services {
 
@@ -48,8 +48,7 @@ class RewardedVideoOverlay final : public engine::FrameHook, public engine::Scre
 
   engine::Engine* engine_;
   LocalRewardedAds* ads_;
-  OverlayClicks clicks_;
-  bool pressHeld_ = false;  // a press began while the video showed and is not released yet
+  ModalInput input_;
 };
 
 }  // namespace services
