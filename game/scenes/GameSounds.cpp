@@ -72,39 +72,46 @@ engine::AudioClipPtr RewardWobble() {
   return Synth::ToClip("reward-wobble", std::move(s));
 }
 
-Track Drums(const char* kickPattern, int bars) {
-  // Noise hats on the off-beats; the pattern repeats per bar.
-  std::string text;
-  for (int i = 0; i < bars; ++i) text += kickPattern;
-  return Track{Waveform::Noise, Envelope{0.001f, 0.04f, 0.0f, 0.01f}, 0.12f, Synth::ParseNotes(text), 3};
+// One piece of the music rotation: a bass line played twice under a lead,
+// with noise hats, looped seamlessly over 32 beats.
+struct Piece {
+  const char* name;
+  float beatsPerMinute;
+  std::string bass;
+  std::string lead;
+  Track leadVoice;
+  const char* hatsPerBar;
+};
+
+engine::AudioClipPtr Render(const Piece& piece) {
+  Track bass{Waveform::Triangle, Envelope{0.01f, 0.08f, 0.8f, 0.08f}, 0.45f, Synth::ParseNotes(piece.bass + piece.bass)};
+  Track lead = piece.leadVoice;
+  lead.notes = Synth::ParseNotes(piece.lead);
+  std::string hatText;
+  for (int bar = 0; bar < 8; ++bar) hatText += piece.hatsPerBar;
+  Track hats{Waveform::Noise, Envelope{0.001f, 0.04f, 0.0f, 0.01f}, 0.12f, Synth::ParseNotes(hatText), 3};
+  Samples s = Synth::Sequence({bass, lead, hats}, piece.beatsPerMinute, 32.0f);
+  Synth::Normalize(s, 0.6f);
+  return Synth::ToClip(piece.name, std::move(s));
 }
 
 engine::AudioClipPtr Descent() {
-  // Minor and steady, 112 bpm: the first piece of the rotation.
-  const std::string bass = "A2:2 A2:2 F2:2 F2:2 C3:2 C3:2 G2:2 G2:2 ";
-  const std::string lead =
-      "r:1 E4:1 A4:1 C5:1 B4:2 A4:2 r:1 F4:1 A4:1 C5:1 E5:2 D5:2 "
-      "r:1 E4:1 G4:1 C5:1 B4:2 G4:2 r:1 D4:1 G4:1 B4:1 A4:4 ";
-  Track bassTrack{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.8f, 0.1f}, 0.45f, Synth::ParseNotes(bass + bass)};
-  Track leadTrack{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f, Synth::ParseNotes(lead)};
-  Track hats = Drums("r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 ", 8);
-  Samples s = Synth::Sequence({bassTrack, leadTrack, hats}, 112.0f, 32.0f);
-  Synth::Normalize(s, 0.6f);
-  return Synth::ToClip("music-descent", std::move(s));
+  // Minor and steady: the first piece of the rotation.
+  return Render(Piece{"music-descent", 112.0f, "A2:2 A2:2 F2:2 F2:2 C3:2 C3:2 G2:2 G2:2 ",
+                      "r:1 E4:1 A4:1 C5:1 B4:2 A4:2 r:1 F4:1 A4:1 C5:1 E5:2 D5:2 "
+                      "r:1 E4:1 G4:1 C5:1 B4:2 G4:2 r:1 D4:1 G4:1 B4:1 A4:4 ",
+                      Track{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f},
+                      "r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 "});
 }
 
 engine::AudioClipPtr Updraft() {
-  // Major and brighter, 124 bpm: the second piece, so the rotation changes mood.
-  const std::string bass = "C3:1 C3:1 G2:1 G2:1 A2:1 A2:1 E2:1 E2:1 F2:1 F2:1 C3:1 C3:1 F2:1 F2:1 G2:1 G2:1 ";
-  const std::string lead =
-      "E5:1 G5:1 C6:2 B5:1 G5:1 E5:2 F5:1 A5:1 C6:1 A5:1 G5:4 "
-      "E5:1 G5:1 C6:2 D6:1 B5:1 G5:2 A5:1 F5:1 D5:1 B4:1 C5:4 ";
-  Track bassTrack{Waveform::Triangle, Envelope{0.01f, 0.05f, 0.8f, 0.05f}, 0.45f, Synth::ParseNotes(bass + bass)};
-  Track leadTrack{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.6f, 0.1f}, 0.25f, Synth::ParseNotes(lead)};
-  Track hats = Drums("A6:0.5 A6:0.5 r:0.5 A6:0.5 A6:0.5 A6:0.5 r:0.5 A6:0.5 ", 8);
-  Samples s = Synth::Sequence({bassTrack, leadTrack, hats}, 124.0f, 32.0f);
-  Synth::Normalize(s, 0.6f);
-  return Synth::ToClip("music-updraft", std::move(s));
+  // Major and brighter, so the rotation changes mood.
+  return Render(Piece{"music-updraft", 124.0f,
+                      "C3:1 C3:1 G2:1 G2:1 A2:1 A2:1 E2:1 E2:1 F2:1 F2:1 C3:1 C3:1 F2:1 F2:1 G2:1 G2:1 ",
+                      "E5:1 G5:1 C6:2 B5:1 G5:1 E5:2 F5:1 A5:1 C6:1 A5:1 G5:4 "
+                      "E5:1 G5:1 C6:2 D6:1 B5:1 G5:2 A5:1 F5:1 D5:1 B4:1 C5:4 ",
+                      Track{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.6f, 0.1f}, 0.25f},
+                      "A6:0.5 A6:0.5 r:0.5 A6:0.5 A6:0.5 A6:0.5 r:0.5 A6:0.5 "});
 }
 
 }  // namespace
