@@ -15,6 +15,7 @@
 #include "engine/jobs/JobScheduler.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flow/InGameUIController.h"
@@ -122,6 +123,39 @@ TEST_F(WholeGame, MenuPlayDeathsContinuesUntilTheLimitAndBackToTheMenu) {
   EXPECT_GT(ScoreController::Score(), 0);
   EXPECT_EQ(BestShown(), "BEST " + std::to_string(ScoreController::Score()))
       << "the menu shows the stored best score";
+}
+
+}  // namespace
+}  // namespace dropshaft
+
+namespace dropshaft {
+namespace {
+
+// Back at the menu after a run, the player's first press on play starts the
+// next run: nothing left over from the last run keeps the menu locked.
+TEST_F(WholeGame, PlayWorksAtOnceAfterComingBackFromARun) {
+  Autopilot pilot(Autopilot::Options{.seed = 7, .runs = 1, .signIn = false});
+  bool piloting = true;
+  world.Input().SetDriver([&](engine::Engine& e, engine::ScriptedInput& input) {
+    if (piloting) pilot.Drive(e, input);
+  });
+  world.Engine().BootScene(BootSceneIndex);
+  ASSERT_TRUE(world.RunUntil([&] { return world.Engine().App().QuitRequested(); }, 60 * 60 * 20));
+  ASSERT_EQ(world.Engine().ActiveSceneIndex(), 0);
+  piloting = false;
+
+  for (int delay : {1, 10}) {
+    world.RunFrames(delay);
+    engine::Entity* play = world.Engine().FindByName("PlayButton");
+    ASSERT_NE(play, nullptr);
+    const engine::RectF r = play->GetComponent<engine::RectTransform>()->ScreenRect();
+    world.Input().Tap({r.x + r.w / 2.0f, static_cast<float>(world.Engine().ScreenHeight()) - (r.y + r.h / 2.0f)});
+    if (world.RunUntil([&] { return world.Engine().ActiveSceneIndex() == 1; }, 120)) {
+      SUCCEED() << "play answered after " << delay << " frames";
+      return;
+    }
+    ADD_FAILURE() << "a tap on play " << delay << " frames after the menu came back did nothing";
+  }
 }
 
 }  // namespace
