@@ -1,7 +1,8 @@
 // The cost of one text encryption and decryption pair (what the score store
 // pays per entry) beside OpenSSL's own PBKDF2-HMAC-SHA1 of the same size,
-// in one run: each text operation is one 1000-iteration derivation plus a
-// block or two of AES, so a pair should cost about two derivations.
+// in one run. With nothing cached a pair costs one 1000-iteration
+// derivation (the decryption finds the key the encryption derived) plus a
+// block or two of AES; with the key cached it costs the AES alone.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -16,12 +17,22 @@ constexpr const char* kPassword = "0123456789abcd";
 
 void BM_EncryptDecryptStringPair(benchmark::State& state) {
   for (auto _ : state) {
+    Velmora::Encryption::ForgetDerivedKeys();
     const std::string cipher = Velmora::Encryption::EncryptString("1234567", kPassword);
     benchmark::DoNotOptimize(Velmora::Encryption::DecryptString(cipher, kPassword));
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EncryptDecryptStringPair)->Unit(benchmark::kMicrosecond);
+
+void BM_EncryptDecryptStringPairCachedKey(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string cipher = Velmora::Encryption::EncryptString("1234567", kPassword);
+    benchmark::DoNotOptimize(Velmora::Encryption::DecryptString(cipher, kPassword));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EncryptDecryptStringPairCachedKey)->Unit(benchmark::kMicrosecond);
 
 void BM_OpensslPbkdf2Sha1_1000x48(benchmark::State& state) {
   const auto salt = Velmora::Encryption::DEFAULT_KEY_SALT;

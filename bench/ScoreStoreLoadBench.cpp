@@ -1,8 +1,10 @@
 // A cold load of the best score (two entry names encrypted, two values
-// decrypted: four 1000-iteration PBKDF2-HMAC-SHA1 derivations, and one
-// HMAC-SHA256) beside OpenSSL's own PBKDF2 of the same size, in one run, so
-// the load can be read as "about four derivations" on any machine. Goal: a
-// cold load under 5 ms.
+// decrypted, one HMAC-SHA256) beside OpenSSL's own PBKDF2 of the same size,
+// in one run. All four text operations use the same password and salt, so
+// with the key cache of Encryption a load at start-up pays for one
+// 1000-iteration PBKDF2-HMAC-SHA1 derivation: the cold load wipes the cache
+// each time, as a new process has none, and reads as "about one
+// derivation" on any machine. Goal: a cold load under 5 ms.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -24,12 +26,28 @@ void BM_ScoreStoreColdLoad(benchmark::State& state) {
   ScoreController::SetScore(1234567, true);
   for (auto _ : state) {
     ScoreController::ForgetForTesting();
+    Velmora::Encryption::ForgetDerivedKeys();
     benchmark::DoNotOptimize(ScoreController::Score());
   }
   if (ScoreController::Score() != 1234567) state.SkipWithError("the stored score did not load");
   ScoreController::ForgetForTesting();
 }
 BENCHMARK(BM_ScoreStoreColdLoad)->Unit(benchmark::kMillisecond);
+
+// A reload later in the process, with the key still cached.
+void BM_ScoreStoreWarmLoad(benchmark::State& state) {
+  engine::PrefsStore store;
+  engine::ScopedPlayerPrefs use(store);
+  ScoreController::ForgetForTesting();
+  ScoreController::SetScore(1234567, true);
+  for (auto _ : state) {
+    ScoreController::ForgetForTesting();
+    benchmark::DoNotOptimize(ScoreController::Score());
+  }
+  if (ScoreController::Score() != 1234567) state.SkipWithError("the stored score did not load");
+  ScoreController::ForgetForTesting();
+}
+BENCHMARK(BM_ScoreStoreWarmLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ScoreStoreSave(benchmark::State& state) {
   engine::PrefsStore store;

@@ -28,6 +28,26 @@ macro(dropshaft_configure_sanitizers)
   endif()
 endmacro()
 
+# The fuzzing build: every target compiled with libFuzzer's coverage
+# instrumentation and AddressSanitizer + UBSan; the programs in fuzz/ link
+# libFuzzer's driver themselves. Clang only, and not with another sanitizer.
+macro(dropshaft_configure_fuzzing)
+  if(DROPSHAFT_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "DROPSHAFT_FUZZ needs clang (configure with CMAKE_CXX_COMPILER=clang++), not ${CMAKE_CXX_COMPILER_ID}")
+    endif()
+    if(NOT DROPSHAFT_SANITIZE STREQUAL "")
+      message(FATAL_ERROR "DROPSHAFT_FUZZ brings its own sanitizers; leave DROPSHAFT_SANITIZE empty")
+    endif()
+    # Clang 14 cannot emit UBSan's "function" check for coroutines under
+    # libFuzzer's instrumentation ("Cannot represent a difference across
+    # sections"); that one check is left out.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endmacro()
+
 # A library made of every source below `dir`. The layers grow file by file;
 # globbing keeps a new file from needing an edit here.
 function(dropshaft_layer_library name dir)

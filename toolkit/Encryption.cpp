@@ -7,6 +7,8 @@
 #include <openssl/params.h>
 #include <utf8.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <iterator>
@@ -155,6 +157,69 @@ void ResolveSaltFromEnvironment(SaltState& state) {
 
 // ---- Key and IV derivation ----
 
+// The last derived key material, so that repeated text operations under one
+// password and salt (the score store derives the same key four times per
+// load) pay for PBKDF2 once. One entry only: a new password or salt replaces
+// it, and the old password copy and key bytes are wiped first. The cached
+// bytes are exactly PBKDF2's output, so a hit returns what a fresh
+// derivation would. Nothing here is ever logged.
+class DerivationCache {
+ public:
+  ~DerivationCache() { Clear(); }
+
+  // Copies the cached output into `out` when the password and salt match and
+  // at least `length` bytes were derived (PBKDF2's leading bytes do not
+  // depend on the length asked for); false otherwise.
+  bool Find(std::string_view password, const Encryption::KeySalt& salt, int length, std::span<std::uint8_t> out) {
+    std::lock_guard lock(mutex_);
+    if (!valid_ || length_ < length || salt_ != salt || password_.size() != password.size()) return false;
+    if (!password.empty() && CRYPTO_memcmp(password_.data(), password.data(), password.size()) != 0) return false;
+    std::copy_n(stream_.begin(), static_cast<std::size_t>(length), out.begin());
+    return true;
+  }
+
+  void Store(std::string_view password, const Encryption::KeySalt& salt, int length,
+             std::span<const std::uint8_t> derived) {
+    std::lock_guard lock(mutex_);
+    ClearLocked();
+    password_.assign(password.begin(), password.end());
+    salt_ = salt;
+    length_ = length;
+    std::copy_n(derived.begin(), static_cast<std::size_t>(length), stream_.begin());
+    valid_ = true;
+  }
+
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    ClearLocked();
+  }
+
+  std::uint64_t Count() const { return derivations_.load(); }
+  void CountDerivation() { ++derivations_; }
+
+ private:
+  void ClearLocked() {
+    if (!password_.empty()) OPENSSL_cleanse(password_.data(), password_.size());
+    password_.clear();
+    password_.shrink_to_fit();
+    OPENSSL_cleanse(stream_.data(), stream_.size());
+    valid_ = false;
+  }
+
+  std::mutex mutex_;
+  bool valid_ = false;
+  std::vector<char> password_;
+  Encryption::KeySalt salt_{};
+  int length_ = 0;
+  std::array<std::uint8_t, 48> stream_{};
+  std::atomic<std::uint64_t> derivations_{0};
+};
+
+DerivationCache& Derivations() {
+  static DerivationCache cache;
+  return cache;
+}
+
 // Key (first 32 bytes) and IV (next 16) as one PBKDF2 output; wiped on
 // destruction.
 class DerivedKey {
@@ -171,12 +236,18 @@ class DerivedKey {
       throw engine::ArgumentError("The password is too long.", "password");
     const Encryption::KeySalt salt = Encryption::CurrentKeySalt();
     // With an IV text only the key is derived; PBKDF2's first 32 bytes do
-    // not depend on how many follow.
+    // not depend on how many follow. The IV text itself is copied, never
+    // derived, so it takes no part in the cache's key.
     const int length = ivText ? 32 : 48;
+    DerivationCache& cache = Derivations();
+    const std::span<std::uint8_t> derived = std::span(stream_).first(static_cast<std::size_t>(length));
+    if (cache.Find(password, salt, length, derived)) return;
+    cache.CountDerivation();
     if (PKCS5_PBKDF2_HMAC_SHA1(password.empty() ? "" : password.data(), static_cast<int>(password.size()),
                                salt.data(), static_cast<int>(salt.size()), Encryption::KeyDerivationIterations,
                                length, stream_.data()) != 1)
       ThrowCrypto("The key derivation failed.");
+    cache.Store(password, salt, length, derived);
   }
 
   std::span<const std::uint8_t> Key() const { return std::span(stream_).first(32); }
@@ -329,6 +400,8 @@ void Encryption::SetKeySalt(std::span<const std::uint8_t> salt) {
   std::lock_guard lock(state.mutex);
   std::copy(salt.begin(), salt.end(), state.salt.begin());
   state.resolved = true;
+  // Keys derived under the old salt are of no further use; do not keep them.
+  Derivations().Clear();
 }
 
 void Encryption::ResetKeySalt() {
@@ -336,7 +409,12 @@ void Encryption::ResetKeySalt() {
   std::lock_guard lock(state.mutex);
   state.salt = DEFAULT_KEY_SALT;
   state.resolved = false;
+  Derivations().Clear();
 }
+
+void Encryption::ForgetDerivedKeys() { Derivations().Clear(); }
+
+std::uint64_t Encryption::KeyDerivationsForTesting() { return Derivations().Count(); }
 
 std::optional<Encryption::KeySalt> Encryption::ParseKeySalt(std::string_view hex) {
   KeySalt salt{};

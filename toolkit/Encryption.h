@@ -36,8 +36,13 @@ enum class HashStringFormat : int {
 // - FormatError: malformed Base64, text that is not UTF-8, decrypted bytes
 //   that are not UTF-16LE text.
 //
-// Any thread: the salt and the HMAC cache are guarded, and every computation
-// works on its own OpenSSL context.
+// Key derivation is cached: the output of the last PBKDF2 run is kept with
+// its password and salt (one entry, wiped when replaced, when the salt
+// changes, by ForgetDerivedKeys and at exit), so text operations repeated
+// under one password and salt derive once. Results are the same either way.
+//
+// Any thread: the salt, the key cache and the HMAC cache are guarded, and
+// every computation works on its own OpenSSL context.
 class Encryption {
  public:
   using Bytes = std::vector<std::uint8_t>;
@@ -91,6 +96,12 @@ class Encryption {
   // Forgets a salt set from code and reads the environment again at the next
   // text operation. For tests and a process reset.
   static void ResetKeySalt();
+  // Wipes the cached key material of the last derivation; the next text
+  // operation derives again. Call it when a password is no longer in use.
+  static void ForgetDerivedKeys();
+  // How many PBKDF2 derivations the process has actually run (cache hits
+  // excluded). Tests only.
+  static std::uint64_t KeyDerivationsForTesting();
   // 26 hexadecimal digits (either case) as salt bytes; nothing for any
   // other text.
   static std::optional<KeySalt> ParseKeySalt(std::string_view hex);

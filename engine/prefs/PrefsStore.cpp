@@ -183,8 +183,10 @@ bool PrefsStore::Flush() {
   bool ok = DataFolder::Ensure(folder_, error);
   if (ok) {
     Json doc = Json::object();
-    for (const auto& [key, value] : values_) {
-      std::visit([&doc, &key](const auto& v) { doc[key] = v; }, value);
+    // Not a structured binding: clang before 16 cannot capture one.
+    for (const auto& entry : values_) {
+      const std::string& key = entry.first;
+      std::visit([&doc, &key](const auto& v) { doc[key] = v; }, entry.second);
     }
     // Every text was checked when set, so dump cannot meet invalid UTF-8;
     // the replace handler is only a guard that it never throws.

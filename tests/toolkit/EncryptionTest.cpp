@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/ArgumentErrors.h"
 #include "engine/core/Log.h"
@@ -262,6 +265,89 @@ TEST_F(EncryptionTest, NoSaltInEnvironmentMeansTheDefaultSilently) {
   Encryption::ResetKeySalt();
   EXPECT_EQ(Encryption::CurrentKeySalt(), Encryption::DEFAULT_KEY_SALT);
   EXPECT_TRUE(log.Lines().empty());
+}
+
+// ---- Key derivation cache ----
+
+// Every reference case, first with nothing cached, then again with its key
+// cached, then in an order where the case before it derived under another
+// password or IV mode: the output is the reference each time, and only
+// derivations that had to happen did.
+TEST_F(EncryptionTest, CachedKeysGiveTheSameResultsAsFreshOnes) {
+  for (const TextCase& c : kTextCases) {
+    SCOPED_TRACE(c.text);
+    Encryption::ForgetDerivedKeys();
+    const auto before = Encryption::KeyDerivationsForTesting();
+    EXPECT_EQ(Encryption::EncryptString(c.text, c.password, c.iv), c.base64);
+    EXPECT_EQ(Encryption::KeyDerivationsForTesting(), before + 1);
+    EXPECT_EQ(Encryption::EncryptString(c.text, c.password, c.iv), c.base64);
+    EXPECT_EQ(Encryption::DecryptString(c.base64, c.password, c.iv), c.text);
+    EXPECT_EQ(Encryption::KeyDerivationsForTesting(), before + 1) << "a repeat derived again";
+  }
+  for (const TextCase& c : kTextCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Encryption::DecryptString(c.base64, c.password, c.iv), c.text);
+  }
+}
+
+TEST_F(EncryptionTest, KeyCacheMissesOnAnotherPasswordOrSalt) {
+  Encryption::ForgetDerivedKeys();
+  const auto start = Encryption::KeyDerivationsForTesting();
+  EXPECT_EQ(Encryption::EncryptString("Hello", "correct horse"), "YhZNHQm8VmHAzSR/BdS21w==");
+  // A password that differs in case only, or by a trailing character.
+  EXPECT_NE(Encryption::EncryptString("Hello", "Correct horse"), "YhZNHQm8VmHAzSR/BdS21w==");
+  EXPECT_NE(Encryption::EncryptString("Hello", "correct horse "), "YhZNHQm8VmHAzSR/BdS21w==");
+  EXPECT_EQ(Encryption::KeyDerivationsForTesting(), start + 3);
+  // Only the last key is kept.
+  EXPECT_EQ(Encryption::EncryptString("Hello", "correct horse"), "YhZNHQm8VmHAzSR/BdS21w==");
+  EXPECT_EQ(Encryption::KeyDerivationsForTesting(), start + 4);
+
+  // Another salt, from code: the cached key of the old one must not be used.
+  Encryption::SetKeySalt(Hex("00112233445566778899aabbcc"));
+  EXPECT_EQ(Encryption::EncryptString("Hello", "correct horse"), "kXquJoSIZal8l8I8bKOrkQ==");
+  EXPECT_EQ(Encryption::KeyDerivationsForTesting(), start + 5);
+  // And from the environment, after a reset.
+  setenv(Encryption::KeySaltEnvironmentVariable, "3C915E07D248AF166BE3802DF9", 1);
+  Encryption::ResetKeySalt();
+  EXPECT_EQ(Encryption::EncryptString("Hello", "correct horse"), "YhZNHQm8VmHAzSR/BdS21w==");
+  EXPECT_EQ(Encryption::KeyDerivationsForTesting(), start + 6);
+}
+
+TEST_F(EncryptionTest, KeyCacheServesTheIvTextModeFromTheFullDerivation) {
+  // Without an IV text PBKDF2 gives key and IV (48 bytes); with one, only the
+  // key (32), which is the same leading bytes. The other way round must
+  // derive again, since the IV was never derived.
+  Encryption::ForgetDerivedKeys();
+  const auto start = Encryption::KeyDerivationsForTesting();
+  EXPECT_EQ(Encryption::EncryptString("Hello", "correct horse"), "YhZNHQm8VmHAzSR/BdS21w==");
+  EXPECT_EQ(Encryption::EncryptString("Grüße ✓ 🎉", "correct horse", "ivText01"),
+            "CFzpG2Kdf6KiqHEYlGGWeW4nd8qmpyz8UUnqL3tSfdQ=");
+  EXPECT_EQ(Encryption::KeyDerivationsForTesting(), start + 1);
+
+  Encryption::ForgetDerivedKeys();
+  EXPECT_EQ(Encryption::EncryptString("Grüße ✓ 🎉", "correct horse", "ivText01"),
+            "CFzpG2Kdf6KiqHEYlGGWeW4nd8qmpyz8UUnqL3tSfdQ=");
+  EXPECT_EQ(Encryption::EncryptString("Hello", "correct horse"), "YhZNHQm8VmHAzSR/BdS21w==");
+  EXPECT_EQ(Encryption::KeyDerivationsForTesting(), start + 3);
+}
+
+TEST_F(EncryptionTest, ConcurrentTextOperationsAgreeWithTheReference) {
+  // Threads with two passwords replace each other's cached key all the time;
+  // every result must still be the reference.
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &wrong] {
+      for (int i = 0; i < 20; ++i) {
+        const bool first = (t + i) % 2 == 0;
+        const std::string got = first ? Encryption::EncryptString("Hello", "correct horse")
+                                      : Encryption::EncryptString("Grüße ✓", "pässwörd");
+        if (got != (first ? "YhZNHQm8VmHAzSR/BdS21w==" : "o7pV8LESME1FIPXCnx8kUg==")) ++wrong;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // ---- HMAC ----

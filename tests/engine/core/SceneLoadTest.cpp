@@ -15,14 +15,17 @@ struct Named : engine::Component {
   }
 };
 
+// What the loader saw right after its request; kept outside the loader,
+// which the load itself destroys.
+int g_sceneSeenAfterRequest = -1;
+
 struct Loader : engine::Component {
   int loadAtFrame = 2;
   int frames = 0;
-  int sceneSeenAfterRequest = -1;
   void Update() override {
     if (++frames == loadAtFrame) {
       engine::SceneManager::LoadScene(1);
-      sceneSeenAfterRequest = engine::SceneManager::ActiveSceneIndex();
+      g_sceneSeenAfterRequest = engine::SceneManager::ActiveSceneIndex();
     }
   }
 };
@@ -58,9 +61,9 @@ TEST(SceneLoad, IsDeferredToTheEndOfTheFrame) {
   e.RegisterScene(0, [](engine::Engine& en) { en.CreateEntity("loader").AddComponent<Loader>().loadAtFrame = 1; });
   e.RegisterScene(1, [](engine::Engine&) {});
   e.BootScene(0);
-  Loader* loader = e.FindByName("loader")->GetComponent<Loader>();
+  g_sceneSeenAfterRequest = -1;
   world.RunFrames(1);
-  EXPECT_EQ(loader->sceneSeenAfterRequest, 0) << "the request itself changes nothing";
+  EXPECT_EQ(g_sceneSeenAfterRequest, 0) << "the request itself changes nothing";
   EXPECT_EQ(e.ActiveSceneIndex(), 1);
 }
 

@@ -60,7 +60,9 @@ TEST(GPGSIds, CatalogHasTheElevenAchievementsAndTheLeaderboard) {
     ASSERT_NE(catalog.FindAchievement(id), nullptr);
     EXPECT_FALSE(catalog.FindAchievement(id)->Incremental());
   }
-  for (const auto& entry : Config()["identifiers"]) {
+  // A named copy: a range-for over a member of a temporary reads freed memory.
+  const auto config = Config();
+  for (const auto& entry : config["identifiers"]) {
     if (entry["kind"] != "achievement") continue;
     const auto* def = catalog.FindAchievement(entry["id"].get<std::string>());
     ASSERT_NE(def, nullptr);

@@ -32,6 +32,13 @@ struct DestroyAfterFrames : engine::Component {
   }
 };
 
+// The spawner's scale as it was when the spawner went: the entity is freed
+// afterwards, so the test cannot look at it then.
+struct ScaleWhenDestroyed : engine::Component {
+  float* out = nullptr;
+  void OnDestroy() override { *out = GetEntity().GetTransform().LocalScale().x; }
+};
+
 engine::EntityTemplate Effect(int lifetimeFrames) {
   return [lifetimeFrames](engine::Entity& e) {
     engine::ParticleSystemDef def;
@@ -58,7 +65,7 @@ class BallSpawnTest : public ::testing::Test {
 
   // Builds scene `index` with a camera and a spawner at (1, -3) and boots it.
   void Boot(int index, int effectFrames) {
-    world.Engine().RegisterScene(index, [effectFrames](engine::Engine& e) {
+    world.Engine().RegisterScene(index, [this, effectFrames](engine::Engine& e) {
       world_test::MakeMainCamera(e);
       engine::Entity& s = e.CreateEntity("Spawner");
       s.GetTransform().SetPosition({1, -3, 0});
@@ -67,6 +74,7 @@ class BallSpawnTest : public ::testing::Test {
       c.ballSpawnEffect = Effect(effectFrames);
       c.ballTemplate = Ball;
       c.maxScale = kMaxScale;
+      s.AddComponent<ScaleWhenDestroyed>().out = &scaleWhenDestroyed;
     });
     world.Engine().BootScene(index);
     spawner = world.Engine().FindObjectOfType<BallSpawnController>();
@@ -75,6 +83,8 @@ class BallSpawnTest : public ::testing::Test {
   BallController* TheBall() { return world.Engine().FindObjectOfType<BallController>(); }
   bool EffectAlive() { return world.Engine().FindObjectOfType<DestroyAfterFrames>() != nullptr; }
 
+  // Before the world: the spawner may still write it while the world goes.
+  float scaleWhenDestroyed = -1.0f;
   world_test::Prefs prefs;
   TestWorld world;
   BallSpawnController* spawner = nullptr;
@@ -105,7 +115,7 @@ TEST_F(BallSpawnTest, GrowsOverTheEffectsDurationAndStopsOneStepShort) {
   BallController* ball = TheBall();
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(ball->GetEntity().GetTransform().Position(), (engine::Vector3{1, -3, 0}));
-  EXPECT_EQ(spawnerEntity->GetTransform().LocalScale().x, kMaxScale * 15 / 16) << "never set to the full scale";
+  EXPECT_EQ(scaleWhenDestroyed, kMaxScale * 15 / 16) << "never set to the full scale";
   EXPECT_EQ(world.Engine().FindObjectOfType<BallSpawnController>(), nullptr) << "gone in the same frame";
 }
 

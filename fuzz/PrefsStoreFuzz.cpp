@@ -1,0 +1,123 @@
+// The preference store's file reader on arbitrary file contents. Whatever
+// the file holds, loading must not crash, every entry that is an int32 or a
+// text must read back as it was, and after a flush the written file must
+// load again whole: the same entries, nothing moved aside.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Value = std::variant<std::int32_t, std::string>;
+
+fs::path g_folder;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "PrefsStoreFuzz: %s\n", what);
+  std::abort();
+}
+
+// What the file holds, judged independently of the store: int32 and string
+// entries of a top-level object; nothing when it is not one.
+std::map<std::string, Value> Expected(const std::string& text, bool& isObject) {
+  std::map<std::string, Value> out;
+  isObject = false;
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception&) {
+    return out;
+  }
+  if (!doc.is_object()) return out;
+  isObject = true;
+  for (const auto& [key, value] : doc.items()) {
+    if (value.is_number_integer()) {
+      // Unsigned values beyond int64 are is_number_unsigned and integer too.
+      if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+          out.emplace(key, static_cast<std::int32_t>(u));
+      } else {
+        const auto i = value.get<std::int64_t>();
+        if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max())
+          out.emplace(key, static_cast<std::int32_t>(i));
+      }
+    } else if (value.is_string()) {
+      out.emplace(key, value.get<std::string>());
+    }
+  }
+  return out;
+}
+
+void CheckHolds(const engine::PrefsStore& store, const std::map<std::string, Value>& expected) {
+  for (const auto& [key, value] : expected) {
+    if (!store.HasKey(key)) Fail("an entry of the file was not loaded");
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+      if (store.GetInt(key, *i ^ 1) != *i) Fail("an int entry reads back wrong");
+    } else if (store.GetString(key, "\x01") != std::get<std::string>(value)) {
+      Fail("a text entry reads back wrong");
+    }
+  }
+}
+
+std::size_t FilesIn(const fs::path& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::Log::Init(engine::LogLevel::Off);
+  // A RAM-backed folder where there is one: every input is a file write.
+  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string tmpl = (base / "dropshaft-prefs-fuzz-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) Fail("no temporary folder");
+  g_folder = tmpl;
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(g_folder, ec);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::error_code ec;
+  fs::remove_all(g_folder, ec);
+  fs::create_directories(g_folder);
+  {
+    std::ofstream out(g_folder / engine::PrefsStore::FileName, std::ios::binary);
+    out << text;
+  }
+
+  bool isObject = false;
+  std::map<std::string, Value> expected = Expected(text, isObject);
+  {
+    engine::PrefsStore store(g_folder);
+    if (!store.Persistent()) Fail("a readable file turned the store read-only");
+    CheckHolds(store, expected);
+    // A change makes the flush write the whole store.
+    store.SetString("fuzz.probe", "probe");
+    expected["fuzz.probe"] = std::string("probe");
+    if (!store.Flush()) Fail("the flush failed");
+  }
+  const std::size_t files = FilesIn(g_folder);
+  engine::PrefsStore again(g_folder);
+  CheckHolds(again, expected);
+  if (FilesIn(g_folder) != files) Fail("the file we wrote was judged damaged and moved aside");
+  if (again.Dirty()) Fail("the file we wrote did not load clean");
+  return 0;
+}
