@@ -61,7 +61,11 @@ Vector2 Rigidbody2D::Velocity() const {
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
-  if (body_ != nullptr) body_->SetLinearVelocity({v.x, v.y});
+  if (body_ == nullptr) return;
+  // Box2D wakes a body only for a non-zero velocity; a body that code sets
+  // (even to rest) must simulate from here on, like one it moves.
+  body_->SetLinearVelocity({v.x, v.y});
+  body_->SetAwake(true);
 }
 
 Vector2 Rigidbody2D::Position() const {
@@ -71,7 +75,10 @@ Vector2 Rigidbody2D::Position() const {
 }
 
 void Rigidbody2D::SetPosition(Vector2 p) {
-  if (body_ != nullptr) body_->SetTransform({p.x, p.y}, body_->GetAngle());
+  if (body_ != nullptr) {
+    body_->SetTransform({p.x, p.y}, body_->GetAngle());
+    body_->SetAwake(true);  // a sleeping body moved by code would hang where it was put
+  }
   Transform& t = GetEntity().GetTransform();
   t.SetPosition({p.x, p.y, t.Position().z});
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -144,4 +146,28 @@ TEST(Pointer, TapThatBeginsAndEndsOnAColliderReachesItsEntity) {
   EXPECT_EQ(ball.GetComponent<ContactLog>()->taps, 1);
 }
 
+}  // namespace
+
+namespace {
+// A ball that came to rest sleeps in the physics world; moved by code it must
+// fall again rather than hang where it was put.
+TEST(Bodies, ABodyMovedAfterComingToRestFallsAgain) {
+  TestWorld world(TestWorld::Options{.frameTime = 0.016f});
+  engine::Entity& ball = MakeBall(world.Engine(), {0.0f, 1.0f});
+  MakeBox(world.Engine(), {0.0f, 0.0f}, {4.0f, 0.5f});
+  world.RunFrames(300);  // long enough to settle and fall asleep
+  auto* body = ball.GetComponent<engine::Rigidbody2D>();
+  ASSERT_NE(body->Body(), nullptr);
+  ASSERT_FALSE(body->Body()->IsAwake()) << "the fixture needs a sleeping ball";
+
+  body->SetPosition({3.0f, 2.0f});  // off the platform, in the air
+  world.RunFrames(10);
+  EXPECT_LT(body->Position().y, 2.0f) << "moved by code, it falls";
+
+  world.RunFrames(300);
+  body->SetVelocity({0.0f, 0.0f});
+  body->SetPosition({0.0f, 3.0f});
+  world.RunFrames(10);
+  EXPECT_LT(body->Position().y, 3.0f);
+}
 }  // namespace
