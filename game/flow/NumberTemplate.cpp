@@ -10,11 +10,11 @@
 namespace dropshaft {
 namespace {
 
-// The number a template places. Its own format-spec parser takes the subset
-// of fmt's integer specs that a widget's text can use, so that a spec asking
+// The number a template places. Its own format-options parser takes the subset
+// of fmt's integer options that a widget's text can use, so that options asking
 // for a huge field, or for a width taken from the number itself ("{0:{0}}"),
-// is refused like a malformed template instead of filling gigabytes of text.
-// fmt still finds the fields; the accepted spec is handed back to fmt, so
+// are refused like a malformed template instead of filling gigabytes of text.
+// fmt still finds the fields; the accepted options are handed back to fmt, so
 // what is accepted formats exactly as fmt formats an int.
 struct TemplateNumber {
   int value;
@@ -32,8 +32,8 @@ struct fmt::formatter<dropshaft::TemplateNumber> {
     const char* it = begin;
     const char* end = ctx.end();
     const auto isAlign = [](char c) { return c == '<' || c == '>' || c == '^'; };
-    // fmt reads a fill before the end of the spec: "{0:}>5}" is the fill
-    // "}", not an empty spec, so the fill is looked for first.
+    // fmt reads a fill before the end of the options: "{0:}>5}" is the fill
+    // "}", not empty options, so the fill is looked for first.
     if (it != end) {
       const auto lead = static_cast<unsigned char>(*it);
       const std::ptrdiff_t fillLength = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;

@@ -11,7 +11,7 @@ namespace dropshaft {
 // thrown out of the component that uses it. So is one whose field would be
 // wider than kMaxFieldWidth characters or take its width from the number
 // ("{0:{0}}"), which could otherwise make one score text gigabytes long;
-// a field takes fmt's integer specs [[fill]align][sign][#][0][width][type].
+// a field takes fmt's integer options [[fill]align][sign][#][0][width][type].
 class NumberTemplate {
  public:
   static constexpr std::size_t kMaxFieldWidth = 256;
