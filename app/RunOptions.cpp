@@ -70,6 +70,11 @@ const CLI::Validator SeedNumber(
     },
     "");
 
+// A path given on purpose: an empty one (an unset shell variable, most
+// often) would quietly mean "the usual place" or "none".
+const CLI::Validator NonEmptyPath(
+    [](std::string& text) -> std::string { return text.empty() ? "expected a path, not an empty text" : ""; }, "");
+
 CLI::Validator OneOf(std::vector<std::string> names) {
   auto validator = CLI::IsMember(std::move(names));
   validator.description("");  // the type name already lists them
@@ -93,6 +98,9 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
   std::uint64_t seed = 0;
 
   CLI::App cli{"Dropshaft: steer a falling ball down an endless shaft of platforms.", "dropshaft"};
+  // A flag takes no value: "--headless=no" is refused rather than read as
+  // whatever CLI11 makes of the text.
+  cli.option_defaults()->disable_flag_override();
   cli.set_version_flag("--version", std::string("dropshaft ") + DROPSHAFT_VERSION);
   cli.add_flag("--headless", options.headless, "Run without a window or sound (a fixed 1/60 s frame time)");
   cli.add_option("--frames", options.frames, "Stop after N frames")->check(PositiveWhole)->type_name("N");
@@ -100,9 +108,12 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
       ->check(PositiveSeconds)
       ->type_name("S");
   cli.add_flag("--fixed-dt", options.fixedFrameTime, "Every frame lasts exactly 1/60 s");
-  cli.add_option("--screenshot", options.screenshot, "Save the last frame as a PNG")->type_name("FILE");
+  cli.add_option("--screenshot", options.screenshot, "Save the last frame as a PNG")
+      ->check(NonEmptyPath)
+      ->type_name("FILE");
   cli.add_option("--data-dir", options.dataDir,
                  "Keep preferences and records here instead of $XDG_DATA_HOME/dropshaft")
+      ->check(NonEmptyPath)
       ->type_name("DIR");
   auto* seedOption = cli.add_option("--seed", seed, "Seed the random generators, for a repeatable run")
                          ->check(SeedNumber)

@@ -54,6 +54,29 @@ Outcome RunProgram(const TempFolder& scratch, const std::vector<std::string>& ar
   return o;
 }
 
+// The log's warning and error lines (the log writes to stderr).
+std::vector<std::string> ProblemLines(const Outcome& o) {
+  std::vector<std::string> lines;
+  for (const auto& line : o.errLines)
+    if (line.rfind("[warning]", 0) == 0 || line.rfind("[error]", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// Whether this machine lets a program run with a private view of the file
+// system (a mount namespace), in which the system's fonts can be hidden or
+// a folder made read-only whoever the user is.
+bool CanMakeMountNamespace() {
+  return std::system("unshare --mount --map-root-user sh -c 'mount -t tmpfs none /usr/share/fonts' >/dev/null 2>&1") ==
+         0;
+}
+
+// The env prefix that runs the program with `folder` mounted read-only.
+std::string ReadOnly(const fs::path& folder) {
+  const std::string f = Quote(folder.string());
+  return "env unshare --mount --map-root-user sh -c 'mount --bind " + f + " " + f + " && mount -o remount,ro,bind " +
+         f + " " + f + " && exec \"$0\" \"$@\"'";
+}
+
 TEST(Program, HeadlessRunDrawsTheMenuAndKeepsItsData) {
   TempFolder scratch;
   const fs::path shot = scratch / "shot.png";
@@ -105,13 +128,54 @@ TEST(Program, AnAutopilotRunIsRepeatableAndEndsWithItsSummary) {
 TEST(Program, AnUnusableDataFolderIsOneWarningAndTheRunGoesOn) {
   TempFolder scratch;
   TempFolder::WriteText(scratch / "file", "not a folder");
-  const Outcome o =
-      RunProgram(scratch, {"--headless", "--frames", "3", "--data-dir", (scratch / "file" / "data").string()});
+  // A whole autopilot game: the best score it stores lives in memory.
+  const Outcome o = RunProgram(scratch, {"--headless", "--autoplay", "--fixed-dt", "--seconds", "300", "--seed", "7",
+                                         "--data-dir", (scratch / "file" / "data").string()});
   EXPECT_EQ(o.exitCode, 0);
   int warnings = 0;  // the log writes to stderr
   for (const auto& line : o.errLines)
     if (line.find("preferences are kept in memory") != std::string::npos) ++warnings;
   EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(ProblemLines(o).size(), 1u) << "nothing else complains, the stores stay quiet";
+  EXPECT_EQ(o.out.rfind("summary ", 0), 0u) << o.out;
+  EXPECT_EQ(o.out.find(" best=0 "), std::string::npos) << "a best score was kept: " << o.out;
+  EXPECT_EQ(TempFolder::ReadText(scratch / "file"), "not a folder");
+}
+
+// A data folder that exists but cannot be written: what it holds is read,
+// each store says once that it keeps its changes in memory, the files stay
+// as they were and the game plays on.
+TEST(Program, AReadOnlyDataFolderIsReadAndTheRunKeepsItsChangesInMemory) {
+  if (!CanMakeMountNamespace()) GTEST_SKIP() << "unshare cannot make a mount namespace here";
+  TempFolder scratch;
+  const fs::path data = scratch / "data";
+  const std::vector<std::string> game{"--headless", "--autoplay", "--fixed-dt", "--seconds", "300", "--data-dir",
+                                      data.string()};
+  auto bestOf = [](const std::string& summary) {
+    const auto at = summary.find(" best=");
+    return at == std::string::npos ? -1 : std::stoi(summary.substr(at + 6));
+  };
+  auto withSeed = [&](const char* seed) {
+    auto args = game;
+    args.insert(args.end(), {"--seed", seed});
+    return args;
+  };
+  const Outcome first = RunProgram(scratch, withSeed("7"));
+  ASSERT_EQ(first.exitCode, 0);
+  const int storedBest = bestOf(first.out);
+  ASSERT_GT(storedBest, 0) << first.out;
+  const std::string prefsBefore = TempFolder::ReadText(data / "prefs.json");
+  const std::string servicesBefore = TempFolder::ReadText(data / "services.json");
+
+  const Outcome o = RunProgram(scratch, withSeed("8"), ReadOnly(data));
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_GE(bestOf(o.out), storedBest) << "the stored best was read: " << o.out;
+  const auto problems = ProblemLines(o);
+  ASSERT_EQ(problems.size(), 2u) << "one line for each store";
+  EXPECT_NE(problems[0].find("kept in memory"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("kept in memory"), std::string::npos) << problems[1];
+  EXPECT_EQ(TempFolder::ReadText(data / "prefs.json"), prefsBefore);
+  EXPECT_EQ(TempFolder::ReadText(data / "services.json"), servicesBefore);
 }
 
 TEST(Program, BadOptionsExitWithTwoAndOneLine) {
@@ -131,6 +195,66 @@ TEST(Program, WithoutADisplayItSaysHowToRunHeadless) {
   EXPECT_EQ(o.exitCode, 3);
   ASSERT_EQ(o.errLines.size(), 1u);
   EXPECT_NE(o.errLines[0].find("--headless"), std::string::npos) << o.errLines[0];
+}
+
+// A sound device or a font that cannot be had is one line each, and the run
+// plays on: the window opens (SDL's dummy video driver), frames run, the
+// program ends normally.
+TEST(Program, NoSoundDeviceOrNoFontIsOneLineEachAndTheRunGoesOn) {
+  const bool canHideFonts = CanMakeMountNamespace();
+  const std::string hideFonts =
+      "unshare --mount --map-root-user sh -c 'mount -t tmpfs none /usr/share/fonts && exec \"$0\" \"$@\"'";
+  const std::string noSound = "Audio] No sound device";
+  const std::string noFont = "Font DejaVu Sans not found";
+  struct Case {
+    const char* name;
+    std::string env;
+    bool hidesFonts;
+    std::vector<std::string> expected;  // the problem lines, by a part of each
+  };
+  const Case cases[] = {
+      {"a working dummy device", "SDL_AUDIODRIVER=dummy", false, {}},
+      {"no such sound driver", "SDL_AUDIODRIVER=no-such-driver", false, {noSound}},
+      {"no font", "SDL_AUDIODRIVER=dummy DROPSHAFT_FONT=/nonexistent.ttf", true, {noFont}},
+      {"neither", "SDL_AUDIODRIVER=no-such-driver DROPSHAFT_FONT=/nonexistent.ttf", true, {noSound, noFont}},
+  };
+  bool skipped = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.hidesFonts && !canHideFonts) {
+      skipped = true;
+      continue;
+    }
+    TempFolder scratch;
+    const std::string env = "env SDL_VIDEODRIVER=dummy " + c.env + (c.hidesFonts ? " " + hideFonts : "");
+    const Outcome o = RunProgram(scratch, {"--frames", "30", "--data-dir", (scratch / "data").string()}, env);
+    EXPECT_EQ(o.exitCode, 0);
+    const auto problems = ProblemLines(o);
+    ASSERT_EQ(problems.size(), c.expected.size()) << (problems.empty() ? "" : problems[0]);
+    for (std::size_t i = 0; i < problems.size(); ++i)
+      EXPECT_NE(problems[i].find(c.expected[i]), std::string::npos) << problems[i];
+    bool ended = false;
+    for (const auto& line : o.errLines) ended = ended || line.find("Dropshaft ended after 30 frames.") != std::string::npos;
+    EXPECT_TRUE(ended);
+  }
+  if (skipped) GTEST_SKIP() << "unshare cannot make a mount namespace here: the cases without a font did not run";
+}
+
+// Headless, the screenshot is still drawn without a font: shapes and
+// colours, no text.
+TEST(Program, AHeadlessScreenshotWithoutAFontIsOneLineAndStillSaved) {
+  if (!CanMakeMountNamespace()) GTEST_SKIP() << "unshare cannot make a mount namespace here";
+  TempFolder scratch;
+  const fs::path shot = scratch / "shot.png";
+  const Outcome o = RunProgram(
+      scratch, {"--headless", "--frames", "60", "--screenshot", shot.string(), "--data-dir", (scratch / "data").string()},
+      "env unshare --mount --map-root-user sh -c 'mount -t tmpfs none /usr/share/fonts && exec \"$0\" \"$@\"'");
+  EXPECT_EQ(o.exitCode, 0);
+  const auto problems = ProblemLines(o);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("Font DejaVu Sans not found"), std::string::npos) << problems[0];
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 0u);
 }
 
 TEST(Program, ScreenshotThatCannotBeWrittenFailsTheRun) {

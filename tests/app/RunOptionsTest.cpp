@@ -97,6 +97,11 @@ TEST(RunOptions, BadCommandLinesGiveOneLineAndExitCodeTwo) {
       {"--window", "99999999999x960"},
       {"--services", "online"},
       {"--ads", "maybe"},
+      {"--headless=yes"},
+      {"--autoplay=banana"},
+      {"--fixed-dt=0"},
+      {"--data-dir", ""},
+      {"--screenshot", ""},
   };
   for (const Args& args : cases) {
     std::string shown;
