@@ -322,6 +322,7 @@ void LocalGameServices::Changed() {
 
 void LocalGameServices::Load() {
   std::string text, error;
+  engine::AtomicFile::RemoveStaleTemporaries(file_);
   switch (engine::AtomicFile::Read(file_, text, error)) {
     case engine::AtomicFile::ReadStatus::Missing:
       return;

@@ -152,4 +152,22 @@ std::optional<std::filesystem::path> AtomicFile::MoveAside(const std::filesystem
   return target;
 }
 
+int AtomicFile::RemoveStaleTemporaries(const std::filesystem::path& path, std::chrono::seconds minimumAge) {
+  namespace fs = std::filesystem;
+  const std::string prefix = "." + path.filename().string() + ".tmp-";
+  std::error_code ec;
+  fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : fs::path("."), ec);
+  if (ec) return 0;
+  const auto now = fs::file_time_type::clock::now();
+  int removed = 0;
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(ec)) continue;
+    const auto written = entry.last_write_time(ec);
+    if (ec || now - written < minimumAge) continue;
+    if (fs::remove(entry.path(), ec)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ class AtomicFile {
   // kept for inspection instead of being overwritten. Returns the new path, or
   // nothing with `error` set.
   static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string& error);
+
+  // Deletes the temporary files that writes of `path` left behind when the
+  // process was killed mid-write, once they are older than `minimumAge` (a
+  // write in progress in another process keeps its file for milliseconds).
+  // Returns how many went. Never fails: what cannot be removed stays.
+  static int RemoveStaleTemporaries(const std::filesystem::path& path,
+                                    std::chrono::seconds minimumAge = std::chrono::seconds(60));
 };
 
 }  // namespace engine

@@ -50,6 +50,7 @@ PrefsStore::PrefsStore(std::filesystem::path folder)
 
 void PrefsStore::Load() {
   std::string text, error;
+  AtomicFile::RemoveStaleTemporaries(file_);
   switch (AtomicFile::Read(file_, text, error)) {
     case AtomicFile::ReadStatus::Missing:
       return;

@@ -81,3 +81,27 @@ TEST(AtomicFile, MoveAsideKeepsEveryEarlierCopy) {
 }
 
 }  // namespace
+
+namespace {
+// A write killed midway leaves its temporary file; the next load clears the
+// old ones and leaves alone what may be another process's write in progress.
+TEST(AtomicFile, StaleTemporariesOfAKilledWriteAreRemovedAndFreshOnesKept) {
+  namespace fs = std::filesystem;
+  TempFolder dir;
+  const fs::path file = dir / "prefs.json";
+  TempFolder::WriteText(file, "{}");
+  TempFolder::WriteText(dir / ".prefs.json.tmp-old111", "{\"half");
+  TempFolder::WriteText(dir / ".prefs.json.tmp-new222", "{\"ha");
+  TempFolder::WriteText(dir / ".other.json.tmp-old333", "x");  // another file's: not ours to judge
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(dir / ".prefs.json.tmp-old111", hourAgo);
+  fs::last_write_time(dir / ".other.json.tmp-old333", hourAgo);
+
+  EXPECT_EQ(engine::AtomicFile::RemoveStaleTemporaries(file), 1);
+  EXPECT_FALSE(fs::exists(dir / ".prefs.json.tmp-old111"));
+  EXPECT_TRUE(fs::exists(dir / ".prefs.json.tmp-new222")) << "young: perhaps a write in progress";
+  EXPECT_TRUE(fs::exists(dir / ".other.json.tmp-old333"));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(engine::AtomicFile::RemoveStaleTemporaries(dir / "missing" / "prefs.json"), 0) << "no folder, no error";
+}
+}  // namespace
