@@ -40,9 +40,13 @@ class Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The per-frame phases. The base versions do nothing but note that this
+  // component has no such phase, so the frame loop stops calling it there
+  // (most components override one phase or none). An override therefore
+  // never calls the base version.
+  virtual void FixedUpdate() { phasesUnused_ |= kFixedUpdatePhase; }
+  virtual void Update() { phasesUnused_ |= kUpdatePhase; }
+  virtual void LateUpdate() { phasesUnused_ |= kLateUpdatePhase; }
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnTriggerEnter2D(Collider2D&) {}
   virtual void OnMouseUpAsButton() {}
@@ -82,6 +86,10 @@ class Component {
   bool started_ = false;
   bool enableNotified_ = false;
   std::uint64_t creationIndex_ = 0;
+  static constexpr std::uint8_t kFixedUpdatePhase = 1;
+  static constexpr std::uint8_t kUpdatePhase = 2;
+  static constexpr std::uint8_t kLateUpdatePhase = 4;
+  std::uint8_t phasesUnused_ = 0;  // phases found to be the base's no-op
 };
 
 }  // namespace engine

@@ -323,10 +323,12 @@ void Engine::RunFrame(float realDelta) {
   PollInput();                          // 1. input, outside events, world taps
   RunStarts();                          // 2. Start before a component's first frame
   RunFixedSteps();                      // 3. FixedUpdate, physics step, contacts
-  CallUpdate(&Component::Update);       // 4. Update
+  CallUpdate(&Component::Update,        // 4. Update
+             Component::kUpdatePhase);
   routines_->ResumeAll();               // 5. routines and delayed calls
   for (FrameHook* h : hooks_) h->Animate(*this);  // 6. animators and their events
-  CallUpdate(&Component::LateUpdate);   // 7. LateUpdate
+  CallUpdate(&Component::LateUpdate,    // 7. LateUpdate
+             Component::kLateUpdatePhase);
   ProcessDestruction();                 // 8. destruction, then a requested scene load
   ProcessSceneLoad();
   PersistPreferences(false);
@@ -385,11 +387,11 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::CallUpdate(void (Component::*phase)()) {
+void Engine::CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit) {
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (!c->started_ || !c->IsActiveAndEnabled()) continue;
+    if ((c->phasesUnused_ & phaseBit) != 0 || !c->started_ || !c->IsActiveAndEnabled()) continue;
     Guard(*c, "update", [&] { (c->*phase)(); });
   }
 }
@@ -403,7 +405,7 @@ void Engine::RunFixedSteps() {
     fixedAccumulator_ -= clock_.fixedDeltaTime;
     clock_.inFixedStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
-    CallUpdate(&Component::FixedUpdate);
+    CallUpdate(&Component::FixedUpdate, Component::kFixedUpdatePhase);
     physics_->Step(*this, clock_.fixedDeltaTime);
     DispatchContacts();
     clock_.inFixedStep = false;

@@ -155,7 +155,7 @@ class Engine {
   void PollInput();
   void RunStarts();
   void RunFixedSteps();
-  void CallUpdate(void (Component::*phase)());
+  void CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit);
   void ProcessDestruction();
   void ProcessSceneLoad();
   void PickWorldPointer();

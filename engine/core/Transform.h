@@ -33,6 +33,11 @@ class Transform {
 
   Entity& GetEntity() const { return *owner_; }
 
+  // Changes with every change of this transform's own values or parent (not
+  // with a parent's movement): lets a cache of a root entity's position know
+  // when it is out of date.
+  unsigned Version() const { return version_; }
+
  private:
   friend class Engine;
   Entity* owner_;

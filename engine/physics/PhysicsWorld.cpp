@@ -78,21 +78,30 @@ void PhysicsWorld::RefreshFilters() {
   }
 }
 
-void PhysicsWorld::Track(b2Body* body) { tracked_.push_back(body); }
-void PhysicsWorld::Untrack(b2Body* body) { tracked_.erase(std::remove(tracked_.begin(), tracked_.end(), body), tracked_.end()); }
+void PhysicsWorld::Track(b2Body* body) { tracked_.push_back({body, 0, false}); }
+void PhysicsWorld::Untrack(b2Body* body) {
+  std::erase_if(tracked_, [body](const TrackedBody& t) { return t.body == body; });
+}
 
 void PhysicsWorld::Step(Engine& engine, float dt) {
   // Bodies follow transforms that game code moved (the camera's walls, a
   // re-placed ball) before the step, and dynamic bodies lead after it.
-  for (b2Body* body : tracked_) {
+  for (TrackedBody& tracked : tracked_) {
+    b2Body* body = tracked.body;
     auto* entity = engine.Find(UnpackEntity(body->GetUserData().pointer));
     if (entity == nullptr) continue;
-    const Vector3 p = entity->GetTransform().Position();
+    const Transform& t = entity->GetTransform();
+    const bool staticRoot = body->GetType() == b2_staticBody && t.Parent().IsNone();
+    if (staticRoot && tracked.synced && tracked.syncedVersion == t.Version()) continue;
+    const Vector3 p = t.Position();
     const b2Vec2 bp = body->GetPosition();
     if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
+    tracked.synced = staticRoot;
+    tracked.syncedVersion = t.Version();
   }
   world_->Step(dt, 8, 3);
-  for (b2Body* body : tracked_) {
+  for (const TrackedBody& tracked : tracked_) {
+    b2Body* body = tracked.body;
     if (body->GetType() == b2_staticBody) continue;
     auto* entity = engine.Find(UnpackEntity(body->GetUserData().pointer));
     if (entity == nullptr) continue;

@@ -75,7 +75,14 @@ class PhysicsWorld {
   class Listener;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
-  std::vector<b2Body*> tracked_;
+  struct TrackedBody {
+    b2Body* body;
+    // The transform version last copied into a static root body; such a
+    // body is left alone until its entity's transform changes.
+    unsigned syncedVersion;
+    bool synced;
+  };
+  std::vector<TrackedBody> tracked_;
   std::array<std::uint16_t, kLayerCount> masks_{};
 };
 
