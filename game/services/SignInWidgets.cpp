@@ -58,6 +58,21 @@ engine::Button& AddSmallButton(engine::Engine& engine, engine::EntityId parent, 
   return button;
 }
 
+// The root both widgets share: a pinned rounded panel that fades through
+// its canvas group and is pressed as one button.
+Entity& MakeWidgetRoot(engine::Engine& engine, engine::EntityId parent, const char* name, Vector2 anchor, Vector2 size,
+                       Vector2 position, Color background) {
+  Entity& root = engine::CreateUiElement(engine, parent, name);
+  root.GetComponent<engine::RectTransform>()->Pin(anchor, size, position);
+  root.AddComponent<engine::CanvasGroup>();
+  auto& image = root.AddComponent<engine::UiImage>();
+  image.shape = engine::ImageShape::RoundedRectangle;
+  image.cornerRadius = size.y * 0.25f;
+  image.color = background;
+  root.AddComponent<engine::Button>();
+  return root;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::AnimatorController> HideShowAnimations(engine::Ref<engine::CanvasGroup> group,
@@ -85,14 +100,10 @@ std::shared_ptr<engine::AnimatorController> HideShowAnimations(engine::Ref<engin
 
 GooglePlayGamesButton& CreateGooglePlayGamesButton(engine::Engine& engine, engine::EntityId parent,
                                                    const GooglePlayGamesButtonDef& def) {
-  Entity& root = engine::CreateUiElement(engine, parent, "GooglePlayGamesButton");
-  root.GetComponent<engine::RectTransform>()->Pin(def.anchor, def.size, def.position);
-  auto& group = root.AddComponent<engine::CanvasGroup>();
-  auto& background = root.AddComponent<engine::UiImage>();
-  background.shape = engine::ImageShape::RoundedRectangle;
-  background.cornerRadius = def.size.y * 0.25f;
-  background.color = def.background;
-  auto& button = root.AddComponent<engine::Button>();
+  Entity& root = MakeWidgetRoot(engine, parent, "GooglePlayGamesButton", def.anchor, def.size, def.position,
+                                def.background);
+  auto& group = *root.GetComponent<engine::CanvasGroup>();
+  auto& button = *root.GetComponent<engine::Button>();
   auto& animator = root.AddComponent<engine::Animator>();
   auto& widget = root.AddComponent<GooglePlayGamesButton>();
 
@@ -133,14 +144,9 @@ GooglePlayGamesButton& CreateGooglePlayGamesButton(engine::Engine& engine, engin
 
 GooglePlayLoginButton& CreateGooglePlayLoginButton(engine::Engine& engine, engine::EntityId parent,
                                                    const GooglePlayLoginButtonDef& def) {
-  Entity& root = engine::CreateUiElement(engine, parent, "GooglePlayLoginButton");
-  root.GetComponent<engine::RectTransform>()->Pin(def.anchor, def.size, def.position);
-  auto& group = root.AddComponent<engine::CanvasGroup>();
-  auto& background = root.AddComponent<engine::UiImage>();
-  background.shape = engine::ImageShape::RoundedRectangle;
-  background.cornerRadius = def.size.y * 0.25f;
-  background.color = def.background;
-  root.AddComponent<engine::Button>();
+  Entity& root = MakeWidgetRoot(engine, parent, "GooglePlayLoginButton", def.anchor, def.size, def.position,
+                                def.background);
+  auto& group = *root.GetComponent<engine::CanvasGroup>();
   auto& animator = root.AddComponent<engine::Animator>();
   auto& widget = root.AddComponent<GooglePlayLoginButton>();
 
