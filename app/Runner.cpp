@@ -51,9 +51,15 @@ namespace {
 constexpr std::string_view AppName = "dropshaft";
 constexpr float FixedFrameTime = 1.0f / 60.0f;
 
-// Where the preferences and service records go this run; empty when they
-// stay in memory (one line has said why).
-std::filesystem::path OpenDataFolder(const std::string& explicitFolder) {
+// Where the preferences and service records are this run: empty when they
+// stay in memory, and read but not written when the folder cannot be
+// written; either way one line has said why.
+struct DataFolderChoice {
+  std::filesystem::path folder;
+  bool writable = true;
+};
+
+DataFolderChoice OpenDataFolder(const std::string& explicitFolder) {
   const auto folder = engine::DataFolder::Locate(AppName, explicitFolder);
   if (!folder) {
     engine::Log::Warning("No data folder could be found (neither $XDG_DATA_HOME nor a home folder is set): "
@@ -67,7 +73,13 @@ std::filesystem::path OpenDataFolder(const std::string& explicitFolder) {
                                      folder->string(), error));
     return {};
   }
-  return *folder;
+  if (!engine::DataFolder::CanWrite(*folder, error)) {
+    engine::Log::Warning(fmt::format("The data folder {} cannot be written ({}): what is stored there is read, "
+                                     "and this run's changes are kept in memory.",
+                                     folder->string(), error));
+    return {*folder, false};
+  }
+  return {*folder, true};
 }
 
 // Everything one run holds, in the order it is built. Members are destroyed
@@ -137,7 +149,8 @@ int Runner::Run() {
                                            : "in a window (renderer " + s.window->RendererName() + ")",
                                   options_.windowWidth, options_.windowHeight));
 
-    const std::filesystem::path dataFolder = OpenDataFolder(options_.dataDir);
+    const DataFolderChoice data = OpenDataFolder(options_.dataDir);
+    const std::filesystem::path& dataFolder = data.folder;
     s.prefs = dataFolder.empty() ? std::make_unique<engine::PrefsStore>()
                                  : std::make_unique<engine::PrefsStore>(dataFolder);
     s.prefsInUse.emplace(*s.prefs);
@@ -152,6 +165,10 @@ int Runner::Run() {
     adsOptions.videoFails = options_.ads == AdsMode::Fail;
     s.rewardedAds = std::make_unique<services::LocalRewardedAds>(adsOptions);
     s.clientsInUse.emplace(s.gameServices.get(), s.rewardedAds.get());
+    if (!data.writable) {
+      s.prefs->KeepChangesInMemory();
+      s.gameServices->KeepRecordsInMemory();
+    }
 
     if (options_.seed) {
       engine::Random::InitState(*options_.seed);

@@ -118,6 +118,10 @@ class LocalGameServices final : public GameServices {
 
   // Writes changed records now. False when they could not be written.
   bool Flush();
+  // Stops writing the records file: what was loaded stays, later changes
+  // live in memory only (a data folder that can be read but not written,
+  // which the caller has reported once).
+  void KeepRecordsInMemory() { storeMode_ = StoreMode::Memory; }
 
  private:
   struct AchievementState {

@@ -57,4 +57,16 @@ bool DataFolder::Ensure(const std::filesystem::path& folder, std::string& error)
   return true;
 }
 
+bool DataFolder::CanWrite(const std::filesystem::path& folder, std::string& error) {
+  std::string probe = (folder / ".write-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
 }  // namespace engine

@@ -26,6 +26,9 @@ class DataFolder {
   // 0700 since they hold player data. True when the folder exists afterwards;
   // otherwise false with `error` saying why. Never throws.
   static bool Ensure(const std::filesystem::path& folder, std::string& error);
+  // Whether files can be made in the existing `folder`: tries one (and
+  // removes it). False with `error` saying why.
+  static bool CanWrite(const std::filesystem::path& folder, std::string& error);
 };
 
 }  // namespace engine

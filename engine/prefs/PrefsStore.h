@@ -80,6 +80,14 @@ class PrefsStore {
   // pause to retry regardless.
   bool FlushIfDirty();
 
+  // Stops writing to the file: what was loaded stays, later changes live in
+  // memory only and Flush succeeds without writing (a data folder that can
+  // be read but not written, which the caller has reported once).
+  void KeepChangesInMemory() {
+    mode_ = Mode::Memory;
+    lastWriteFailed_ = false;
+  }
+
   // Whether the store writes to a file at all.
   bool Persistent() const { return mode_ == Mode::File; }
   // <folder>/prefs.json, or empty for an in-memory store.

@@ -171,9 +171,8 @@ TEST(Program, AReadOnlyDataFolderIsReadAndTheRunKeepsItsChangesInMemory) {
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_GE(bestOf(o.out), storedBest) << "the stored best was read: " << o.out;
   const auto problems = ProblemLines(o);
-  ASSERT_EQ(problems.size(), 2u) << "one line for each store";
+  ASSERT_EQ(problems.size(), 1u) << "one line for the folder, not one per store";
   EXPECT_NE(problems[0].find("kept in memory"), std::string::npos) << problems[0];
-  EXPECT_NE(problems[1].find("kept in memory"), std::string::npos) << problems[1];
   EXPECT_EQ(TempFolder::ReadText(data / "prefs.json"), prefsBefore);
   EXPECT_EQ(TempFolder::ReadText(data / "services.json"), servicesBefore);
 }

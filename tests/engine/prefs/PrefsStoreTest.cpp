@@ -289,3 +289,28 @@ TEST(PrefsStore, InvalidUtf8IsRepairedWithAWarningSoTheFileStaysJson) {
 }
 
 }  // namespace
+
+namespace {
+// A folder that can be read but not written: what was stored is read, later
+// changes stay in memory, and nothing tries (and fails) to write every frame.
+TEST(PrefsStoreReadOnly, KeepsWhatItReadAndChangesOnlyInMemory) {
+  dropshaft::test::TempFolder dir;
+  {
+    engine::PrefsStore first(dir.Path());
+    first.SetInt("best", 42);
+    ASSERT_TRUE(first.Flush());
+  }
+  const std::string before = dropshaft::test::TempFolder::ReadText(dir / "prefs.json");
+  engine::LogCapture log;
+  engine::PrefsStore store(dir.Path());
+  store.KeepChangesInMemory();
+  EXPECT_EQ(store.GetInt("best"), 42);
+  store.SetInt("best", 43);
+  EXPECT_TRUE(store.FlushIfDirty());
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(store.GetInt("best"), 43);
+  EXPECT_FALSE(store.Persistent());
+  EXPECT_EQ(dropshaft::test::TempFolder::ReadText(dir / "prefs.json"), before);
+  EXPECT_TRUE(log.Lines().empty()) << "the caller has said it once";
+}
+}  // namespace
