@@ -36,6 +36,18 @@ void MakeReady(LocalRewardedAds& ads, Heard& heard) {
   heard.clear();
 }
 
+// A client with one listener, its placement loaded and ready, nothing heard yet.
+class LocalRewardedAdsReady : public ::testing::Test {
+ protected:
+  LocalRewardedAdsReady() {
+    ads.AddListener(&listener);
+    MakeReady(ads, heard);
+  }
+  LocalRewardedAds ads{Options()};
+  Heard heard;
+  RecordingAdsListener listener{heard};
+};
+
 TEST(LocalRewardedAds, PlacementBecomesReadyAfterAShortLoad) {
   LocalRewardedAds ads(Options());
   Heard heard;
@@ -57,12 +69,7 @@ TEST(LocalRewardedAds, PlacementBecomesReadyAfterAShortLoad) {
   EXPECT_EQ(heard, Heard{"Ready(rewardedVideo)"});
 }
 
-TEST(LocalRewardedAds, WatchedVideoReportsFinishedAfterItsUnscaledLength) {
-  LocalRewardedAds ads(Options());
-  Heard heard;
-  RecordingAdsListener listener(heard);
-  ads.AddListener(&listener);
-  MakeReady(ads, heard);
+TEST_F(LocalRewardedAdsReady, WatchedVideoReportsFinishedAfterItsUnscaledLength) {
 
   ads.Show(kPlacement);
   EXPECT_TRUE(ads.Showing());
@@ -87,12 +94,7 @@ TEST(LocalRewardedAds, WatchedVideoReportsFinishedAfterItsUnscaledLength) {
   EXPECT_TRUE(ads.IsReady(kPlacement));
 }
 
-TEST(LocalRewardedAds, SkipReportsSkippedOnTheNextUpdate) {
-  LocalRewardedAds ads(Options());
-  Heard heard;
-  RecordingAdsListener listener(heard);
-  ads.AddListener(&listener);
-  MakeReady(ads, heard);
+TEST_F(LocalRewardedAdsReady, SkipReportsSkippedOnTheNextUpdate) {
 
   ads.Show(kPlacement);
   Play(ads, 1.0f);
@@ -106,24 +108,14 @@ TEST(LocalRewardedAds, SkipReportsSkippedOnTheNextUpdate) {
   EXPECT_EQ(heard.back(), "Ready(rewardedVideo)");
 }
 
-TEST(LocalRewardedAds, SkipBeforeTheVideoStartedStillAnnouncesItsStart) {
-  LocalRewardedAds ads(Options());
-  Heard heard;
-  RecordingAdsListener listener(heard);
-  ads.AddListener(&listener);
-  MakeReady(ads, heard);
+TEST_F(LocalRewardedAdsReady, SkipBeforeTheVideoStartedStillAnnouncesItsStart) {
   ads.Show(kPlacement);
   ads.Skip();
   ads.Update(0.1f);
   EXPECT_EQ(heard, (Heard{"Started(rewardedVideo)", "Finished(rewardedVideo,Skipped)"}));
 }
 
-TEST(LocalRewardedAds, FailingSwitchReportsFailed) {
-  LocalRewardedAds ads(Options());
-  Heard heard;
-  RecordingAdsListener listener(heard);
-  ads.AddListener(&listener);
-  MakeReady(ads, heard);
+TEST_F(LocalRewardedAdsReady, FailingSwitchReportsFailed) {
   ads.SetVideoFails(true);
 
   ads.Show(kPlacement);
