@@ -2,8 +2,8 @@
 // directly on this thread. Goal: under 1 µs per row; items/s counts rows.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/Log.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Log.h"
+#include "engine/base/Vector3.h"
 #include "engine/jobs/NativeArray.h"
 #include "engine/jobs/NativeList.h"
 #include "game/world/PlatformsGenerationJob.h"

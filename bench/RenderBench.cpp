@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/ParticleSystem.h"

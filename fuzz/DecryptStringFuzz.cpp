@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Log.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Log.h"
 #include "toolkit/CryptographicError.h"
 #include "toolkit/Encryption.h"
 #include "toolkit/FormatError.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/prefs/PrefsStore.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 
 namespace services {
 namespace {

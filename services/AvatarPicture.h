@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/core/Image.h"
+#include "engine/base/Image.h"
 
 namespace services {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Image.h"
+#include "engine/base/Image.h"
 
 namespace services {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 
 namespace Velmora {
 

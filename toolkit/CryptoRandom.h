@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/RandomGenerator.h"
+#include "engine/base/RandomGenerator.h"
 #include "toolkit/SecureBytes.h"
 
 namespace Velmora {

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Log.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Log.h"
 #include "toolkit/Base64.h"
 #include "toolkit/CryptographicError.h"
 #include "toolkit/FormatError.h"

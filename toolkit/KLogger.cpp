@@ -1,6 +1,6 @@
 #include "toolkit/KLogger.h"
 
-#include "engine/core/TypeName.h"
+#include "engine/base/TypeName.h"
 
 namespace Velmora {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace Velmora {
 

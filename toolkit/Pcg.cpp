@@ -1,6 +1,6 @@
 #include "toolkit/Pcg.h"
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 #include "toolkit/PcgSeed.h"
 
 namespace Velmora {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <ostream>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Log.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Log.h"
 
 namespace Velmora {
 namespace {

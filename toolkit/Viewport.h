@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector2.h"
+#include "engine/base/Vector3.h"
 
 namespace engine {
 class Camera;

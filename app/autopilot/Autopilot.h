@@ -8,7 +8,7 @@
 
 #include "engine/core/EntityId.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 
 namespace engine {
 class Engine;

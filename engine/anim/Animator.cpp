@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/Entity.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

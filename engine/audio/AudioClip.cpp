@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 
 namespace engine {
 

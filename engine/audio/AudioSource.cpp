@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/SilentAudioDevice.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

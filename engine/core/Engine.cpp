@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "engine/app/Application.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/RoutineScheduler.h"
-#include "engine/core/TypeName.h"
+#include "engine/base/TypeName.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputState.h"
 #include "engine/physics/Collider2D.h"

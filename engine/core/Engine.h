@@ -15,7 +15,7 @@
 
 #include "engine/core/EntityId.h"
 #include "engine/core/Time.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector3.h"
 
 namespace engine {
 

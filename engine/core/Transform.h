@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/EntityId.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector3.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector2.h"
+#include "engine/base/Vector3.h"
 
 namespace engine {
 

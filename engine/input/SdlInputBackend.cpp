@@ -6,7 +6,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

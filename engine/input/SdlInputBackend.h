@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector2.h"
+#include "engine/base/Vector3.h"
 #include "engine/input/AxisSmoother.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputState.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 #include "engine/jobs/Allocator.h"
 #include "engine/jobs/NativeStorage.h"
 

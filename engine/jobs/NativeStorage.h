@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 #include "engine/jobs/Allocator.h"
 
 namespace engine::native_detail {

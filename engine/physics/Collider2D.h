@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 #include "engine/physics/PhysicsMaterial2D.h"
 
 class b2Body;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/EntityId.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 
 class b2World;
 class b2Body;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 
 class b2Body;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vector2.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector2.h"
+#include "engine/base/Vector3.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/core/Color.h"
-#include "engine/core/Image.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Color.h"
+#include "engine/base/Image.h"
+#include "engine/base/Vector2.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <string>
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 

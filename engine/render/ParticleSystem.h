@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 
 namespace engine {
 

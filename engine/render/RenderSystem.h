@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Painter.h"
 #include "engine/render/ScreenLayer.h"

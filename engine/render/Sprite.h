@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/core/Image.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Image.h"
+#include "engine/base/Vector2.h"
 #include "engine/render/Painter.h"
 
 namespace engine {

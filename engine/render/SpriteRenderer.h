@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 #include "engine/ui/ColorBlock.h"
 #include "engine/ui/Graphic.h"
 

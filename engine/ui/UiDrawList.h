@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

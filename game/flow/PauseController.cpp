@@ -1,7 +1,7 @@
 #include "game/flow/PauseController.h"
 
 #include "engine/core/Entity.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Time.h"
 #include "toolkit/Singletons.h"
 

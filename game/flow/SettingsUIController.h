@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Log.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/services/Clients.h"
 #include "game/services/GPGSIds.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Image.h"
+#include "engine/base/Image.h"
 #include "game/services/Clients.h"
 #include "game/services/GooglePlayLoginButton.h"
 

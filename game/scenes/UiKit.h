@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/EntityId.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
 #include "game/services/Clients.h"

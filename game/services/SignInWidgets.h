@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/anim/AnimatorController.h"
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/EntityId.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector2.h"
+#include "engine/base/Vector2.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/services/GooglePlayGamesButton.h"
 #include "game/services/GooglePlayLoginButton.h"

@@ -1,7 +1,7 @@
 #include "game/world/BoundsController.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "toolkit/Viewport.h"

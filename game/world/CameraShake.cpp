@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "engine/core/Time.h"
 
 namespace dropshaft {

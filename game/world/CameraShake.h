@@ -2,7 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector3.h"
 
 namespace dropshaft {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 #include "engine/core/Component.h"
 
 namespace dropshaft {

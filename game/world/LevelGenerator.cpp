@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Time.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/physics/Collider2D.h"

@@ -1,6 +1,6 @@
 #include "game/world/PlatformsGenerationJob.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "toolkit/Pcg.h"
 
 namespace dropshaft {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector3.h"
 #include "engine/jobs/NativeArray.h"
 #include "engine/jobs/NativeList.h"
 #include "toolkit/Rangef.h"

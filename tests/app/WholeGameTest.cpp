@@ -11,7 +11,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/Application.h"
 #include "engine/core/Entity.h"
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "support/TempFolder.h"
 
 namespace {

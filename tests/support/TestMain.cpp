@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 // Tests assert on exact log lines through LogCapture; the console stays quiet
 // unless DROPSHAFT_TEST_LOG is set, so a failing test's own output is readable.

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 
 namespace Velmora {
 // Reaches the buffer check that no public draw can trip.

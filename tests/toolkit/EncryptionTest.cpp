@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Log.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Log.h"
 #include "toolkit/CryptographicError.h"
 #include "toolkit/FormatError.h"
 #include "toolkit/HashAlgorithms.h"

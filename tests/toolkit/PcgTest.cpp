@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 #include "toolkit/Pcg.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <typeindex>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Log.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Log.h"
 #include "toolkit/KLogger.h"
 
 namespace game {

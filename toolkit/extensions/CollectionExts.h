@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Random.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Random.h"
 #include "toolkit/SecureBytes.h"
 
 namespace Velmora {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/AnimatorController.h"
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 
 namespace {
 using engine::AnimationClip;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 
 namespace {
 using engine::AudioClip;

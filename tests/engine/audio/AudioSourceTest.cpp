@@ -8,9 +8,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentAudioDevice.h"
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/audio/MixerAudioDevice.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "support/TestWorld.h"
 
 // SDL_mixer on SDL's dummy driver: it consumes sound in real time with no

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/audio/Synth.h"
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 
 namespace {
 using engine::Envelope;

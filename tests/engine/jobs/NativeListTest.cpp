@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Vector3.h"
 #include "engine/jobs/NativeList.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "RenderScene.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/SdlPainter.h"
 #include "engine/render/SoftwareCanvas.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Image.h"
+#include "engine/base/Image.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

@@ -10,7 +10,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/persistence/Settings.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "engine/render/Camera.h"
 #include "game/world/BallController.h"
 #include "game/world/CameraShake.h"

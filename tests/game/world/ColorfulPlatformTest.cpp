@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
+#include "engine/base/Random.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/world/ColorfulPlatformController.h"
 #include "support/TestWorld.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"

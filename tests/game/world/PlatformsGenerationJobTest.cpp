@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Vector3.h"
+#include "engine/base/Log.h"
+#include "engine/base/Vector3.h"
 #include "engine/jobs/JobScheduler.h"
 #include "game/world/PlatformsGenerationJob.h"
 #include "toolkit/Pcg.h"

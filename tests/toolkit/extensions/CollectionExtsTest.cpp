@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ArgumentErrors.h"
-#include "engine/core/Random.h"
+#include "engine/base/ArgumentErrors.h"
+#include "engine/base/Random.h"
 
 namespace {
 

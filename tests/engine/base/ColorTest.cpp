@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Color.h"
+#include "engine/base/Color.h"
 
 namespace {
 using engine::Color;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Vector3.h"
+#include "engine/base/Vector3.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/core/RandomGenerator.h"
+#include "engine/base/RandomGenerator.h"
 
-#include "engine/core/ArgumentErrors.h"
+#include "engine/base/ArgumentErrors.h"
 
 namespace engine {
 
