@@ -1,0 +1,360 @@
+#include "app/Session.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Scenes.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/autopilot/Summary.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/app/Application.h"
+#include "engine/app/FramePacer.h"
+#include "engine/app/Window.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Engine.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/jobs/JobScheduler.h"
+#include "engine/prefs/DataFolder.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/NullPainter.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SdlPainter.h"
+#include "engine/render/SoftwareCanvas.h"
+#include "engine/ui/UiSystem.h"
+#include "game/services/Clients.h"
+#include "game/services/ClientsPump.h"
+#include "game/services/GPGSIds.h"
+#include "services/LocalGameServices.h"
+#include "services/LocalRewardedAds.h"
+#include "services/overlays/GameServicesOverlay.h"
+#include "services/overlays/RewardedVideoOverlay.h"
+#include "toolkit/Pcg.h"
+
+#ifndef DROPSHAFT_VERSION
+#define DROPSHAFT_VERSION "0.0.0"
+#endif
+
+namespace dropshaft {
+namespace {
+
+constexpr std::string_view AppName = "dropshaft";
+constexpr float FixedFrameTime = 1.0f / 60.0f;
+
+// Where the preferences and service records are this run: empty when they
+// stay in memory, and read but not written when the folder cannot be
+// written; either way one line has said why.
+struct DataFolderChoice {
+  std::filesystem::path folder;
+  bool writable = true;
+};
+
+DataFolderChoice OpenDataFolder(const std::string& explicitFolder) {
+  const auto folder = engine::DataFolder::Locate(AppName, explicitFolder);
+  if (!folder) {
+    engine::Log::Warning("No data folder could be found (neither $XDG_DATA_HOME nor a home folder is set): "
+                         "preferences are kept in memory for this run.");
+    return {};
+  }
+  std::string error;
+  if (!engine::DataFolder::Ensure(*folder, error)) {
+    engine::Log::Warning(fmt::format("The data folder {} cannot be used ({}): preferences are kept in memory "
+                                     "for this run.",
+                                     folder->string(), error));
+    return {};
+  }
+  if (!engine::DataFolder::CanWrite(*folder, error)) {
+    engine::Log::Warning(fmt::format("The data folder {} cannot be written ({}): what is stored there is read, "
+                                     "and this run's changes are kept in memory.",
+                                     folder->string(), error));
+    return {*folder, false};
+  }
+  return {*folder, true};
+}
+
+// Ctrl+C in a terminal asks SDL to quit; a headless run has no window whose
+// events would carry that, so it looks for the request itself.
+bool QuitSignalled() {
+  SDL_PumpEvents();
+  const bool quit = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+  SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
+  return quit;
+}
+
+}  // namespace
+
+// Everything one run holds, in the order it is built. Members are destroyed
+// in reverse: the frame hooks leave the engine first, the engine's
+// entities say goodbye while the stores and clients they use still exist,
+// and the renderer goes only after the painter and fonts that draw with it.
+struct Session::Parts {
+  std::unique_ptr<engine::PrefsStore> prefs;
+  std::optional<engine::ScopedPlayerPrefs> prefsInUse;
+  std::unique_ptr<services::LocalGameServices> gameServices;
+  std::unique_ptr<services::LocalRewardedAds> rewardedAds;
+  std::optional<ScopedClients> clientsInUse;
+  std::unique_ptr<engine::Window> window;
+  std::unique_ptr<engine::SoftwareCanvas> canvas;
+  std::unique_ptr<engine::FontCache> fonts;
+  std::unique_ptr<engine::Painter> painter;
+  SDL_Renderer* renderer = nullptr;  // what the painter draws to; none when nothing is drawn
+  std::unique_ptr<Autopilot> autopilot;  // the engine's scripted input calls it
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::AnimationSystem> animation;
+  std::unique_ptr<engine::UiSystem> ui;
+  std::unique_ptr<engine::RenderSystem> render;
+  std::unique_ptr<ClientsPump> clientsPump;
+  std::unique_ptr<services::GameServicesOverlay> servicesOverlay;
+  std::unique_ptr<services::RewardedVideoOverlay> videoOverlay;
+  engine::FramePacer pacer;
+};
+
+Session::Session(RunOptions options) : options_(std::move(options)) {}
+
+Session::~Session() { Finish(); }
+
+bool Session::Start() {
+  if (started_) return running_;
+  started_ = true;
+  engine::Log::Init(options_.logLevel);
+  SDL_SetMainReady();
+  // Events only; the window and the sound start their own subsystems.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "dropshaft: SDL could not start: %s\n", SDL_GetError());
+    exitCode_ = 1;
+    return false;
+  }
+  sdlStarted_ = true;
+  parts_ = std::make_unique<Parts>();
+  if (!options_.headless && !OpenWindow()) {
+    exitCode_ = NoDisplayExitCode;
+    return false;
+  }
+  engine::Log::Info(fmt::format("Dropshaft {} starting {} at {}x{}.", DROPSHAFT_VERSION,
+                                options_.headless ? std::string("headless")
+                                                  : "in a window (renderer " + parts_->window->RendererName() + ")",
+                                options_.windowWidth, options_.windowHeight));
+  OpenStoresAndClients();
+  SeedRandomness();
+  AssembleEngine();
+  OpenPainter();
+  ConnectApplication();
+  ChooseInput();
+  AddFrameSystems();
+  RegisterScenes(*parts_->engine);
+  parts_->engine->BootScene(BootSceneIndex);
+  running_ = !ShouldStop();
+  return true;
+}
+
+// The window first: without a display nothing else is worth doing.
+bool Session::OpenWindow() {
+  engine::WindowSettings settings;
+  settings.logicalWidth = options_.windowWidth;
+  settings.logicalHeight = options_.windowHeight;
+  auto opened = engine::Window::Open(settings);
+  if (!opened.window) {
+    std::fprintf(stderr, "dropshaft: cannot open a window: %s. To play without a display, run: dropshaft --headless\n",
+                 opened.error.c_str());
+    return false;
+  }
+  parts_->window = std::move(opened.window);
+  return true;
+}
+
+void Session::OpenStoresAndClients() {
+  Parts& p = *parts_;
+  const DataFolderChoice data = OpenDataFolder(options_.dataDir);
+  p.prefs = data.folder.empty() ? std::make_unique<engine::PrefsStore>()
+                                : std::make_unique<engine::PrefsStore>(data.folder);
+  p.prefsInUse.emplace(*p.prefs);
+
+  services::LocalGameServicesOptions servicesOptions;
+  servicesOptions.catalog = GPGSIds::Catalog();
+  servicesOptions.dataFolder = data.folder;
+  servicesOptions.signInFails = options_.services == ServicesMode::Offline;
+  p.gameServices = std::make_unique<services::LocalGameServices>(std::move(servicesOptions));
+  services::LocalRewardedAdsOptions adsOptions;
+  adsOptions.supported = options_.ads != AdsMode::Unsupported;
+  adsOptions.videoFails = options_.ads == AdsMode::Fail;
+  p.rewardedAds = std::make_unique<services::LocalRewardedAds>(adsOptions);
+  p.clientsInUse.emplace(p.gameServices.get(), p.rewardedAds.get());
+  if (!data.writable) {
+    p.prefs->KeepChangesInMemory();
+    p.gameServices->KeepRecordsInMemory();
+  }
+}
+
+void Session::SeedRandomness() {
+  if (!options_.seed) return;
+  engine::Random::InitState(*options_.seed);
+  Velmora::Pcg::SeedDefault(*options_.seed);
+}
+
+void Session::AssembleEngine() {
+  Parts& p = *parts_;
+  engine::EngineConfig config;
+  if (options_.headless || options_.fixedFrameTime) config.fixedFrameTime = FixedFrameTime;
+  config.screenWidth = options_.windowWidth;
+  config.screenHeight = options_.windowHeight;
+  p.engine = std::make_unique<engine::Engine>(config);
+  engine::Engine& engine = *p.engine;
+  // A seeded run must give the same game every time: the generator's job
+  // is then always taken in on its first poll, whatever the machine's load.
+  if (options_.seed) engine.Jobs().SetRepeatable(true);
+  engine.AddPersistHook([prefs = p.prefs.get()] { prefs->FlushIfDirty(); });
+  if (options_.headless) {
+    engine::Log::Info("Headless run: the sound is silent.");
+  } else {
+    engine.Audio().OpenMixer();
+  }
+}
+
+// Drawing: the window, an off-screen canvas for a headless screenshot, or
+// nothing at all.
+void Session::OpenPainter() {
+  Parts& p = *parts_;
+  if (p.window) {
+    p.renderer = p.window->Renderer();
+  } else if (!options_.screenshot.empty()) {
+    p.canvas = engine::SoftwareCanvas::Create(options_.windowWidth, options_.windowHeight);
+    if (p.canvas) p.renderer = p.canvas->Renderer();
+  }
+  if (p.renderer != nullptr) {
+    p.fonts = engine::FontCache::Open();
+    p.painter = std::make_unique<engine::SdlPainter>(p.renderer, p.fonts.get());
+  } else {
+    p.painter = std::make_unique<engine::NullPainter>(options_.windowWidth, options_.windowHeight);
+  }
+}
+
+// What the game may ask of the platform: links, the screen saver, and
+// whether this is a development run.
+void Session::ConnectApplication() {
+  engine::Application& app = parts_->engine->App();
+  if (parts_->window) {
+    app.SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    app.SetNeverSleepHandler([](bool never) {
+      if (never) SDL_DisableScreenSaver();
+      else SDL_EnableScreenSaver();
+    });
+  }
+#if !defined(__ANDROID__)
+  // On a desktop the run is a development run, where the keys steer,
+  // unless it is asked to behave as a phone.
+  app.SetIsEditor(!options_.phone);
+#endif
+}
+
+// The autopilot, the person at the window, or (headless) nobody.
+void Session::ChooseInput() {
+  Parts& p = *parts_;
+  if (options_.autoplay) {
+    p.autopilot = std::make_unique<Autopilot>(Autopilot::Options{
+        .seed = static_cast<std::uint32_t>(options_.seed.value_or(1)), .runs = options_.runs});
+    auto scripted = std::make_unique<engine::ScriptedInput>();
+    scripted->SetDriver([pilot = p.autopilot.get()](engine::Engine& e, engine::ScriptedInput& input) {
+      pilot->Drive(e, input);
+    });
+    p.engine->SetInputBackend(std::move(scripted));
+  } else if (p.window) {
+    p.engine->SetInputBackend(std::make_unique<engine::SdlInputBackend>());
+  } else {
+    p.engine->SetInputBackend(std::make_unique<engine::ScriptedInput>());
+  }
+}
+
+void Session::AddFrameSystems() {
+  Parts& p = *parts_;
+  engine::Engine& engine = *p.engine;
+  p.animation = std::make_unique<engine::AnimationSystem>(engine);
+  p.ui = std::make_unique<engine::UiSystem>(engine);
+  p.render = std::make_unique<engine::RenderSystem>(engine, *p.painter);
+  p.render->AddScreenLayer(p.ui.get());
+  // Headless, nobody sees the frames: only the last one is drawn, for the screenshot.
+  p.render->SetDrawEveryFrame(!options_.headless);
+  p.clientsPump = std::make_unique<ClientsPump>(engine);
+  // The clients' own screens lie over the game's UI and take the pointer first.
+  p.servicesOverlay = std::make_unique<services::GameServicesOverlay>(engine, *p.gameServices);
+  p.videoOverlay = std::make_unique<services::RewardedVideoOverlay>(engine, *p.rewardedAds);
+  p.render->AddScreenLayer(p.servicesOverlay.get());
+  p.render->AddScreenLayer(p.videoOverlay.get());
+}
+
+bool Session::ShouldStop() {
+  const engine::Engine& engine = *parts_->engine;
+  if (parts_->engine->App().QuitRequested()) return true;
+  if (options_.frames && frames_ >= *options_.frames) return true;
+  if (options_.seconds && engine.Clock().unscaledTime + 1e-6 >= *options_.seconds) return true;
+  return options_.headless && QuitSignalled();
+}
+
+bool Session::Step() {
+  if (!running_) return false;
+  Parts& p = *parts_;
+  engine::Engine& engine = *p.engine;
+  const float delta = p.pacer.MeasureFrame();
+  if (p.window) {
+    p.window->SetVSync(engine.App().VSyncCount());
+    p.window->BeginFrame();
+  }
+  engine.RunFrame(delta);
+  ++frames_;
+  running_ = !ShouldStop();
+  // The last frame is the one the screenshot shows; a window's picture is
+  // gone once it has been presented.
+  if (!running_ && !options_.screenshot.empty()) SaveScreenshot();
+  if (p.window) p.window->Present();
+  return running_;
+}
+
+void Session::WaitForNextFrame() {
+  if (running_ && parts_->window) parts_->pacer.WaitForNextFrame(parts_->engine->App().TargetFrameRate());
+}
+
+void Session::SaveScreenshot() {
+  Parts& p = *parts_;
+  if (options_.headless) p.render->Draw(*p.engine);
+  if (p.renderer == nullptr) {
+    engine::Log::Error("No screenshot: nothing could be drawn to.");
+    exitCode_ = 1;
+  } else if (auto error = engine::SaveScreenshot(p.renderer, options_.screenshot)) {
+    engine::Log::Error(fmt::format("The screenshot could not be saved to {}: {}", options_.screenshot, *error));
+    exitCode_ = 1;
+  } else {
+    engine::Log::Info(fmt::format("Screenshot saved to {}.", options_.screenshot));
+  }
+}
+
+int Session::Finish() {
+  if (finished_) return exitCode_;
+  finished_ = true;
+  running_ = false;
+  if (parts_ && parts_->engine) {
+    Parts& p = *parts_;
+    p.engine->FlushPersistentState();
+    p.prefs->Flush();  // a store that cannot be written has said so; the run itself went well
+    p.gameServices->Flush();
+    engine::Log::Info(fmt::format("Dropshaft ended after {} frames.", frames_));
+    if (p.autopilot) {
+      std::printf("%s\n", SummaryLine(p.autopilot->Stats(), p.engine->ActiveSceneIndex(), *p.gameServices).c_str());
+      std::fflush(stdout);
+    }
+  }
+  parts_.reset();
+  if (sdlStarted_) SDL_Quit();
+  sdlStarted_ = false;
+  return exitCode_;
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+
+#include "app/RunOptions.h"
+
+namespace dropshaft {
+
+// One run of the program, in three steps, so that whoever owns the main
+// loop can drive it: a desktop loops on Step and paces itself, a browser
+// calls Step from its own per-frame callback.
+//
+//   Session session(options);
+//   if (session.Start()) {
+//     while (session.Step()) session.WaitForNextFrame();
+//   }
+//   return session.Finish();
+//
+// Start sets up the platform (SDL, the window or an off-screen canvas, the
+// data folder, the preference store, sound, the online clients, input),
+// assembles the engine and boots the first scene. Step runs one frame and
+// says whether the run goes on: it stops when the game quits, the window
+// closes, or --frames / --seconds are used up, and saves the screenshot
+// that was asked for from its last frame. Finish flushes what must persist,
+// prints the autopilot's summary, takes everything down and gives the exit
+// code.
+//
+// Exit codes: 0 after a normal end; 1 when the screenshot could not be
+// saved or SDL could not start; NoDisplayExitCode (3) when there is no
+// display to open a window on (one line on stderr says so and how to run
+// headless), so scripts can fall back to a headless run.
+inline constexpr int NoDisplayExitCode = 3;
+
+class Session {
+ public:
+  explicit Session(RunOptions options);
+  // Finishes the session if Finish has not been called.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // False when the run cannot begin; Finish then gives the exit code.
+  bool Start();
+  // One frame. False once the run is over (and on every later call).
+  bool Step();
+  // Sleeps until the next frame is due, in a window; at once headless.
+  void WaitForNextFrame();
+  // Ends the run; later calls give the same code and do nothing else.
+  int Finish();
+
+  int FramesRun() const { return frames_; }
+
+ private:
+  struct Parts;
+  // The steps of Start, in order.
+  bool OpenWindow();
+  void OpenStoresAndClients();
+  void SeedRandomness();
+  void AssembleEngine();
+  void OpenPainter();
+  void ConnectApplication();
+  void ChooseInput();
+  void AddFrameSystems();
+  // The steps of Step.
+  bool ShouldStop();
+  void SaveScreenshot();
+
+  RunOptions options_;
+  std::unique_ptr<Parts> parts_;
+  bool started_ = false;
+  bool sdlStarted_ = false;
+  bool running_ = false;
+  bool finished_ = false;
+  int frames_ = 0;
+  int exitCode_ = 0;
+};
+
+}  // namespace dropshaft

@@ -1,0 +1,88 @@
+// A run session driven step by step, as a main loop that is not ours (a
+// browser's per-frame callback) drives it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Session.h"
+#include "game/persistence/ScoreController.h"
+#include "game/persistence/Settings.h"
+#include "game/services/GPGController.h"
+#include "support/TempFolder.h"
+#include "toolkit/Singletons.h"
+
+namespace {
+
+using dropshaft::RunOptions;
+using dropshaft::Session;
+using dropshaft::test::TempFolder;
+
+// The game keeps a few process-wide registers (its singletons, the loaded
+// settings); each session here starts as a fresh process would.
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() { Forget(); }
+  ~SessionTest() override { Forget(); }
+  static void Forget() {
+    Velmora::Singletons::Clear();
+    dropshaft::Settings::ForgetForTesting();
+    dropshaft::ScoreController::ForgetForTesting();
+    dropshaft::GPGController::ForgetForTesting();
+  }
+};
+
+RunOptions Headless(const TempFolder& data, int frames) {
+  RunOptions options;
+  options.headless = true;
+  options.frames = frames;
+  options.dataDir = data.Path().string();
+  options.logLevel = engine::LogLevel::Off;
+  return options;
+}
+
+TEST_F(SessionTest, StepsUntilTheFramesAreUsedUpThenStaysStopped) {
+  TempFolder data;
+  Session session(Headless(data, 3));
+  ASSERT_TRUE(session.Start());
+  int steps = 0;
+  while (session.Step()) ++steps;
+  EXPECT_EQ(steps, 2);  // the third frame is the last: Step says so as it ends it
+  EXPECT_EQ(session.FramesRun(), 3);
+  EXPECT_FALSE(session.Step());
+  EXPECT_EQ(session.FramesRun(), 3);
+  EXPECT_EQ(session.Finish(), 0);
+  EXPECT_EQ(session.Finish(), 0);
+}
+
+TEST_F(SessionTest, FinishAfterTheLastStepLeavesThePreferencesOnDisk) {
+  TempFolder data;
+  {
+    Session session(Headless(data, 2));
+    ASSERT_TRUE(session.Start());
+    while (session.Step()) {
+    }
+    EXPECT_EQ(session.Finish(), 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(data / "prefs.json"));
+}
+
+TEST_F(SessionTest, AScreenshotThatCannotBeSavedIsTheExitCode) {
+  TempFolder data;
+  RunOptions options = Headless(data, 1);
+  options.screenshot = (data / "no-such-folder" / "shot.png").string();
+  Session session(options);
+  ASSERT_TRUE(session.Start());
+  EXPECT_FALSE(session.Step());
+  EXPECT_EQ(session.Finish(), 1);
+}
+
+TEST_F(SessionTest, NoFramesAskedForMeansNoStep) {
+  TempFolder data;
+  Session session(Headless(data, 0));
+  ASSERT_TRUE(session.Start());
+  EXPECT_FALSE(session.Step());
+  EXPECT_EQ(session.FramesRun(), 0);
+  EXPECT_EQ(session.Finish(), 0);
+}
+
+}  // namespace
