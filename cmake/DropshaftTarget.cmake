@@ -4,6 +4,10 @@
 # DROPSHAFT_WERROR is on, which CI does.
 function(dropshaft_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # A shift past a type's width is a fault on some target even when it is
+  # harmless on this one (size_t and uintptr_t are 32 bits on wasm32 and
+  # 32-bit ARM): an error everywhere, CI or not.
+  target_compile_options(${target} PRIVATE -Werror=shift-count-overflow)
   # GCC 12 reports std::string concatenation at -O2 and above as overlapping
   # memcpy (a false -Wrestrict, fixed in later releases).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -22,6 +22,8 @@ struct EntityId {
 template <>
 struct std::hash<engine::EntityId> {
   std::size_t operator()(const engine::EntityId& id) const noexcept {
-    return (static_cast<std::size_t>(id.generation) << 32) ^ id.index;
+    // Both halves go through a 64-bit hash: size_t is 32 bits on wasm32 and
+    // 32-bit ARM, where shifting the generation into it would drop it.
+    return std::hash<std::uint64_t>{}((static_cast<std::uint64_t>(id.generation) << 32) | id.index);
   }
 };

@@ -34,10 +34,9 @@ void Collider2D::CreateFixtures() {
     b2BodyDef bd;
     bd.type = b2_staticBody;
     bd.position.Set(p.x, p.y);
-    bd.userData.pointer = PhysicsWorld::PackEntity(Id());
     body_ = physics.World().CreateBody(&bd);
     ownBody_ = true;
-    physics.Track(body_);
+    physics.Track(body_, Id());
   }
   std::vector<std::unique_ptr<b2Shape>> shapes;
   BuildShapes(shapes);

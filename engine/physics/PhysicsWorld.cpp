@@ -78,7 +78,7 @@ void PhysicsWorld::RefreshFilters() {
   }
 }
 
-void PhysicsWorld::Track(b2Body* body) { tracked_.push_back({body, 0, false}); }
+void PhysicsWorld::Track(b2Body* body, EntityId entity) { tracked_.push_back({body, entity, 0, false}); }
 void PhysicsWorld::Untrack(b2Body* body) {
   std::erase_if(tracked_, [body](const TrackedBody& t) { return t.body == body; });
 }
@@ -88,7 +88,7 @@ void PhysicsWorld::Step(Engine& engine, float dt) {
   // re-placed ball) before the step, and dynamic bodies lead after it.
   for (TrackedBody& tracked : tracked_) {
     b2Body* body = tracked.body;
-    auto* entity = engine.Find(UnpackEntity(body->GetUserData().pointer));
+    auto* entity = engine.Find(tracked.entity);
     if (entity == nullptr) continue;
     const Transform& t = entity->GetTransform();
     const bool staticRoot = body->GetType() == b2_staticBody && t.Parent().IsNone();
@@ -103,7 +103,7 @@ void PhysicsWorld::Step(Engine& engine, float dt) {
   for (const TrackedBody& tracked : tracked_) {
     b2Body* body = tracked.body;
     if (body->GetType() == b2_staticBody) continue;
-    auto* entity = engine.Find(UnpackEntity(body->GetUserData().pointer));
+    auto* entity = engine.Find(tracked.entity);
     if (entity == nullptr) continue;
     Transform& t = entity->GetTransform();
     const b2Vec2 bp = body->GetPosition();

@@ -56,17 +56,11 @@ class PhysicsWorld {
   // The topmost (last made) collider containing a world point, or null.
   Collider2D* OverlapPoint(Vector2 point) const;
 
-  // Box2D bodies carry the id of the entity they move with.
-  static std::uintptr_t PackEntity(EntityId id) {
-    return (static_cast<std::uintptr_t>(id.generation) << 32) | id.index;
-  }
-  static EntityId UnpackEntity(std::uintptr_t bits) {
-    return EntityId{static_cast<std::uint32_t>(bits & 0xFFFFFFFFu), static_cast<std::uint32_t>(bits >> 32)};
-  }
-
   // Bodies whose position follows an entity: rigidbodies and the own bodies
-  // of colliders without one.
-  void Track(b2Body* body);
+  // of colliders without one. The entity's id is kept here rather than in
+  // the body's user data, which is only pointer-sized (32 bits on wasm32
+  // and 32-bit ARM) and cannot hold both halves of an id there.
+  void Track(b2Body* body, EntityId entity);
   void Untrack(b2Body* body);
   // Filter bits changed for a layer: refresh every fixture.
   void RefreshFilters();
@@ -77,6 +71,7 @@ class PhysicsWorld {
   std::unique_ptr<Listener> listener_;
   struct TrackedBody {
     b2Body* body;
+    EntityId entity;
     // The transform version last copied into a static root body; such a
     // body is left alone until its entity's transform changes.
     unsigned syncedVersion;

@@ -28,9 +28,8 @@ b2Body* Rigidbody2D::EnsureBody() {
   bd.linearDamping = def_.linearDamping;
   bd.fixedRotation = def_.fixedRotation;
   bd.bullet = def_.bullet;
-  bd.userData.pointer = PhysicsWorld::PackEntity(Id());
   body_ = physics.World().CreateBody(&bd);
-  physics.Track(body_);
+  physics.Track(body_, Id());
   return body_;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
+#include "engine/core/EntityId.h"
 #include "engine/core/Ref.h"
 #include "support/TestWorld.h"
 
@@ -26,6 +29,15 @@ TEST(EntityLifetime, HandleOfDestroyedEntityReadsAsNoneAndSlotReuseDoesNotRevive
   EXPECT_EQ(reused.Id().index, id.index) << "the slot is reused";
   EXPECT_NE(reused.Id(), id);
   EXPECT_FALSE(marker);
+}
+
+TEST(EntityLifetime, IdsThatDifferOnlyInGenerationHashApart) {
+  // size_t is 32 bits on wasm32 and 32-bit ARM: the generation must not be
+  // shifted out of the hash there.
+  const std::hash<engine::EntityId> hash;
+  EXPECT_NE(hash({7, 1}), hash({7, 2}));
+  EXPECT_NE(hash({7, 0}), hash({7, 1}));
+  EXPECT_NE(hash({7, 1}), hash({8, 1}));
 }
 
 // Destroys every Marker entity it can find, including itself, during Update.

@@ -59,6 +59,22 @@ TEST(Contacts, FallingBallSeesThePlatformComeUpAtItsImpactSpeed) {
   EXPECT_NEAR(ball.GetTransform().Position().y, 0.15f + 0.25f, 0.1f) << "the transform follows the body";
 }
 
+// A body made in a reused entity slot (generation above zero) must still
+// move its entity: on 32-bit targets the body's user data is too small to
+// carry both halves of the id, and a ball made after the first run stalled.
+TEST(Contacts, BodyInAReusedEntitySlotStillMovesItsEntity) {
+  TestWorld world(TestWorld::Options{.frameTime = 0.016f});
+  auto& e = world.Engine();
+  const engine::EntityId first = MakeBall(e, {0, 0}).Id();
+  e.Destroy(first);
+  world.RunFrames(1);
+  auto& ball = MakeBall(e, {0, 0});
+  ASSERT_EQ(ball.Id().index, first.index) << "the slot is reused";
+  ASSERT_GT(ball.Id().generation, 0u);
+  world.RunFrames(30);
+  EXPECT_LT(ball.GetTransform().Position().y, -0.5f) << "the transform follows the falling body";
+}
+
 TEST(Contacts, TriggerFiresOnceOnEntryAndDoesNotStopTheBall) {
   TestWorld world(TestWorld::Options{.frameTime = 0.016f});
   auto& e = world.Engine();
