@@ -2,9 +2,12 @@
 
 namespace engine {
 
-JobScheduler::JobScheduler() : worker_([this] { WorkerLoop(); }) {}
+JobScheduler::JobScheduler(Mode mode) : mode_(mode) {
+  if (mode_ == Mode::Worker) worker_ = std::thread([this] { WorkerLoop(); });
+}
 
 JobScheduler::~JobScheduler() {
+  if (mode_ == Mode::Inline) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -15,6 +18,11 @@ JobScheduler::~JobScheduler() {
 
 void JobScheduler::Enqueue(std::shared_ptr<jobs_detail::JobState> state) {
   if (repeatable_) state->SetWaitWhenPolled();
+  if (mode_ == Mode::Inline) {
+    // Every earlier job ran inside its own Schedule call, so order holds.
+    state->Run();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(state));

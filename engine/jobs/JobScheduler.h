@@ -20,7 +20,10 @@ concept Job = std::copy_constructible<J> && requires(J& job) {
   { job.Execute() } -> std::same_as<void>;
 };
 
-// Runs jobs on one worker thread, in the order they were scheduled.
+// Runs jobs on one worker thread, in the order they were scheduled; or
+// inline, inside Schedule, where there are no threads (the browser build
+// without pthreads). Either way a job runs after every job scheduled before
+// it and its handle behaves the same; inline, it is complete on return.
 //
 // Schedule from one thread (the engine's main thread). Execute runs on the
 // worker and must touch only its own record, its native containers and
@@ -29,7 +32,15 @@ concept Job = std::copy_constructible<J> && requires(J& job) {
 // waiting for a job that will not run.
 class JobScheduler {
  public:
-  JobScheduler();
+  enum class Mode { Worker, Inline };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  static constexpr Mode kPlatformMode = Mode::Inline;
+#else
+  static constexpr Mode kPlatformMode = Mode::Worker;
+#endif
+
+  explicit JobScheduler(Mode mode = kPlatformMode);
+  Mode GetMode() const { return mode_; }
 
   // Repeatable mode, for runs that must play out the same every time (a
   // seeded headless run): the jobs still run on the worker, but a handle
@@ -73,7 +84,8 @@ class JobScheduler {
   std::deque<std::shared_ptr<jobs_detail::JobState>> queue_;  // guarded by mutex_
   bool stopping_ = false;                                      // guarded by mutex_
   bool repeatable_ = false;                                    // main thread only
-  std::thread worker_;                                         // last: starts once the rest exists
+  const Mode mode_;
+  std::thread worker_;  // Worker mode only; last: starts once the rest exists
 };
 
 }  // namespace engine

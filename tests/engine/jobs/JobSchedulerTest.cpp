@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,20 @@ struct ThrowingJob {
   void Execute() { throw std::runtime_error("bad row data"); }
 };
 
+// The ordering contract holds whether jobs run on the worker or inline (the
+// browser build, which has no threads).
+class JobSchedulerContract : public testing::TestWithParam<JobScheduler::Mode> {};
+std::string ModeName(const testing::TestParamInfo<JobScheduler::Mode>& mode) {
+  return mode.param == JobScheduler::Mode::Worker ? "Worker" : "Inline";
+}
+INSTANTIATE_TEST_SUITE_P(Modes, JobSchedulerContract,
+                         testing::Values(JobScheduler::Mode::Worker, JobScheduler::Mode::Inline), ModeName);
+
+// Tests that hold the worker with a gate need a real thread.
+void SkipWithoutThreads() {
+  if (JobScheduler::kPlatformMode == JobScheduler::Mode::Inline) GTEST_SKIP() << "this build has no threads";
+}
+
 TEST(JobHandle, DefaultHandleCountsAsCompleted) {
   const JobHandle none;
   EXPECT_TRUE(none.IsCompleted());
@@ -49,8 +64,8 @@ TEST(JobHandle, DefaultHandleCountsAsCompleted) {
   EXPECT_TRUE(none.IsCompleted());
 }
 
-TEST(JobScheduler, CompleteWaitsAndMakesTheJobsWritesVisible) {
-  JobScheduler scheduler;
+TEST_P(JobSchedulerContract, CompleteWaitsAndMakesTheJobsWritesVisible) {
+  JobScheduler scheduler(GetParam());
   FillJob job{NativeList<int>(4, Allocator::TempJob), 10, 5};
   const JobHandle handle = scheduler.Schedule(job);
   handle.Complete();
@@ -64,7 +79,8 @@ TEST(JobScheduler, CompleteWaitsAndMakesTheJobsWritesVisible) {
 }
 
 TEST(JobScheduler, HandleStaysIncompleteWhileTheJobRuns) {
-  JobScheduler scheduler;
+  SkipWithoutThreads();
+  JobScheduler scheduler(JobScheduler::Mode::Worker);
   std::atomic<bool> open{false};
   GateJob gate{&open, NativeArray<int>(1, Allocator::TempJob)};
   const JobHandle handle = scheduler.Schedule(gate);
@@ -79,8 +95,8 @@ TEST(JobScheduler, HandleStaysIncompleteWhileTheJobRuns) {
   gate.ran.Dispose();
 }
 
-TEST(JobScheduler, RunsManyJobsInOrderOnOneWorker) {
-  JobScheduler scheduler;
+TEST_P(JobSchedulerContract, RunsManyJobsInOrder) {
+  JobScheduler scheduler(GetParam());
   NativeList<int> shared(0, Allocator::TempJob);
   std::vector<JobHandle> handles;
   constexpr int kJobs = 2000;
@@ -93,10 +109,10 @@ TEST(JobScheduler, RunsManyJobsInOrderOnOneWorker) {
   shared.Dispose();
 }
 
-TEST(JobScheduler, OneJobAtATimeLikeTheLevelGenerator) {
+TEST_P(JobSchedulerContract, OneJobAtATimeLikeTheLevelGenerator) {
   // Schedule, poll, complete, read, dispose, over and over: the main-thread
   // pattern of the game, with fresh containers for every batch.
-  JobScheduler scheduler;
+  JobScheduler scheduler(GetParam());
   for (int batch = 0; batch < 500; ++batch) {
     FillJob job{NativeList<int>(8, Allocator::TempJob), batch, 8};
     const JobHandle handle = scheduler.Schedule(job);
@@ -108,11 +124,11 @@ TEST(JobScheduler, OneJobAtATimeLikeTheLevelGenerator) {
   }
 }
 
-TEST(JobScheduler, DestructionRunsEveryQueuedJob) {
+TEST_P(JobSchedulerContract, DestructionRunsEveryQueuedJob) {
   NativeList<int> shared(0, Allocator::TempJob);
   std::vector<JobHandle> handles;
   {
-    JobScheduler scheduler;
+    JobScheduler scheduler(GetParam());
     for (int j = 0; j < 100; ++j) handles.push_back(scheduler.Schedule(FillJob{shared, j, 1}));
   }
   for (const JobHandle& h : handles) {
@@ -123,8 +139,8 @@ TEST(JobScheduler, DestructionRunsEveryQueuedJob) {
   shared.Dispose();
 }
 
-TEST(JobScheduler, AFailingJobReportsThroughCompleteAndTheWorkerGoesOn) {
-  JobScheduler scheduler;
+TEST_P(JobSchedulerContract, AFailingJobReportsThroughCompleteAndTheNextStillRuns) {
+  JobScheduler scheduler(GetParam());
   const JobHandle bad = scheduler.Schedule(ThrowingJob{});
   EXPECT_THROW(bad.Complete(), std::runtime_error);
   EXPECT_THROW(bad.Complete(), std::runtime_error);  // every call reports it
@@ -136,10 +152,10 @@ TEST(JobScheduler, AFailingJobReportsThroughCompleteAndTheWorkerGoesOn) {
   next.out.Dispose();
 }
 
-TEST(JobScheduler, CompletedJobsLeaveNoCopyOfTheirRecordBehind) {
+TEST_P(JobSchedulerContract, CompletedJobsLeaveNoCopyOfTheirRecordBehind) {
   // The scheduler's copy of the record is dropped on the worker before the
   // job counts as completed, so the owner's handle is the only one left.
-  JobScheduler scheduler;
+  JobScheduler scheduler(GetParam());
   FillJob job{NativeList<int>(1, Allocator::TempJob), 0, 1};
   const auto before = engine::LiveNativeContainers(Allocator::TempJob);
   scheduler.Schedule(job).Complete();
@@ -148,12 +164,34 @@ TEST(JobScheduler, CompletedJobsLeaveNoCopyOfTheirRecordBehind) {
   EXPECT_THROW((void)job.out.Length(), std::logic_error);
 }
 
+TEST(JobScheduler, InlineJobsAreCompleteWhenScheduleReturns) {
+  JobScheduler scheduler(JobScheduler::Mode::Inline);
+  NativeList<int> shared(0, Allocator::TempJob);
+  const JobHandle first = scheduler.Schedule(FillJob{shared, 0, 2});
+  EXPECT_TRUE(first.IsCompleted()) << "no poll ever sees an inline job pending";
+  EXPECT_EQ(shared.Length(), 2);
+  scheduler.Schedule(FillJob{shared, 2, 2});
+  EXPECT_EQ(shared.Length(), 4) << "a later job sees what the earlier one wrote";
+  EXPECT_EQ(shared[3], 3);
+  shared.Dispose();
+}
+
+TEST(JobScheduler, ThePlatformModeIsInlineExactlyWhereThereAreNoThreads) {
+  const JobScheduler scheduler;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  EXPECT_EQ(scheduler.GetMode(), JobScheduler::Mode::Inline);
+#else
+  EXPECT_EQ(scheduler.GetMode(), JobScheduler::Mode::Worker);
+#endif
+}
+
 }  // namespace
 
 // A repeatable run polls a job that is still busy and must see it done: the
 // poll waits for the worker, and the job's writes are there.
 TEST(JobScheduler, RepeatableModeMakesThePollWaitForTheWorker) {
-  JobScheduler scheduler;
+  SkipWithoutThreads();
+  JobScheduler scheduler(JobScheduler::Mode::Worker);
   scheduler.SetRepeatable(true);
   std::atomic<bool> open{false};
   GateJob job{&open, NativeArray<int>(1, Allocator::TempJob)};
