@@ -1,9 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -31,17 +32,17 @@ class Routine {
     std::function<bool()> condition;
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
-    std::suspend_always await_transform(NextFrame) noexcept {
+    coro::suspend_always await_transform(NextFrame) noexcept {
       wait = Wait::Frame;
       return {};
     }
-    std::suspend_always await_transform(WaitSeconds w) noexcept {
+    coro::suspend_always await_transform(WaitSeconds w) noexcept {
       wait = Wait::Seconds;
       remainingSeconds = w.seconds;
       return {};
@@ -49,7 +50,7 @@ class Routine {
     struct MaybeSuspend {
       bool ready;
       bool await_ready() const noexcept { return ready; }
-      void await_suspend(std::coroutine_handle<>) const noexcept {}
+      void await_suspend(coro::coroutine_handle<>) const noexcept {}
       void await_resume() const noexcept {}
     };
     MaybeSuspend await_transform(WaitUntil w) {
@@ -59,7 +60,7 @@ class Routine {
       return {false};
     }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
