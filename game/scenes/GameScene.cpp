@@ -9,6 +9,7 @@
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WorldTemplates.h"
 #include "game/world/BoundsController.h"
+#include "game/world/FirstBallSpawn.h"
 #include "game/world/InGameCameraController.h"
 #include "game/world/InputController.h"
 #include "game/world/LevelGenerator.h"
@@ -39,8 +40,11 @@ void BuildGameScene(engine::Engine& engine) {
   generator.colors = PlatformColours();
   generator.Target = &camera;
 
-  // The first ball comes in above the first row (the generator starts at y = -1).
-  engine.Instantiate(BallSpawnerTemplate, {0.0f, tuning::kFirstSpawnY, 0.0f});
+  // The first ball comes in above the first row (the generator starts at
+  // y = -1), over its platform: its spawner waits for the row to exist.
+  auto& firstBall = engine.CreateEntity("FirstBallSpawn").AddComponent<FirstBallSpawn>();
+  firstBall.ballSpawnTemplate = BallSpawnerTemplate;
+  firstBall.spawnY = tuning::kFirstSpawnY;
 
   BuildGameUi(engine);
 }

@@ -39,6 +39,11 @@ inline constexpr int kEasterEggTaps = 4;
 // The first ball appears this high, above the first row at y = -1.
 inline constexpr float kFirstSpawnY = 2.0f;
 
+// A new ball comes down over solid platform of the row below it, at least
+// this far in from the platform's end (about a ball's width), so its first
+// bounce cannot carry it straight off into a hole.
+inline constexpr float kSpawnEdgeMargin = 0.5f;
+
 // The spawner grows to this scale while its effect plays.
 inline constexpr float kSpawnerMaxScale = 1.0f;
 

@@ -8,6 +8,7 @@
 #include "game/scenes/Tuning.h"
 #include "game/world/BallController.h"
 #include "game/world/BallSpawnController.h"
+#include "game/world/BallSpawnPlacement.h"
 
 namespace dropshaft::scenes {
 namespace {
@@ -81,6 +82,8 @@ void BallTemplate(engine::Entity& ball) {
 
 void BallSpawnerTemplate(engine::Entity& spawner) {
   spawner.SetName("BallSpawn");
+  // First: it moves the spawner over solid platform before the spawn begins.
+  spawner.AddComponent<BallSpawnPlacement>().edgeMargin = tuning::kSpawnEdgeMargin;
   engine::SpriteRendererDef sprite;
   sprite.shape = engine::SpriteShape::Circle;
   sprite.color = engine::Color{1.0f, 1.0f, 1.0f, 0.35f};

@@ -1,5 +1,7 @@
 #include "game/world/PlatformsGenerationJob.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "toolkit/Pcg.h"
 
@@ -23,13 +25,19 @@ void PlatformsGenerationJob::Execute() {
 
 int PlatformsGenerationJob::PlaceRow(float rowY, float holeCenter, float holeSize) const {
   const Velmora::Rangef row = Velmora::Rangef::Create(leftEdgeX, rightEdgeX);
+  const float rowWidth = row.Max() - row.Min();
+  // A hole wider than the row would leave it whole, a slab the ball cannot
+  // pass; the widest hole still leaves room for one platform beside it.
+  holeSize = std::min(holeSize, std::max(rowWidth - platformsWidthMin, holeWidth.Min()));
   int placed = 0;
-  for (const Velmora::Rangef& piece : row.SplitByWidth(holeCenter, holeSize)) {
-    if (piece.Width() >= platformsWidthMin) {
-      platforms.Add(engine::Vector3(piece.Center(), rowY, piece.Width()));
-      ++placed;
+  const bool coversRow = holeCenter - holeSize * 0.5f <= row.Min() && holeCenter + holeSize * 0.5f >= row.Max();
+  if (!coversRow)
+    for (const Velmora::Rangef& piece : row.SplitByWidth(holeCenter, holeSize)) {
+      if (piece.Width() >= platformsWidthMin) {
+        platforms.Add(engine::Vector3(piece.Center(), rowY, piece.Width()));
+        ++placed;
+      }
     }
-  }
   if (placed == 0) engine::Log::WarningFormat("Platforms layer at y: {0} was skipped!", engine::GeneralFloat(rowY));
   return placed;
 }

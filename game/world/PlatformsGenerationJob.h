@@ -17,6 +17,12 @@ namespace dropshaft {
 // every side of the hole at least `platformsWidthMin` wide becomes a
 // platform, encoded as (centre x, row y, width). All platforms of a row share
 // its exact y, and every row lies lower than the one before.
+//
+// Every row keeps a way through. On a view narrower than the widest hole
+// plus the narrowest platform the hole shrinks to what leaves room for one
+// platform beside it (never below the narrowest hole), and a hole that
+// still covers the whole row leaves the row open, never closed: such rows
+// come out with one platform or none.
 struct PlatformsGenerationJob {
   engine::NativeList<engine::Vector3> platforms;  // out: appended in row order, left first
   std::int32_t platformLayersCount = 0;           // rows in this batch
@@ -35,9 +41,10 @@ struct PlatformsGenerationJob {
   void Execute();
 
   // Places one row at height `rowY` with its hole centred at `holeCenter`,
-  // `holeSize` wide: appends its platforms, or logs the skipped-row warning
-  // when none is wide enough. Returns how many it appended (0, 1 or 2).
-  // Execute uses it for every row; it draws nothing.
+  // `holeSize` wide (or as wide as the row allows, see above): appends its
+  // platforms, or logs the skipped-row warning when none is wide enough.
+  // Returns how many it appended (0, 1 or 2). Execute uses it for every row;
+  // it draws nothing.
   int PlaceRow(float rowY, float holeCenter, float holeSize) const;
 };
 

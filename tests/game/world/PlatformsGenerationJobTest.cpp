@@ -89,8 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"hole past the left edge", -2.8f, 2.8f, -2.5f, 2.0f, {{0.65f, 0, 4.3f}}},
         RowCase{"hole past the right edge", -2.8f, 2.8f, 2.8f, 3.0f, {{-0.75f, 0, 4.1f}}},
         RowCase{"piece exactly the minimum", 0.0f, 5.0f, 2.0f, 2.0f, {{0.5f, 0, 1.0f}, {4.0f, 0, 2.0f}}},
-        // A hole wider than the whole row leaves the row whole: one full-width platform.
-        RowCase{"hole covers the row", -0.75f, 0.75f, 0.0f, 2.0f, {{0.0f, 0, 1.5f}}},
+        // On a narrow view the hole shrinks to leave room for one platform
+        // (2.6 - 1 = 1.6 wide here), so the row keeps both a platform and a hole.
+        RowCase{"hole wider than a narrow row allows", -1.3f, 1.3f, 0.8f, 3.0f, {{-0.65f, 0, 1.3f}}},
+        RowCase{"hole at the widest a narrow row allows", -1.3f, 1.3f, -0.5f, 1.6f, {{0.8f, 0, 1.0f}}},
+        // A row narrower than the narrowest hole stays open: never a slab with no way through.
+        RowCase{"hole covers the row", -0.4f, 0.4f, 0.0f, 2.0f, {}},
         RowCase{"both sides too narrow", -1.0f, 1.0f, 0.0f, 1.0f, {}}));
 
 TEST(PlatformsGenerationJob, ASkippedRowIsLoggedWithItsHeight) {
@@ -101,8 +105,10 @@ TEST(PlatformsGenerationJob, ASkippedRowIsLoggedWithItsHeight) {
   EXPECT_EQ(job.platforms.Length(), 0);
 
   log.Clear();
-  job.PlaceRow(-4.0f, 0.0f, 2.0f);  // hole fills the row: whole-row platform, no warning
-  EXPECT_TRUE(log.Lines().empty());
+  // A hole as wide as the row: the row is open, and says so like any skipped row.
+  EXPECT_EQ(job.PlaceRow(-4.0f, 0.0f, 2.0f), 0);
+  EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{"Platforms layer at y: -4 was skipped!"});
+  EXPECT_EQ(job.platforms.Length(), 0);
   Dispose(job);
 }
 
