@@ -3,7 +3,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -12,8 +11,6 @@
 #include <limits>
 
 #include "engine/base/Log.h"
-#include "engine/prefs/AtomicFile.h"
-#include "engine/prefs/DataFolder.h"
 #include "engine/prefs/Utf8Text.h"
 #include "services/AvatarPicture.h"
 
@@ -50,15 +47,20 @@ bool IsInt(const Json& v, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
   return out >= lo && out <= hi;
 }
 
+engine::JsonFileStoreDef RecordsFile(const std::filesystem::path& folder) {
+  return {.folder = folder,
+          .fileName = std::string(LocalGameServices::FileName),
+          .title = "Game services: the records file",
+          .fallback = "achievements and scores start empty"};
+}
+
 }  // namespace
 
-LocalGameServices::LocalGameServices(LocalGameServicesOptions options) : options_(std::move(options)) {
+LocalGameServices::LocalGameServices(LocalGameServicesOptions options)
+    : options_(std::move(options)),
+      records_(RecordsFile(options_.dataFolder), [this] { return EncodeRecords(); }) {
   playerName_ = engine::Utf8Text::Repaired(options_.playerName.empty() ? SystemUserName() : options_.playerName);
-  if (!options_.dataFolder.empty()) {
-    file_ = options_.dataFolder / FileName;
-    storeMode_ = StoreMode::File;
-    Load();
-  }
+  records_.Load([this](const Json& document) { return DecodeRecords(document); });
 }
 
 LocalGameServices::~LocalGameServices() { Flush(); }
@@ -298,7 +300,7 @@ std::vector<LocalGameServices::AchievementRow> LocalGameServices::AchievementRow
 
 void LocalGameServices::Update(float) {
   // Records first, so an answer of success means the change is on disk.
-  if (dirty_ && !(lastWriteFailed_ && !changedSinceFailure_)) Flush();
+  records_.FlushIfDirty();
   answers_.RunDue();
 }
 
@@ -315,111 +317,45 @@ std::string LocalGameServices::Today() const { return options_.today ? options_.
 
 // ---- records file ---------------------------------------------------------
 
-void LocalGameServices::Changed() {
-  dirty_ = true;
-  changedSinceFailure_ = true;
-}
+void LocalGameServices::Changed() { records_.MarkChanged(); }
 
-void LocalGameServices::Load() {
-  std::string text, error;
-  engine::AtomicFile::RemoveStaleTemporaries(file_);
-  switch (engine::AtomicFile::Read(file_, text, error)) {
-    case engine::AtomicFile::ReadStatus::Missing:
-      return;
-    case engine::AtomicFile::ReadStatus::Failed:
-      storeMode_ = StoreMode::ReadFailure;
-      engine::Log::ErrorFormat(
-          "Game services: the records file {0} could not be read ({1}). Achievements and scores start empty "
-          "and that file will not be written over in this run.",
-          file_.string(), error);
-      return;
-    case engine::AtomicFile::ReadStatus::Ok:
-      break;
-  }
-  std::string problem;
-  if (ParseRecords(text, problem)) return;
-
-  achievements_.clear();
-  leaderboards_.clear();
-  const auto aside = engine::AtomicFile::MoveAside(file_, error);
-  if (!aside) {
-    storeMode_ = StoreMode::ReadFailure;
-    engine::Log::ErrorFormat(
-        "Game services: the records file {0} is damaged ({1}) and could not be moved aside ({2}). "
-        "Achievements and scores start empty and that file will not be written over in this run.",
-        file_.string(), problem, error);
-    return;
-  }
-  engine::Log::WarningFormat(
-      "Game services: the records file {0} is damaged ({1}); it was moved to {2} and achievements and "
-      "scores start empty.",
-      file_.string(), problem, aside->string());
-}
-
-// The whole file is judged at once: its parts refer to one another (a best
-// score belongs to a player), and a half-trusted record is worse than a
-// clean start whose old file is kept beside it.
-bool LocalGameServices::ParseRecords(const std::string& text, std::string& problem) {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // Not e.what(): it quotes the file's text, which holds player data.
-    problem = fmt::format("not valid JSON, stopped at byte {}", e.byte);
-    return false;
-  } catch (const Json::exception&) {
-    problem = "not valid JSON";
-    return false;
-  }
-  if (!doc.is_object()) {
-    problem = "not a JSON object";
-    return false;
-  }
-  if (doc.contains("achievements")) {
-    const Json& list = doc["achievements"];
-    if (!list.is_object()) {
-      problem = "\"achievements\" is not an object";
-      return false;
-    }
-    for (const auto& [id, entry] : list.items()) {
+engine::JsonFileStore::Decoding LocalGameServices::DecodeRecords(const Json& doc) {
+  using Decoding = engine::JsonFileStore::Decoding;
+  if (!doc.is_object()) return Decoding::Damaged("not a JSON object");
+  Achievements achievements;
+  Leaderboards leaderboards;
+  if (const auto found = doc.find("achievements"); found != doc.end()) {
+    if (!found->is_object()) return Decoding::Damaged("\"achievements\" is not an object");
+    for (const auto& [id, entry] : found->items()) {
       std::int64_t steps = 0;
       if (!entry.is_object() || !entry.contains("steps") || !entry.contains("unlocked") ||
-          !IsInt(entry["steps"], 0, std::numeric_limits<int>::max(), steps) || !entry["unlocked"].is_boolean()) {
-        problem = "an achievement entry is malformed";
-        return false;
-      }
-      achievements_[id] = {static_cast<int>(steps), entry["unlocked"].get<bool>()};
+          !IsInt(entry["steps"], 0, std::numeric_limits<int>::max(), steps) || !entry["unlocked"].is_boolean())
+        return Decoding::Damaged("an achievement entry is malformed");
+      achievements[id] = {static_cast<int>(steps), entry["unlocked"].get<bool>()};
     }
   }
-  if (doc.contains("leaderboards")) {
-    const Json& boards = doc["leaderboards"];
-    if (!boards.is_object()) {
-      problem = "\"leaderboards\" is not an object";
-      return false;
-    }
-    for (const auto& [id, entries] : boards.items()) {
-      if (!entries.is_array()) {
-        problem = "a leaderboard is not a list";
-        return false;
-      }
-      auto& out = leaderboards_[id];
+  if (const auto found = doc.find("leaderboards"); found != doc.end()) {
+    if (!found->is_object()) return Decoding::Damaged("\"leaderboards\" is not an object");
+    for (const auto& [id, entries] : found->items()) {
+      if (!entries.is_array()) return Decoding::Damaged("a leaderboard is not a list");
+      auto& out = leaderboards[id];
       for (const Json& e : entries) {
         std::int64_t score = 0;
         if (!e.is_object() || !e.contains("player") || !e.contains("score") || !e.contains("date") ||
             !e["player"].is_string() || !e["date"].is_string() ||
             !IsInt(e["score"], std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                   score)) {
-          problem = "a leaderboard entry is malformed";
-          return false;
-        }
+                   score))
+          return Decoding::Damaged("a leaderboard entry is malformed");
         out.push_back({e["player"].get<std::string>(), score, e["date"].get<std::string>()});
       }
     }
   }
-  return true;
+  achievements_ = std::move(achievements);
+  leaderboards_ = std::move(leaderboards);
+  return Decoding::Whole();
 }
 
-std::string LocalGameServices::SerializeRecords() const {
+Json LocalGameServices::EncodeRecords() const {
   Json doc = Json::object();
   Json& achievements = doc["achievements"] = Json::object();
   for (const auto& [id, state] : achievements_) achievements[id] = {{"steps", state.steps}, {"unlocked", state.unlocked}};
@@ -429,33 +365,7 @@ std::string LocalGameServices::SerializeRecords() const {
     for (const auto& e : entries) list.push_back({{"player", e.player}, {"score", e.score}, {"date", e.date}});
     boards[id] = std::move(list);
   }
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-bool LocalGameServices::Flush() {
-  if (!dirty_) return true;
-  if (storeMode_ == StoreMode::Memory) {
-    dirty_ = false;
-    return true;
-  }
-  if (storeMode_ == StoreMode::ReadFailure) return false;  // said so at load
-  changedSinceFailure_ = false;
-  std::string error;
-  bool ok = engine::DataFolder::Ensure(options_.dataFolder, error);
-  if (ok) ok = engine::AtomicFile::Write(file_, SerializeRecords(), error);
-  if (!ok) {
-    if (!lastWriteFailed_) {
-      engine::Log::ErrorFormat(
-          "Game services: achievements and scores cannot be saved to {0} ({1}); they are kept in memory for "
-          "this run.",
-          file_.string(), error);
-    }
-    lastWriteFailed_ = true;
-    return false;
-  }
-  lastWriteFailed_ = false;
-  dirty_ = false;
-  return true;
+  return doc;
 }
 
 }  // namespace services

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/prefs/JsonFileStore.h"
 #include "services/CallbackQueue.h"
 #include "services/GameServices.h"
 #include "services/ServiceCatalog.h"
@@ -44,12 +47,13 @@ struct LocalGameServicesOptions {
 // a signed-out player can neither report nor unlock, and unknown identifiers
 // are refused.
 //
-// The records file is written atomically (see engine::AtomicFile) from
-// Update in any frame in which they changed, and on destruction, before the
-// success callbacks of that frame run. A file that is not a valid records
-// file as a whole is moved aside ("services.json.corrupt-<timestamp>") and the
-// service starts empty, with one warning line. A data folder that cannot be
-// written gives one error line; the records then live in memory.
+// The records file follows the rules of engine::JsonFileStore. It is written
+// from Update in any frame in which the records changed, before the success
+// callbacks of that frame run, and on destruction. A file that is not a
+// valid records file as a whole is moved aside
+// ("services.json.corrupt-<timestamp>") and the service starts empty, with
+// one warning line: its parts refer to one another, and a half-trusted
+// record is worse than a clean start whose old file is kept beside it.
 //
 // Show requests while no player is signed in open nothing (the game starts
 // its own sign-in first), and an info line says so.
@@ -117,11 +121,12 @@ class LocalGameServices final : public GameServices {
   void CloseScreen();
 
   // Writes changed records now. False when they could not be written.
-  bool Flush();
+  bool Flush() { return records_.Flush(); }
   // Stops writing the records file: what was loaded stays, later changes
-  // live in memory only (a data folder that can be read but not written,
-  // which the caller has reported once).
-  void KeepRecordsInMemory() { storeMode_ = StoreMode::Memory; }
+  // live in memory only (a data folder that can be read but not written, or
+  // that another copy of the game is using, which the caller has reported
+  // once).
+  void KeepRecordsInMemory() { records_.KeepChangesInMemory(); }
 
  private:
   struct AchievementState {
@@ -133,11 +138,11 @@ class LocalGameServices final : public GameServices {
     std::int64_t score = 0;
     std::string date;
   };
-  enum class StoreMode { Memory, File, ReadFailure };
+  using Achievements = std::map<std::string, AchievementState>;
+  using Leaderboards = std::map<std::string, std::vector<ScoreEntry>>;
 
-  void Load();
-  bool ParseRecords(const std::string& text, std::string& problem);
-  std::string SerializeRecords() const;
+  engine::JsonFileStore::Decoding DecodeRecords(const nlohmann::json& document);
+  nlohmann::json EncodeRecords() const;
   void Answer(Completion done, bool success);
   void Debug(std::string_view line) const;
   void CompleteSignIn(std::uint64_t attempt);
@@ -146,8 +151,6 @@ class LocalGameServices final : public GameServices {
 
   LocalGameServicesOptions options_;
   std::string playerName_;
-  std::filesystem::path file_;
-  StoreMode storeMode_ = StoreMode::Memory;
 
   bool initialized_ = false;
   bool activated_ = false;
@@ -158,11 +161,9 @@ class LocalGameServices final : public GameServices {
   std::uint64_t signInAttempt_ = 0;  // bumped by SignOut to cancel a pending answer
   std::optional<engine::Image> avatar_;
 
-  std::map<std::string, AchievementState> achievements_;
-  std::map<std::string, std::vector<ScoreEntry>> leaderboards_;
-  bool dirty_ = false;
-  bool lastWriteFailed_ = false;
-  bool changedSinceFailure_ = false;
+  Achievements achievements_;
+  Leaderboards leaderboards_;
+  engine::JsonFileStore records_;  // after the records it loads
 
   Screen screen_ = Screen::None;
   std::string screenLeaderboard_;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -59,6 +60,14 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+std::string NotARegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  return "not a regular file";
+}
+
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -71,27 +80,57 @@ std::string UtcStamp() {
 }  // namespace
 
 AtomicFile::ReadStatus AtomicFile::Read(const std::filesystem::path& path, std::string& contents,
-                                        std::string& error) {
+                                        std::string& error, std::size_t maxBytes) {
   contents.clear();
-  const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Looked at before it is opened, so that opening never touches a device
+  // (or waits on a pipe); the descriptor is checked again below, as the path
+  // may change in between.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = NotARegularFile(st.st_mode);
+    return ReadStatus::Rejected;
+  }
+  const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (raw < 0) {
     // ENOTDIR: a part of the folder path is a file, so there is no file here
-    // either; whether the folder can be made is the writer's problem.
+    // either; whether the folder can be made is the writer's problem. A
+    // dangling link is missing too: the first write replaces the link.
     if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing;
+    if (errno == ELOOP) {
+      error = "a loop of symbolic links";
+      return ReadStatus::Rejected;
+    }
     error = Reason(errno);
     return ReadStatus::Failed;
   }
   Fd fd(raw);
+  if (::fstat(fd.get(), &st) != 0) {
+    error = Reason(errno);
+    return ReadStatus::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = NotARegularFile(st.st_mode);
+    return ReadStatus::Rejected;
+  }
+  auto tooLarge = [&] {
+    error = fmt::format("larger than the {} bytes a store may hold", maxBytes);
+    contents.clear();
+    return ReadStatus::Rejected;
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+  contents.reserve(static_cast<std::size_t>(st.st_size));
   char buf[8192];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = Reason(errno);  // EISDIR lands here for a folder in the file's place
+      error = Reason(errno);
       contents.clear();
       return ReadStatus::Failed;
     }
+    // The size was checked, but the file may be growing as we read.
+    if (static_cast<std::size_t>(n) > maxBytes - contents.size()) return tooLarge();
     contents.append(buf, static_cast<std::size_t>(n));
   }
   return ReadStatus::Ok;

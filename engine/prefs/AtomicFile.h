@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,13 +17,20 @@ namespace engine {
 class AtomicFile {
  public:
   enum class ReadStatus {
-    Ok,       // `contents` holds the whole file
-    Missing,  // no file at that path (a fresh install, or its folder is missing)
-    Failed,   // the file exists but could not be read; `error` says why
+    Ok,        // `contents` holds the whole file
+    Missing,   // no file at that path (a fresh install, or its folder is missing)
+    Rejected,  // something is there that no store file can be: not a regular
+               // file, or larger than the limit; `error` says which
+    Failed,    // the file exists but could not be read; `error` says why
   };
 
-  // Reads the whole file at `path` into `contents`.
-  static ReadStatus Read(const std::filesystem::path& path, std::string& contents, std::string& error);
+  // Reads the whole regular file at `path` into `contents`, never more than
+  // `maxBytes`. Nothing at the path can make it block or read without end:
+  // a folder, a named pipe, a device or a socket there (directly or through
+  // a symbolic link) is Rejected before it is read, and so is a link loop
+  // or a file that is, or grows while being read, longer than `maxBytes`.
+  static ReadStatus Read(const std::filesystem::path& path, std::string& contents, std::string& error,
+                         std::size_t maxBytes);
 
   // Replaces the file at `path` with `contents` so that a crash at any moment
   // leaves either the old file or the new one, never a mix: the bytes go to a
@@ -32,10 +40,12 @@ class AtomicFile {
   // temporary file is left behind. New files are readable by the owner only.
   static bool Write(const std::filesystem::path& path, std::string_view contents, std::string& error);
 
-  // Renames the file at `path` to "<name>.corrupt-<UTC timestamp>" in the same
-  // folder (with a numeric suffix if that name is taken), so a damaged file is
-  // kept for inspection instead of being overwritten. Returns the new path, or
-  // nothing with `error` set.
+  // Renames the entry at `path` to "<name>.corrupt-<UTC timestamp>" in the
+  // same folder (with a numeric suffix if that name is taken), so a damaged
+  // file is kept for inspection instead of being overwritten. Whatever the
+  // entry is, it is renamed as it stands: a symbolic link moves as a link and
+  // its target is never touched. Returns the new path, or nothing with
+  // `error` set.
   static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string& error);
 
   // Deletes the temporary files that writes of `path` left behind when the

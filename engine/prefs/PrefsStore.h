@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/prefs/JsonFileStore.h"
 
 namespace engine {
 
@@ -18,26 +22,16 @@ namespace engine {
 // File format: one flat JSON object, key to value; an int is a JSON integer,
 // a string a JSON string. Keys are written sorted.
 //
-// Loading, at construction:
-//  - no file: the store starts empty (a fresh install);
-//  - a file that is not a JSON object: it is moved aside to
-//    "prefs.json.corrupt-<timestamp>" (never deleted), one warning line says
-//    so, and the store starts empty;
+// Loading and writing follow JsonFileStore; what is particular to this
+// store:
 //  - an object some of whose values are neither a 32-bit integer nor a
 //    string: those entries are dropped and the rest are loaded. Such a file was
-//    not written by us, so it too is moved aside first (one warning line), and
-//    the store is marked dirty so the good entries are written back at once.
-//    Judging value by value keeps a player's settings when one entry was
-//    edited by hand, and the original stays on disk for inspection;
-//  - a file that exists but cannot be read, or cannot be moved aside: one
-//    error line, and the store keeps working in memory without ever writing,
-//    so a file we could not read is never overwritten.
-//
-// Writing: Flush writes the whole store atomically (see AtomicFile::Write),
-// creating the data folder first if needed. A failure returns false and
-// writes one error line; further failures stay quiet until a flush succeeds
-// again. The data stays in memory and the store stays dirty, so nothing set
-// is lost while the process lives.
+//    not written by us, so it is moved aside (one warning line), and the good
+//    entries are written back at the next flush. Judging value by value keeps
+//    a player's settings when one entry was edited by hand, and the original
+//    stays on disk for inspection;
+//  - anything else that is not a JSON object: moved aside, the store starts
+//    empty.
 //
 // Strings and keys are UTF-8; invalid sequences are replaced by U+FFFD when
 // set (the file is JSON, which cannot hold them), with one warning line.
@@ -71,42 +65,35 @@ class PrefsStore {
   // successful write. True when the file now holds the store (or the store is
   // in memory by design); false when writing failed or is disabled. Never
   // throws.
-  bool Flush();
+  bool Flush() { return file_.Flush(); }
   // Whether something changed since the last successful write.
-  bool Dirty() const { return dirty_; }
+  bool Dirty() const { return file_.Dirty(); }
   // The end-of-frame flush: like Flush, but after a failed write it waits for
   // the next change before trying again, so a broken disk costs one attempt
   // per change rather than one per frame. Call Flush on quit, focus loss and
   // pause to retry regardless.
-  bool FlushIfDirty();
+  bool FlushIfDirty() { return file_.FlushIfDirty(); }
 
   // Stops writing to the file: what was loaded stays, later changes live in
   // memory only and Flush succeeds without writing (a data folder that can
   // be read but not written, which the caller has reported once).
-  void KeepChangesInMemory() {
-    mode_ = Mode::Memory;
-    lastWriteFailed_ = false;
-  }
+  void KeepChangesInMemory() { file_.KeepChangesInMemory(); }
 
   // Whether the store writes to a file at all.
-  bool Persistent() const { return mode_ == Mode::File; }
+  bool Persistent() const { return file_.Persistent(); }
   // <folder>/prefs.json, or empty for an in-memory store.
-  const std::filesystem::path& FilePath() const { return file_; }
+  const std::filesystem::path& FilePath() const { return file_.FilePath(); }
 
  private:
   using Value = std::variant<std::int32_t, std::string>;
-  enum class Mode { Memory, File, ReadOnlyFailure };
+  using Values = std::map<std::string, Value, std::less<>>;
 
-  void Load();
+  JsonFileStore::Decoding Decode(const nlohmann::json& document);
+  nlohmann::json Encode() const;
   void Put(std::string_view key, Value value);
 
-  Mode mode_ = Mode::Memory;
-  std::filesystem::path folder_;
-  std::filesystem::path file_;
-  std::map<std::string, Value, std::less<>> values_;
-  bool dirty_ = false;
-  bool lastWriteFailed_ = false;   // the latest write attempt failed
-  bool changedSinceFailure_ = false;
+  Values values_;
+  JsonFileStore file_;  // after values_, whose contents it loads
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/base/Log.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -442,6 +443,39 @@ TEST_F(LocalGameServicesTest, ADamagedRecordsFileIsMovedAsideAndTheServiceStarts
     s.UnlockAchievement(kPlain);
     Frames(s, 1);
     EXPECT_TRUE(fs::exists(folder / "services.json")) << "a fresh file is written beside the old one";
+  }
+}
+
+// Whatever sits where the records belong, the start is normal: one warning,
+// the entry moved aside as it stood, empty records; the next start is clean.
+TEST_F(LocalGameServicesTest, HostileFilesAreMovedAsideOnceAndTheNextStartIsClean) {
+  for (const auto& hostile : dropshaft::test::HostileFiles()) {
+    SCOPED_TRACE(hostile.name);
+    TempFolder folder;
+    hostile.make(folder / "services.json");
+    const std::string kind = dropshaft::test::EntryKind(folder / "services.json");
+    {
+      LogCapture log;
+      LocalGameServices s(Options(folder.Path()));
+      EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+      const auto warnings = log.Texts(LogLevel::Warning);
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find("start empty"), std::string::npos) << warnings[0];
+      SignIn(s);
+      EXPECT_FALSE(Row(s, kPlain).unlocked);
+      s.UnlockAchievement(kPlain);
+      Frames(s, 1);
+    }
+    const auto aside = dropshaft::test::MovedAside(folder.Path(), "services.json");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(dropshaft::test::EntryKind(aside[0]), kind) << "moved as it stood";
+
+    LogCapture log;
+    LocalGameServices again(Options(folder.Path()));
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+    SignIn(again);
+    EXPECT_TRUE(Row(again, kPlain).unlocked);
+    EXPECT_EQ(dropshaft::test::MovedAside(folder.Path(), "services.json").size(), 1u);
   }
 }
 

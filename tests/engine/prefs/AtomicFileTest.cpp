@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "support/TempFolder.h"
 
@@ -27,7 +29,7 @@ TEST(AtomicFile, WriteReplacesTheWholeFileAndLeavesNoTemporary) {
   ASSERT_TRUE(AtomicFile::Write(file, "short", error)) << error;
 
   std::string contents;
-  ASSERT_EQ(AtomicFile::Read(file, contents, error), AtomicFile::ReadStatus::Ok);
+  ASSERT_EQ(AtomicFile::Read(file, contents, error, 1024), AtomicFile::ReadStatus::Ok);
   EXPECT_EQ(contents, "short");
   EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"data.json"});
   struct stat st{};
@@ -52,13 +54,64 @@ TEST(AtomicFile, WriteOverAFolderFailsAndLeavesNoTemporary) {
   EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"data.json"});
 }
 
-TEST(AtomicFile, ReadTellsMissingFromUnreadable) {
+// What a path can hold, and what a bounded read makes of it. None of these
+// may block (a pipe with no writer), read without end (a device) or read
+// more than the limit.
+TEST(AtomicFile, ReadTakesOnlyARegularFileWithinTheLimit) {
+  using Status = AtomicFile::ReadStatus;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    Status status;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](const fs::path&) {}, Status::Missing},
+      {"a file of exactly the limit", [](const fs::path& p) { TempFolder::WriteText(p, std::string(64, 'x')); },
+       Status::Ok},
+      {"an empty file", [](const fs::path& p) { TempFolder::WriteText(p, ""); }, Status::Ok},
+      {"a file one byte over", [](const fs::path& p) { TempFolder::WriteText(p, std::string(65, 'x')); },
+       Status::Rejected},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, Status::Rejected},
+      {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, Status::Rejected},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, Status::Rejected},
+      {"a link to /dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); },
+       Status::Rejected},
+      {"a link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, Status::Rejected},
+      {"a link to nothing", [](const fs::path& p) { fs::create_symlink("gone", p); }, Status::Missing},
+      // A regular file whose reading fails, even for root: byte 0 of our
+      // own address space is never mapped.
+      {"a file that fails to read", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); },
+       Status::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    const fs::path path = dir / "data.json";
+    c.make(path);
+    std::string contents = "left over", error;
+    EXPECT_EQ(AtomicFile::Read(path, contents, error, 64), c.status);
+    if (c.status == Status::Ok) {
+      EXPECT_EQ(contents, TempFolder::ReadText(path));
+    } else {
+      EXPECT_TRUE(contents.empty());
+    }
+    if (c.status == Status::Rejected || c.status == Status::Failed) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+TEST(AtomicFile, MoveAsideMovesALinkAsALinkAndLeavesItsTargetAlone) {
   TempFolder dir;
-  std::string contents, error;
-  EXPECT_EQ(AtomicFile::Read(dir / "none", contents, error), AtomicFile::ReadStatus::Missing);
-  fs::create_directory(dir / "folder");
-  EXPECT_EQ(AtomicFile::Read(dir / "folder", contents, error), AtomicFile::ReadStatus::Failed);
-  EXPECT_FALSE(error.empty());
+  TempFolder::WriteText(dir / "target", "the target's own data");
+  fs::create_symlink(dir / "target", dir / "prefs.json");
+  std::string error;
+  const auto aside = AtomicFile::MoveAside(dir / "prefs.json", error);
+  ASSERT_TRUE(aside) << error;
+  EXPECT_TRUE(fs::is_symlink(*aside));
+  EXPECT_EQ(fs::read_symlink(*aside), dir / "target");
+  EXPECT_EQ(TempFolder::ReadText(dir / "target"), "the target's own data");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "prefs.json")));
 }
 
 TEST(AtomicFile, MoveAsideKeepsEveryEarlierCopy) {

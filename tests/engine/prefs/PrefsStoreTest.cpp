@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -171,8 +172,8 @@ TEST(PrefsStore, EntriesOfUnexpectedTypesAreDroppedAndTheRestKept) {
 
 TEST(PrefsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
   TempFolder dir;
-  fs::create_directory(dir / "prefs.json");  // reading it fails, as for a damaged disk
-  TempFolder::WriteText(dir / "prefs.json" / "keep", "x");
+  // A regular file whose reading fails, even for root (see AtomicFileTest).
+  fs::create_symlink("/proc/self/mem", dir / "prefs.json");
   LogCapture log;
   PrefsStore store(dir.Path());
 
@@ -182,8 +183,42 @@ TEST(PrefsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_FALSE(store.Flush());
   EXPECT_FALSE(store.FlushIfDirty());
   EXPECT_FALSE(store.Persistent());
-  EXPECT_TRUE(fs::exists(dir / "prefs.json" / "keep"));
+  EXPECT_EQ(dropshaft::test::EntryKind(dir / "prefs.json"), "link to /proc/self/mem");
   EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+}
+
+// Whatever sits where the file belongs, the start is normal: one warning
+// naming the reason, the entry moved aside as it stood, defaults; and the
+// next start is clean.
+TEST(PrefsStore, HostileFilesAreMovedAsideOnceAndTheNextStartIsClean) {
+  for (const auto& hostile : dropshaft::test::HostileFiles()) {
+    SCOPED_TRACE(hostile.name);
+    TempFolder dir;
+    hostile.make(dir / "prefs.json");
+    const std::string kind = dropshaft::test::EntryKind(dir / "prefs.json");
+    {
+      LogCapture log;
+      PrefsStore store(dir.Path());
+      EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+      const auto warnings = log.Texts(LogLevel::Warning);
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find("is damaged"), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find("starts from defaults"), std::string::npos) << warnings[0];
+      EXPECT_FALSE(store.HasKey("k"));
+      EXPECT_TRUE(store.Persistent());
+      store.SetInt("music", 0);
+      ASSERT_TRUE(store.Flush());
+    }
+    const auto aside = dropshaft::test::MovedAside(dir.Path(), "prefs.json");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(dropshaft::test::EntryKind(aside[0]), kind) << "moved as it stood";
+
+    LogCapture log;
+    PrefsStore again(dir.Path());
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+    EXPECT_EQ(again.GetInt("music", 5), 0);
+    EXPECT_EQ(dropshaft::test::MovedAside(dir.Path(), "prefs.json").size(), 1u);
+  }
 }
 
 // Runs as root too: a folder under a regular file cannot be created by anyone.
