@@ -28,7 +28,17 @@ void Entity::Attach(std::unique_ptr<Component> component) {
   component->entity_ = this;
   Component& c = *component;
   components_.push_back(std::move(component));
+  for (TypeIndex& index : index_)
+    if (void* t = index.cast(&c)) index.matches.push_back(t);
   engine_->OnComponentAdded(c);
+}
+
+const Entity::TypeIndex& Entity::BuildIndex(Cast cast) const {
+  TypeIndex index{cast, {}};
+  for (const auto& c : components_)
+    if (void* t = cast(c.get())) index.matches.push_back(t);
+  index_.push_back(std::move(index));
+  return index_.back();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRange.h"
 #include "engine/core/EntityId.h"
 #include "engine/core/Transform.h"
 
@@ -62,16 +63,15 @@ class Entity {
   // The first component of type T (or derived from it), or nullptr.
   template <typename T>
   T* GetComponent() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    const TypeIndex& index = IndexOf<T>();
+    return index.matches.empty() ? nullptr : static_cast<T*>(index.matches.front());
   }
+  // Every component of type T (or derived from it), in the order they were
+  // added. See ComponentRange for how long the answer stays valid.
   template <typename T>
-  std::vector<T*> GetComponents() const {
-    std::vector<T*> out;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
+  ComponentRange<T> GetComponents() const {
+    const TypeIndex& index = IndexOf<T>();
+    return {index.matches.data(), index.matches.size()};
   }
   // This entity's or the first active descendant's component (depth first).
   template <typename T>
@@ -83,6 +83,28 @@ class Entity {
   friend class Engine;
   void Attach(std::unique_ptr<Component> component);
 
+  // Queries by type run every frame (the UI asks each element for its
+  // graphics and groups); a dynamic_cast over every component each time
+  // showed in profiles. So the first query for a type finds its components
+  // once and keeps them, and Attach appends a newcomer to every kept type it
+  // belongs to. Components leave an entity only with the entity itself.
+  using Cast = void* (*)(Component*);
+  struct TypeIndex {
+    Cast cast;                   // the component as the type, or null: also the type's key
+    std::vector<void*> matches;  // each as the type asked for, in the order added
+  };
+  template <typename T>
+  static void* CastTo(Component* c) {
+    return dynamic_cast<T*>(c);
+  }
+  template <typename T>
+  const TypeIndex& IndexOf() const {
+    for (const TypeIndex& index : index_)
+      if (index.cast == &CastTo<T>) return index;
+    return BuildIndex(&CastTo<T>);
+  }
+  const TypeIndex& BuildIndex(Cast cast) const;
+
   Engine* engine_;
   EntityId id_;
   std::string name_;
@@ -93,6 +115,7 @@ class Entity {
   bool persistent_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<TypeIndex> index_;
 };
 
 }  // namespace engine
