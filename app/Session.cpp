@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/DataFolderChoice.h"
 #include "app/Scenes.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
@@ -22,7 +23,6 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/jobs/JobScheduler.h"
-#include "engine/prefs/DataFolder.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/FontCache.h"
@@ -51,37 +51,6 @@ namespace {
 constexpr std::string_view AppName = "dropshaft";
 constexpr float FixedFrameTime = 1.0f / 60.0f;
 
-// Where the preferences and service records are this run: empty when they
-// stay in memory, and read but not written when the folder cannot be
-// written; either way one line has said why.
-struct DataFolderChoice {
-  std::filesystem::path folder;
-  bool writable = true;
-};
-
-DataFolderChoice OpenDataFolder(const std::string& explicitFolder) {
-  const auto folder = engine::DataFolder::Locate(AppName, explicitFolder);
-  if (!folder) {
-    engine::Log::Warning("No data folder could be found (neither $XDG_DATA_HOME nor a home folder is set): "
-                         "preferences are kept in memory for this run.");
-    return {};
-  }
-  std::string error;
-  if (!engine::DataFolder::Ensure(*folder, error)) {
-    engine::Log::Warning(fmt::format("The data folder {} cannot be used ({}): preferences are kept in memory "
-                                     "for this run.",
-                                     folder->string(), error));
-    return {};
-  }
-  if (!engine::DataFolder::CanWrite(*folder, error)) {
-    engine::Log::Warning(fmt::format("The data folder {} cannot be written ({}): what is stored there is read, "
-                                     "and this run's changes are kept in memory.",
-                                     folder->string(), error));
-    return {*folder, false};
-  }
-  return {*folder, true};
-}
-
 // Ctrl+C in a terminal asks SDL to quit; a headless run has no window whose
 // events would carry that, so it looks for the request itself.
 bool QuitSignalled() {
@@ -98,6 +67,7 @@ bool QuitSignalled() {
 // entities say goodbye while the stores and clients they use still exist,
 // and the renderer goes only after the painter and fonts that draw with it.
 struct Session::Parts {
+  DataFolderChoice data;  // its lock goes last, after every store's final write
   std::unique_ptr<engine::PrefsStore> prefs;
   std::optional<engine::ScopedPlayerPrefs> prefsInUse;
   std::unique_ptr<services::LocalGameServices> gameServices;
@@ -174,7 +144,8 @@ bool Session::OpenWindow() {
 
 void Session::OpenStoresAndClients() {
   Parts& p = *parts_;
-  const DataFolderChoice data = OpenDataFolder(options_.dataDir);
+  p.data = DataFolderChoice::Make(AppName, options_.dataDir);
+  const DataFolderChoice& data = p.data;
   p.prefs = data.folder.empty() ? std::make_unique<engine::PrefsStore>()
                                 : std::make_unique<engine::PrefsStore>(data.folder);
   p.prefsInUse.emplace(*p.prefs);

@@ -3,16 +3,27 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsStore.h"
+#include "game/persistence/ScoreController.h"
 #include "support/TempFolder.h"
+
+extern char** environ;
 
 namespace {
 
@@ -175,6 +186,103 @@ TEST(Program, AReadOnlyDataFolderIsReadAndTheRunKeepsItsChangesInMemory) {
   EXPECT_NE(problems[0].find("kept in memory"), std::string::npos) << problems[0];
   EXPECT_EQ(TempFolder::ReadText(data / "prefs.json"), prefsBefore);
   EXPECT_EQ(TempFolder::ReadText(data / "services.json"), servicesBefore);
+}
+
+// Whether process `pid` holds an flock, as the kernel lists them: looking
+// does not take the lock, so it cannot race with the process taking it.
+bool HoldsAnFlock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  const std::string tag = " " + std::to_string(pid) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find(tag) != std::string::npos) return true;
+  return false;
+}
+
+// The best score that the data folder holds, as the game loads it, read
+// from a copy so that reading cannot change the folder.
+int StoredBest(const fs::path& data) {
+  TempFolder copy;
+  if (fs::exists(data / "prefs.json")) fs::copy_file(data / "prefs.json", copy / "prefs.json");
+  engine::PrefsStore store(copy.Path());
+  engine::ScopedPlayerPrefs use(store);
+  dropshaft::ScoreController::ForgetForTesting();
+  const int best = dropshaft::ScoreController::Score();
+  dropshaft::ScoreController::ForgetForTesting();
+  return best;
+}
+
+// Two copies of the game on one folder, as a player who opens it twice
+// has: the first holds the folder; the second, while the first is paused
+// (SIGSTOP, as the system may), plays a whole game that reads the stored
+// best but writes nothing; the first then ends normally. Nothing the two do
+// lowers the stored best, and once both are gone the next copy writes again.
+TEST(Program, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
+  TempFolder scratch;
+  const fs::path data = scratch / "data";
+  auto game = [&](const char* seed) {
+    return std::vector<std::string>{"--headless", "--autoplay", "--fixed-dt", "--seconds", "300",
+                                    "--seed",     seed,         "--data-dir", data.string()};
+  };
+  auto bestOf = [](const std::string& summary) {
+    const auto at = summary.find(" best=");
+    return at == std::string::npos ? -1 : std::stoi(summary.substr(at + 6));
+  };
+  const Outcome seeded = RunProgram(scratch, game("7"));
+  ASSERT_EQ(seeded.exitCode, 0);
+  const int stored = StoredBest(data);
+  ASSERT_GT(stored, 0);
+  ASSERT_EQ(stored, bestOf(seeded.out));
+
+  // The first copy: in the menu, for far longer than the test lasts.
+  const std::vector<std::string> args{DROPSHAFT_PROGRAM, "--headless", "--fixed-dt", "--seconds", "100000",
+                                      "--data-dir",      data.string(), "--log-level", "error"};
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t first = -1;
+  const int spawned = posix_spawn(&first, DROPSHAFT_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!HoldsAnFlock(first) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool locked = HoldsAnFlock(first);
+  kill(first, SIGSTOP);
+  auto endFirst = [&] {
+    kill(first, SIGCONT);
+    kill(first, SIGINT);  // Ctrl+C: a normal end, with the final saves
+    int status = 0;
+    waitpid(first, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  if (!locked) {
+    endFirst();
+    FAIL() << "the first copy never took the folder's lock";
+  }
+
+  const std::string prefsBefore = TempFolder::ReadText(data / "prefs.json");
+  const std::string servicesBefore = TempFolder::ReadText(data / "services.json");
+  const Outcome second = RunProgram(scratch, game("8"));
+  EXPECT_EQ(second.exitCode, 0);
+  const auto problems = ProblemLines(second);
+  ASSERT_EQ(problems.size(), 1u) << "one line for the folder, none from the stores";
+  EXPECT_NE(problems[0].find("Another copy of the game is using the data folder"), std::string::npos)
+      << problems[0];
+  EXPECT_GE(bestOf(second.out), stored) << "the stored best was read: " << second.out;
+  EXPECT_EQ(TempFolder::ReadText(data / "prefs.json"), prefsBefore);
+  EXPECT_EQ(TempFolder::ReadText(data / "services.json"), servicesBefore);
+
+  EXPECT_EQ(endFirst(), 0);
+  EXPECT_EQ(StoredBest(data), stored);
+
+  const Outcome after = RunProgram(scratch, game("8"));
+  EXPECT_EQ(after.exitCode, 0);
+  EXPECT_TRUE(ProblemLines(after).empty()) << ProblemLines(after)[0];
+  EXPECT_EQ(StoredBest(data), std::max(stored, bestOf(after.out)));
 }
 
 TEST(Program, BadOptionsExitWithTwoAndOneLine) {

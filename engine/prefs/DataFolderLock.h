@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The claim of one process on a data folder for as long as it runs: an
+// advisory lock (flock) on the file "instance.lock" in the folder. A second
+// copy of the game on the same folder finds it taken and keeps its changes in
+// memory, so that two copies can never write over each other's progress.
+//
+// The lock ends with its holder: destroying the object, or the process
+// ending in any way (a crash, SIGKILL), releases it, so a lock left by a
+// killed game never blocks the next one. The lock file itself stays; it
+// holds nothing, and removing it would race with a copy taking it.
+//
+// Two holders in one process count as two copies: each takes the lock
+// through its own descriptor.
+class DataFolderLock {
+ public:
+  static constexpr std::string_view FileName = "instance.lock";
+
+  enum class Outcome {
+    Taken,          // this object holds the folder
+    HeldElsewhere,  // another holder (another copy of the game) has it
+    Failed,         // the lock could not be tried; `Error` says why
+  };
+
+  // Tries to take the lock on the existing `folder`, without waiting.
+  explicit DataFolderLock(const std::filesystem::path& folder);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+  Outcome Result() const { return outcome_; }
+  bool Held() const { return outcome_ == Outcome::Taken; }
+  // Why the lock could not be tried, for a log line; empty otherwise.
+  const std::string& Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  Outcome outcome_ = Outcome::Failed;
+  std::string error_;
+};
+
+}  // namespace engine
