@@ -42,6 +42,12 @@ std::vector<std::uint8_t> Base64::Decode(std::string_view text) {
     throw FormatError("Base64 text could not be decoded.");
   // EVP_DecodeBlock counts the bytes that the padding stands for as zeros.
   bytes.resize(bytes.size() - padding);
+  // The last character before the padding also carries bits beyond the last
+  // byte, which a decoder drops: "Zh==" and "Zg==" both read as "f". Only the
+  // text with those bits zero is the encoding of its bytes, so that each
+  // value has exactly one text (a stored entry cannot be edited into
+  // another text of the same value, and what decrypts also encrypts back).
+  if (padding > 0 && Encode(bytes) != text) throw FormatError("Base64 text has bits set beyond its last byte.");
   return bytes;
 }
 

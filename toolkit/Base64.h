@@ -19,7 +19,9 @@ class Base64 {
 
   // The bytes of `text`. Throws FormatError unless the text is whole groups
   // of four alphabet characters, with "=" only as the one or two last
-  // characters; whitespace and line breaks are refused too.
+  // characters; whitespace and line breaks are refused too. Only the
+  // canonical text is taken: unused bits of the last character before "="
+  // must be zero, so Decode(t) succeeds exactly when Encode gives t back.
   static std::vector<std::uint8_t> Decode(std::string_view text);
 };
 

@@ -103,7 +103,9 @@ void ScoreController::LoadScore() {
     int score = 0;
     if (PlayerPrefs::HasKey(scoreName)) {
       const std::optional<int> parsed = ParseDecimal(D(PlayerPrefs::GetString(scoreName), secret));
-      if (!parsed) return;
+      // Scores are never negative: a stored one that is was not written by
+      // this game, whatever its hash says.
+      if (!parsed || *parsed < 0) return;
       score = *parsed;
     }
     if (Hash(score) == storedHash) state.score = score;

@@ -45,4 +45,31 @@ TEST(Base64Test, MalformedTextIsAFormatError) {
   }
 }
 
+// Each value has one text. The standard tools agree: Python's
+// base64.b64decode("Zh==", validate=True) reads b"f" as well, but
+// base64.b64encode(b"f") is only ever "Zg==".
+TEST(Base64Test, OnlyTheCanonicalTextOfAValueIsTaken) {
+  const std::pair<const char*, const char*> nonCanonical[] = {
+      {"Zh==", "Zg=="},          // bits left after the one byte
+      {"Zm9=", "Zm8="},          // after two bytes
+      {"Zm9vYh==", "Zm9vYg=="},  // in a later group
+  };
+  for (const auto& [text, canonical] : nonCanonical) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(Base64::Decode(text), FormatError);
+    EXPECT_EQ(Base64::Encode(Base64::Decode(canonical)), canonical);
+  }
+  // Every last character after one byte: only the 4 whose low four bits
+  // are zero (A, Q, g, w) are taken.
+  int taken = 0;
+  for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")) {
+    try {
+      Base64::Decode(std::string("Z") + c + "==");
+      ++taken;
+    } catch (const FormatError&) {
+    }
+  }
+  EXPECT_EQ(taken, 4);
+}
+
 }  // namespace

@@ -200,6 +200,24 @@ INSTANTIATE_TEST_SUITE_P(
                      s.SetString(E("score"), E(""));
                      s.SetString(E("hash"), E(H("0")));
                    }},
+        // Scores are never negative: an entry that says so was forged, even
+        // with a matching hash.
+        DamageCase{"NegativeScoreWithAMatchingHash",
+                   [](PrefsStore& s) {
+                     s.SetString(E("score"), E("-5"));
+                     s.SetString(E("hash"), E(H("-5")));
+                   }},
+        // The same bytes under a second Base64 text: the last character
+        // before "==" with one of its unused low bits set.
+        DamageCase{"ScoreTextWithBitsBeyondItsLastByte",
+                   [](PrefsStore& s) {
+                     std::string text = E("12");
+                     const std::size_t last = text.size() - 3;
+                     static const std::string alphabet =
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+                     text[last] = alphabet[alphabet.find(text[last]) | 1];
+                     s.SetString(E("score"), text);
+                   }},
         DamageCase{"ScoreOverflowsAnInt",
                    [](PrefsStore& s) {
                      s.SetString(E("score"), E("2147483648"));
