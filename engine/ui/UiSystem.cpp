@@ -22,11 +22,23 @@ void UiSystem::AfterInput(Engine& engine) {
     hovered_ = nullptr;
     pressed_ = nullptr;
     pressOnUi_ = false;
+    lastPoint_.reset();  // the next frame looks afresh
     UpdateVisuals(engine);
     return;
   }
   // Pointer pixels have y up; the canvases are laid out with y down.
   const Vector2 point{input.pointerPosition.x, static_cast<float>(engine.ScreenHeight()) - input.pointerPosition.y};
+  // A pointer that did nothing since the last frame can only change what it
+  // hovers, which shows when the frame is drawn: the hit test waits for
+  // DrawScreen, which has the list at hand. Most frames of play are such
+  // frames, and building the list was most of the UI's cost in them.
+  const bool active = input.pointerDown || input.pointerUp || input.pointerHeld || lastPoint_ != point;
+  lastPoint_ = point;
+  hoverStale_ = !active;
+  if (!active) {
+    UpdateVisuals(engine);
+    return;
+  }
   const UiHit hit = HitTest(BuildUiDrawList(engine), point);
   hovered_ = hit.handler;
 
@@ -77,7 +89,19 @@ void UiSystem::UpdateVisuals(Engine& engine) {
 void UiSystem::DrawScreen(Engine& engine, Painter& painter) {
   // Widgets changed since the input phase (made interactable, switched on) show it now.
   UpdateVisuals(engine);
-  for (const UiDrawItem& item : BuildUiDrawList(engine))
+  std::vector<UiDrawItem> items = BuildUiDrawList(engine);
+  if (hoverStale_ && lastPoint_) {
+    // The input phase left the hover to this draw: the UI may have moved
+    // under a pointer that stood still.
+    hoverStale_ = false;
+    const Ref<Selectable> hovered{HitTest(items, *lastPoint_).handler};
+    if (hovered != hovered_) {
+      hovered_ = hovered;
+      UpdateVisuals(engine);  // may place a slider's parts: the list is taken again
+      items = BuildUiDrawList(engine);
+    }
+  }
+  for (const UiDrawItem& item : items)
     if (item.alpha > 0.0f) item.graphic->Draw(painter, item.layout, item.alpha);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "engine/base/Vector2.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/render/ScreenLayer.h"
@@ -32,7 +35,9 @@ class UiSystem final : public FrameHook, public ScreenLayer {
   // The hit test runs over a snapshot of the canvases and decides what
   // happens; only then are the widgets called, so a click handler may
   // destroy widgets, make new ones or load a scene. Ends by updating every
-  // widget's look (colour block, checkmark, slider fill).
+  // widget's look (colour block, checkmark, slider fill). In a frame where
+  // the pointer neither moved nor pressed, held or released, nothing is hit
+  // tested: what it hovers is found again by the next DrawScreen.
   void AfterInput(Engine& engine) override;
 
   int Order() const override { return order_; }
@@ -47,6 +52,10 @@ class UiSystem final : public FrameHook, public ScreenLayer {
   Ref<Selectable> pressed_;   // the widget the held press began on
   Ref<Selectable> hovered_;   // the widget under the pointer, as of the last input
   bool pressOnUi_ = false;    // the held press began on a raycast target
+  // The pointer (screen pixels, y down) as of the last input phase; none
+  // before the first and after an overlay took the pointer.
+  std::optional<Vector2> lastPoint_;
+  bool hoverStale_ = false;   // the input phase skipped the hit test; the draw does it
 };
 
 }  // namespace engine

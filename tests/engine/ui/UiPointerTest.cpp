@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,96 @@ TEST_F(UiPointer, AClickHandlerMayLoadAScene) {
 
 // A hook that runs before the UI system and takes every pointer event, as
 // an overlay over the canvases does.
+// A pointer that rests skips the hit test; whatever changed under it
+// meanwhile must count the moment it presses, and show at the next draw.
+TEST_F(UiPointer, APressAfterFramesOfAStillPointerLandsOnWhatIsThereNow) {
+  const RectF away{0, 0, 100, 100};
+  const RectF underThePointer{220, 430, 100, 100};
+  const Vector2 spot{270, 480};
+  auto moveTo = [](engine::Button* b, RectF r) {
+    b->GetEntity().GetComponent<engine::RectTransform>()->anchoredPosition = {r.x, kScreenH - r.y - r.h};
+  };
+  struct Case {
+    const char* change;
+    std::function<engine::Button*(int* clicks)> before;  // the button before the pointer rests, if any
+    std::function<engine::Button*(engine::Button*, int* clicks)> change_;  // the change while it rests
+    bool buttonThere;
+  };
+  const Case cases[] = {
+      {"a button appears", [](int*) { return nullptr; },
+       [&](engine::Button*, int* clicks) { return &MakeButton(Root(), "button", underThePointer, clicks); }, true},
+      {"a button moves in", [&](int* clicks) { return &MakeButton(Root(), "button", away, clicks); },
+       [&](engine::Button* b, int*) {
+         moveTo(b, underThePointer);
+         return b;
+       },
+       true},
+      {"a button is switched on",
+       [&](int* clicks) {
+         engine::Button* b = &MakeButton(Root(), "button", underThePointer, clicks);
+         b->GetEntity().SetActive(false);
+         return b;
+       },
+       [](engine::Button* b, int*) {
+         b->GetEntity().SetActive(true);
+         return b;
+       },
+       true},
+      {"the button moves away", [&](int* clicks) { return &MakeButton(Root(), "button", underThePointer, clicks); },
+       [&](engine::Button* b, int*) {
+         moveTo(b, away);
+         return b;
+       },
+       false},
+      {"the button is switched off",
+       [&](int* clicks) { return &MakeButton(Root(), "button", underThePointer, clicks); },
+       [](engine::Button* b, int*) {
+         b->GetEntity().SetActive(false);
+         return b;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    int clicks = 0;
+    engine::Button* button = c.before(&clicks);
+    world.Input().Touch(Pointer(spot));
+    world.RunFrames(1);
+    world.Input().Release();
+    world.RunFrames(4);  // frames in which the pointer does nothing
+    clicks = 0;          // the touch that brought it there may have clicked
+    button = c.change_(button, &clicks);
+
+    world.Input().Tap(Pointer(spot));
+    world.RunFrames(1);
+    EXPECT_EQ(Consumed(), c.buttonThere) << "the press frame itself sees the change";
+    world.RunFrames(1);
+    EXPECT_EQ(clicks, c.buttonThere ? 1 : 0);
+    E().Destroy(button->GetEntity().Id());
+    world.RunFrames(1);
+  }
+}
+
+TEST_F(UiPointer, AWidgetMovingUnderAStillPointerLooksHoveredAtTheNextDraw) {
+  const Color normal{1, 1, 1, 1};
+  const Color hovered{0.5f, 0.5f, 0.5f, 1};
+  engine::Button& button = MakeButton(Root(), "button", {0, 0, 100, 100});
+  button.colors.normalColor = normal;
+  button.colors.highlightedColor = hovered;
+  world.Input().Touch(Pointer({270, 480}));
+  world.RunFrames(1);
+  world.Input().Release();
+  world.RunFrames(3);
+  EXPECT_EQ(ColorAt({50, 50}), normal);
+
+  button.GetEntity().GetComponent<engine::RectTransform>()->anchoredPosition = {220, 960 - 530};
+  world.RunFrames(2);
+  EXPECT_EQ(ColorAt({270, 480}), hovered);
+  button.GetEntity().GetComponent<engine::RectTransform>()->anchoredPosition = {0, 860};
+  world.RunFrames(1);
+  EXPECT_EQ(ColorAt({50, 50}), normal);
+}
+
 struct TakesThePointer : engine::FrameHook {
   bool active = true;
   void AfterInput(engine::Engine& e) override {
