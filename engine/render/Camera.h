@@ -14,6 +14,10 @@ class Camera : public Component {
  public:
   float orthographicSize = 5.0f;
   Color backgroundColor{0.08f, 0.08f, 0.12f, 1.0f};
+  // At the High quality level the background fades from backgroundColor at
+  // the top of the view towards this colour at the bottom, as far as its
+  // alpha says (0, the default: a flat background at every level).
+  Color backgroundBottomColor{0.0f, 0.0f, 0.0f, 0.0f};
 
   // Width over height of the screen the camera draws to.
   float Aspect() const;

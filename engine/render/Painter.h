@@ -46,6 +46,29 @@ class Painter {
   // font's pixel height. Without a font it draws nothing.
   virtual void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) = 0;
   virtual Vector2 MeasureText(std::string_view utf8, float size) = 0;
+
+  // Shapes with smooth (anti-aliased) edges from now on, or hard pixel
+  // edges. A painter that cannot smooth ignores it.
+  virtual void SetAntiAliasing(bool /*smooth*/) {}
+  // A soft light: `color` at the centre fading to nothing at `radius`
+  // pixels. This default stacks a few translucent discs.
+  virtual void FillGlow(Vector2 center, float radius, Color color) {
+    constexpr int kDiscs = 4;
+    for (int i = kDiscs; i >= 1; --i) {
+      const float f = static_cast<float>(i) / kDiscs;
+      FillCircle(center, radius * f, {color.r, color.g, color.b, color.a / kDiscs});
+    }
+  }
+  // A rectangle whose colour runs from `top` at its upper edge to `bottom`
+  // at its lower one. This default fills horizontal bands.
+  virtual void FillVerticalGradient(const RectF& rect, Color top, Color bottom) {
+    constexpr int kBands = 32;
+    for (int i = 0; i < kBands; ++i) {
+      const float y0 = rect.y + rect.h * static_cast<float>(i) / kBands;
+      const float y1 = rect.y + rect.h * static_cast<float>(i + 1) / kBands;
+      FillRect({rect.x, y0, rect.w, y1 - y0}, Color::Lerp(top, bottom, (static_cast<float>(i) + 0.5f) / kBands));
+    }
+  }
 };
 
 }  // namespace engine

@@ -31,6 +31,10 @@ struct ParticleSystemDef {
   std::vector<ParticleBurst> bursts{};
   ParticleStopAction stopAction = ParticleStopAction::None;
   int sortingOrder = 0;
+  // At the High quality level each particle carries a soft light this many
+  // times its size across, in its own colour times `glowAlpha` (0: none).
+  float glowScale = 0.0f;
+  float glowAlpha = 0.0f;
 };
 
 // A simple particle emitter: particles start at the entity's world position
@@ -69,6 +73,8 @@ class ParticleSystem final : public Component {
   float GravityModifier() const { return def_.gravityModifier; }
   void SetGravityModifier(float modifier) { def_.gravityModifier = modifier; }
   int SortingOrder() const { return def_.sortingOrder; }
+  float GlowScale() const { return def_.glowScale; }
+  float GlowAlpha() const { return def_.glowAlpha; }
   ParticleStopAction StopAction() const { return def_.stopAction; }
 
   int BurstCount() const { return static_cast<int>(def_.bursts.size()); }

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/Application.h"
 #include "engine/core/Entity.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SdlPainter.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
 
 namespace engine {
 namespace {
@@ -17,6 +19,7 @@ struct WorldItem {
   std::uint64_t created;
   SpriteRenderer* sprite;
   ParticleSystem* particles;
+  TrailRenderer* trail;
 };
 
 // Maps world units to the painter's pixels (y down). The camera works in
@@ -41,10 +44,14 @@ bool WholeImage(const Sprite& s) {
           s.rect.h == static_cast<float>(s.image->height));
 }
 
-void DrawSprite(Painter& painter, const WorldToPixels& map, const SpriteRenderer& r) {
+void DrawSprite(Painter& painter, const WorldToPixels& map, const SpriteRenderer& r, bool glow) {
   const Transform& t = r.GetEntity().GetTransform();
   const Vector3 scale = t.LossyScale();
   const Vector2 center = map.Point(t.Position());
+  if (glow && r.GlowColor().a > 0.0f && r.GlowSize() > 0.0f) {
+    const float s = std::max(std::abs(scale.x), std::abs(scale.y));
+    painter.FillGlow(center, r.GlowSize() * 0.5f * s * map.pixelsPerUnit, r.GlowColor());
+  }
   const float w = std::abs(r.Size().x * scale.x) * map.pixelsPerUnit;
   const float h = std::abs(r.Size().y * scale.y) * map.pixelsPerUnit;
   if (w <= 0.0f || h <= 0.0f) return;
@@ -79,20 +86,66 @@ void DrawSprite(Painter& painter, const WorldToPixels& map, const SpriteRenderer
   }
 }
 
-void DrawParticles(Painter& painter, const WorldToPixels& map, const ParticleSystem& ps) {
-  for (const ParticleSystem::Particle& p : ps.Particles()) {
+void DrawParticles(Painter& painter, const WorldToPixels& map, const ParticleSystem& ps, RenderQuality quality) {
+  const auto& particles = ps.Particles();
+  // Low draws every second particle: the effect keeps its shape for half the cost.
+  const std::size_t step = quality == RenderQuality::Low ? 2 : 1;
+  const bool glow = quality == RenderQuality::High && ps.GlowScale() > 0.0f && ps.GlowAlpha() > 0.0f;
+  for (std::size_t i = 0; i < particles.size(); i += step) {
+    const ParticleSystem::Particle& p = particles[i];
     const float radius = p.size * 0.5f * map.pixelsPerUnit;
     if (radius <= 0.0f) continue;
-    painter.FillCircle(map.Point({p.position.x, p.position.y, 0.0f}), radius, p.color);
+    const Vector2 at = map.Point({p.position.x, p.position.y, 0.0f});
+    if (glow) painter.FillGlow(at, radius * ps.GlowScale(), {p.color.r, p.color.g, p.color.b, p.color.a * ps.GlowAlpha()});
+    painter.FillCircle(at, radius, p.color);
+  }
+}
+
+// A streak of discs from the tail to the head, narrowing and fading
+// towards the tail, close enough together to read as one stroke.
+void DrawTrail(Painter& painter, const WorldToPixels& map, const TrailRenderer& trail) {
+  const TrailRendererDef& def = trail.Def();
+  const auto& points = trail.Points();
+  if (points.size() < 2 || def.time <= 0.0f || def.color.a <= 0.0f) return;
+  auto disc = [&](Vector2 world, double time) {
+    const float f = std::clamp(1.0f - static_cast<float>(trail.Now() - time) / def.time, 0.0f, 1.0f);
+    const float radius = (def.endWidth + (def.startWidth - def.endWidth) * f) * 0.5f * map.pixelsPerUnit;
+    if (radius > 0.0f && f > 0.0f)
+      painter.FillCircle(map.Point({world.x, world.y, 0.0f}), radius, {def.color.r, def.color.g, def.color.b, def.color.a * f});
+  };
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const TrailRenderer::Point& a = points[i - 1];
+    const TrailRenderer::Point& b = points[i];
+    const Vector2 from = map.Point({a.position.x, a.position.y, 0.0f});
+    const Vector2 to = map.Point({b.position.x, b.position.y, 0.0f});
+    const float pixels = std::hypot(to.x - from.x, to.y - from.y);
+    const float spacing = std::max(def.startWidth * 0.25f * map.pixelsPerUnit, 2.0f);
+    const int steps = std::max(1, static_cast<int>(std::ceil(pixels / spacing)));
+    for (int k = 0; k < steps; ++k) {
+      const float t = static_cast<float>(k) / steps;
+      disc({a.position.x + (b.position.x - a.position.x) * t, a.position.y + (b.position.y - a.position.y) * t},
+           a.time + (b.time - a.time) * t);
+    }
   }
 }
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& engine, Painter& painter) : engine_(&engine), painter_(&painter) {
   engine.AddHook(this);
+  Application& app = engine.App();
+  SetQuality(RenderQualityFromIndex(app.QualityLevel()));
+  app.SetQualityHandler([this](int level) { SetQuality(RenderQualityFromIndex(level)); });
 }
 
-RenderSystem::~RenderSystem() { engine_->RemoveHook(this); }
+RenderSystem::~RenderSystem() {
+  engine_->App().SetQualityHandler(nullptr);
+  engine_->RemoveHook(this);
+}
+
+void RenderSystem::SetQuality(RenderQuality quality) {
+  quality_ = quality;
+  painter_->SetAntiAliasing(quality != RenderQuality::Low);
+}
 
 void RenderSystem::AddScreenLayer(ScreenLayer* layer) {
   if (layer == nullptr || std::find(layers_.begin(), layers_.end(), layer) != layers_.end()) return;
@@ -116,6 +169,12 @@ void RenderSystem::Draw(Engine& engine) {
   Color clear = background_;
   if (!hasBackground_ && camera != nullptr) clear = camera->backgroundColor;
   painter.Clear(clear);
+  if (camera != nullptr && quality_ == RenderQuality::High && camera->backgroundBottomColor.a > 0.0f) {
+    const Color bottom = camera->backgroundBottomColor;
+    painter.FillVerticalGradient(
+        {0.0f, 0.0f, static_cast<float>(painter.Width()), static_cast<float>(painter.Height())}, clear,
+        Color::Lerp(clear, {bottom.r, bottom.g, bottom.b, 1.0f}, bottom.a));
+  }
   if (camera != nullptr) DrawWorld(engine, *camera);
 
   std::vector<ScreenLayer*> layers = layers_;
@@ -136,19 +195,26 @@ void RenderSystem::DrawWorld(Engine& engine, const Camera& camera) {
   // Equal sorting orders keep the components' creation order, across both kinds.
   std::vector<WorldItem> items;
   for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>()) {
-    if (s->Enabled()) items.push_back({s->SortingOrder(), s->CreationIndex(), s, nullptr});
+    if (s->Enabled()) items.push_back({s->SortingOrder(), s->CreationIndex(), s, nullptr, nullptr});
   }
   for (ParticleSystem* p : engine.FindObjectsOfType<ParticleSystem>()) {
-    if (p->Enabled() && p->ParticleCount() > 0) items.push_back({p->SortingOrder(), p->CreationIndex(), nullptr, p});
+    if (p->Enabled() && p->ParticleCount() > 0)
+      items.push_back({p->SortingOrder(), p->CreationIndex(), nullptr, p, nullptr});
+  }
+  if (quality_ == RenderQuality::High) {
+    for (TrailRenderer* t : engine.FindObjectsOfType<TrailRenderer>())
+      if (t->Enabled()) items.push_back({t->SortingOrder(), t->CreationIndex(), nullptr, nullptr, t});
   }
   std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
     return a.order != b.order ? a.order < b.order : a.created < b.created;
   });
   for (const WorldItem& item : items) {
     if (item.sprite != nullptr) {
-      DrawSprite(painter, map, *item.sprite);
+      DrawSprite(painter, map, *item.sprite, quality_ == RenderQuality::High);
+    } else if (item.particles != nullptr) {
+      DrawParticles(painter, map, *item.particles, quality_);
     } else {
-      DrawParticles(painter, map, *item.particles);
+      DrawTrail(painter, map, *item.trail);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/base/Color.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Painter.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/ScreenLayer.h"
 
 namespace engine {
@@ -12,11 +13,18 @@ namespace engine {
 class Camera;
 
 // Draws the frame (phase 9): clears with the background, draws the world's
-// sprites and particles through Camera::Main() in ascending sorting order
-// (equal orders in creation order), then the screen layers in ascending
-// Order (equal orders in the order they were added). Entities that are not
-// active in the hierarchy and disabled components are not drawn. Without a
-// main camera only the background and the screen layers are drawn.
+// sprites, particles and trails through Camera::Main() in ascending sorting
+// order (equal orders in creation order), then the screen layers in
+// ascending Order (equal orders in the order they were added). Entities
+// that are not active in the hierarchy and disabled components are not
+// drawn. Without a main camera only the background and the screen layers
+// are drawn.
+//
+// What it draws follows the quality level (see RenderQuality): it is the
+// application's quality handler while it lives, so a level chosen in the
+// game takes effect with the next frame. Drawing never changes the world,
+// so a seeded run plays the same at every level.
+//
 // Construct it once the engine exists; it joins the engine's hooks and
 // leaves them when destroyed, so it must not outlive the engine. The painter
 // and the layers are not owned and must outlive their registration.
@@ -44,6 +52,10 @@ class RenderSystem final : public FrameHook {
 
   Painter& GetPainter() const { return *painter_; }
 
+  RenderQuality Quality() const { return quality_; }
+  // The application's handler calls it; tests may call it directly.
+  void SetQuality(RenderQuality quality);
+
  private:
   void DrawWorld(Engine& engine, const Camera& camera);
 
@@ -53,6 +65,7 @@ class RenderSystem final : public FrameHook {
   std::vector<ScreenLayer*> layers_;
   Color background_{0, 0, 0, 1};
   bool hasBackground_ = false;
+  RenderQuality quality_ = RenderQuality::High;
 };
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
+
+#include <SDL_rect.h>
 
 #include "engine/render/Painter.h"
 
@@ -13,9 +16,13 @@ namespace engine {
 class FontCache;
 
 // Paints on an SDL renderer: a window's renderer or a software renderer on a
-// surface alike. Edges are snapped to whole pixels (a pixel is covered when
-// its centre is inside); circles and rounded corners are filled row by row
-// without anti-aliasing. Images become textures kept while the image lives;
+// surface alike. Without anti-aliasing (the default) edges are snapped to
+// whole pixels (a pixel is covered when its centre is inside) and circles
+// and rounded corners are filled row by row. With it, the pixels along an
+// edge take the shape's colour in proportion to how much of them it covers
+// (one pixel of feather, from the distance to the edge); the inside is
+// still filled in whole rows and bands, so a smooth shape costs little more
+// than a hard one. Images become textures kept while the image lives;
 // text comes from the font cache, or is skipped when there is none. Main thread
 // only; the renderer and the font cache must outlive the painter.
 class SdlPainter final : public Painter {
@@ -38,6 +45,12 @@ class SdlPainter final : public Painter {
   void DrawImage(const std::shared_ptr<const Image>& image, const RectF& destination, Color tint) override;
   void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) override;
   Vector2 MeasureText(std::string_view utf8, float size) override;
+  void SetAntiAliasing(bool smooth) override { smooth_ = smooth; }
+  bool AntiAliasing() const { return smooth_; }
+  // From a texture of the falloff made once per radius (whole pixels).
+  void FillGlow(Vector2 center, float radius, Color color) override;
+  // One band per 8-bit step of the colour.
+  void FillVerticalGradient(const RectF& rect, Color top, Color bottom) override;
 
   // Draws the `source` part (image pixels) of an image (sprites use it).
   void DrawImagePart(const std::shared_ptr<const Image>& image, const RectF& source, const RectF& destination,
@@ -51,12 +64,20 @@ class SdlPainter final : public Painter {
     SDL_Texture* texture = nullptr;
   };
   SDL_Texture* TextureFor(const std::shared_ptr<const Image>& image);
+  SDL_Texture* GlowTexture(int radius);
   void DropExpiredImages();
+  void FillSmoothRoundedRect(const RectF& rect, float radius, Color color);
 
   SDL_Renderer* renderer_;
   FontCache* fonts_;
   std::unordered_map<const Image*, ImageTexture> images_;
+  std::unordered_map<int, SDL_Texture*> glows_;
   int framesSinceSweep_ = 0;
+  bool smooth_ = false;
+  // Reused from shape to shape: the edge pixels of a smooth shape, by
+  // coverage level, and its inside.
+  std::vector<std::vector<SDL_FRect>> edgeLevels_;
+  std::vector<SDL_FRect> inside_;
 };
 
 }  // namespace engine

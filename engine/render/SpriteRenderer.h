@@ -19,6 +19,10 @@ struct SpriteRendererDef {
   Sprite sprite{};
   // Corner radius of a rounded rectangle, in world units.
   float cornerRadius = 0.1f;
+  // At the High quality level a soft light of this colour, `glowSize`
+  // world units across, is drawn under the shape. Alpha 0: no glow.
+  Color glowColor{1, 1, 1, 0};
+  float glowSize = 0.0f;
 };
 
 // Draws a shape or a picture in the world, centred on the entity's world
@@ -41,6 +45,12 @@ class SpriteRenderer final : public Component {
   void SetSprite(Sprite sprite) { def_.sprite = std::move(sprite); }
   float CornerRadius() const { return def_.cornerRadius; }
   void SetCornerRadius(float radius) { def_.cornerRadius = radius; }
+  Color GlowColor() const { return def_.glowColor; }
+  float GlowSize() const { return def_.glowSize; }
+  void SetGlow(Color color, float size) {
+    def_.glowColor = color;
+    def_.glowSize = size;
+  }
 
  private:
   SpriteRendererDef def_;

@@ -8,6 +8,7 @@
 #include "game/scenes/Tuning.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WorldTemplates.h"
+#include "game/world/BackdropController.h"
 #include "game/world/BoundsController.h"
 #include "game/world/FirstBallSpawn.h"
 #include "game/world/InGameCameraController.h"
@@ -27,6 +28,7 @@ void BuildGameScene(engine::Engine& engine) {
   scroll.maxSpeed = tuning::kCameraMaxSpeed;
   scroll.maxSpeedDistance = tuning::kCameraMaxSpeedDistance;
   camera.AddComponent<BoundsController>();
+  camera.AddComponent<BackdropController>().strength = tuning::kBackdropStrength;
 
   engine.CreateEntity("Input").AddComponent<InputController>();
   AddAudioController(engine);

@@ -23,6 +23,7 @@
 #include "game/flow/SettingsUIController.h"
 #include "game/scenes/AudioSetup.h"
 #include "game/scenes/CaptionDimmer.h"
+#include "game/scenes/Tuning.h"
 #include "game/scenes/UiKit.h"
 #include "game/services/GPGController.h"
 #include "game/services/SignInWidgets.h"
@@ -54,6 +55,8 @@ void BuildBackdrop(engine::Engine& engine) {
   auto& cam = camera.AddComponent<engine::Camera>();
   cam.orthographicSize = 5.0f;
   cam.backgroundColor = palette::kBackground;
+  // At the High level the bottom of the menu glows like the shaft's depth.
+  cam.backgroundBottomColor = {palette::kViolet.r, palette::kViolet.g, palette::kViolet.b, tuning::kBackdropStrength};
 
   auto slab = [&engine](const std::string& name, engine::Vector3 at, float width, Color color) {
     Entity& e = engine.CreateEntity(name);
@@ -75,7 +78,9 @@ void BuildBackdrop(engine::Engine& engine) {
   constexpr float kX = -1.5f, kFloor = kRowY + 0.11f + 0.16f, kHeight = 0.5f, kPeriod = 0.7f;
   ball.GetTransform().SetPosition({kX, kFloor, 0.0f});
   ball.AddComponent<engine::SpriteRenderer>(engine::SpriteRendererDef{
-      .shape = engine::SpriteShape::Circle, .color = palette::kAmber, .size = {0.32f, 0.32f}, .sortingOrder = 1});
+      .shape = engine::SpriteShape::Circle, .color = palette::kAmber, .size = {0.32f, 0.32f}, .sortingOrder = 1,
+      .glowColor = {palette::kAmber.r, palette::kAmber.g, palette::kAmber.b, tuning::kBallGlowAlpha},
+      .glowSize = 0.32f * tuning::kBallGlowScale});
   std::vector<engine::Keyframe> hop;
   constexpr int kSamples = 16;
   for (int i = 0; i <= kSamples; ++i) {

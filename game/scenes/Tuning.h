@@ -56,6 +56,20 @@ inline constexpr int kRowsPerJob = 10;
 inline constexpr int kColourChangeRows = 20;
 inline constexpr float kColourChangeSeconds = 1.0f;
 
+// What the High graphics level adds. The bottom of the view leans a fifth
+// of the way towards the platforms' colour: enough to read as depth, not
+// so much that the rows lose their contrast. The ball carries a light a
+// little over twice its width and leaves a streak of a quarter second
+// (about a view height at full fall), faint enough not to hide the rows.
+inline constexpr float kBackdropStrength = 0.2f;
+inline constexpr float kBallGlowScale = 2.6f;
+inline constexpr float kBallGlowAlpha = 0.28f;
+inline constexpr float kBallTrailSeconds = 0.25f;
+inline constexpr float kBallTrailAlpha = 0.07f;
+// Splash droplets glow three times their size across.
+inline constexpr float kSplashGlowScale = 3.0f;
+inline constexpr float kSplashGlowAlpha = 0.35f;
+
 // After a watched video the camera glides back up to where the ball was lost.
 inline constexpr float kComeBackSeconds = 1.2f;
 

@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "game/scenes/Tuning.h"
 #include "game/world/BallController.h"
 #include "game/world/BallSpawnController.h"
@@ -68,7 +69,15 @@ void BallTemplate(engine::Entity& ball) {
   sprite.color = kBallColour;
   sprite.size = {2.0f * tuning::kBallRadius, 2.0f * tuning::kBallRadius};
   sprite.sortingOrder = kBallOrder;
+  sprite.glowColor = {kBallColour.r, kBallColour.g, kBallColour.b, tuning::kBallGlowAlpha};
+  sprite.glowSize = 2.0f * tuning::kBallRadius * tuning::kBallGlowScale;
   ball.AddComponent<engine::SpriteRenderer>(sprite);
+  ball.AddComponent<engine::TrailRenderer>(engine::TrailRendererDef{
+      .time = tuning::kBallTrailSeconds,
+      .startWidth = 2.0f * tuning::kBallRadius,
+      .endWidth = 0.2f * tuning::kBallRadius,
+      .color = {kBallColour.r, kBallColour.g, kBallColour.b, tuning::kBallTrailAlpha},
+      .sortingOrder = kEffectOrder});
 
   auto& controller = ball.AddComponent<BallController>();
   controller.rigidbody = &rigidbody;
@@ -119,6 +128,8 @@ void SplashEffectTemplate(engine::Entity& effect) {
   def.startColor = engine::Color::FromHex(0xF4F4F8);
   def.gravityModifier = 0.6f;
   def.bursts = {{0.0f, 8}};    // the ball sets the count from the landing speed
+  def.glowScale = tuning::kSplashGlowScale;
+  def.glowAlpha = tuning::kSplashGlowAlpha;
   Effect(effect, def);
 }
 
