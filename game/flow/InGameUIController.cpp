@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputState.h"
 #include "game/flow/PauseController.h"
+#include "game/flow/RunResult.h"
 #include "game/persistence/ScoreController.h"
 #include "game/services/Clients.h"
 #include "game/services/GPGSIds.h"
@@ -76,6 +77,8 @@ void InGameUIController::Awake() { Velmora::Singletons::Set(this); }
 
 void InGameUIController::Start() {
   state = State::HIDDEN;
+  // The menu compares this run's stored score with the best it began with.
+  RunResult::Begin(ScoreController::Score());
   if (engine::Text* text = scoreText.Get()) {
     scoreTextTemplate = NumberTemplate(text->text);
     text->text = scoreTextTemplate.Apply(0);
@@ -163,6 +166,7 @@ void InGameUIController::ShowContinue() {
   // The running combo is closed only after storing, so its points are
   // counted up on screen but not stored by this end of the run.
   StoreScore(score + scoreToAdd);
+  RunResult::Stored(score + scoreToAdd);
   EndCombo();
   if (CanWatchAd())
     StartRoutine(ContinueTimer());

@@ -72,6 +72,17 @@ engine::AudioClipPtr RewardWobble() {
   return Synth::ToClip("reward-wobble", std::move(s));
 }
 
+engine::AudioClipPtr NewBest() {
+  // A rising major arpeggio over a held fifth: short, bright, and done
+  // before the menu's music would get in its way.
+  Track lead{Waveform::Triangle, Envelope{0.004f, 0.06f, 0.7f, 0.12f}, 0.45f,
+             Synth::ParseNotes("G4:0.5 C5:0.5 E5:0.5 G5:0.5 C6:2")};
+  Track under{Waveform::Sine, Envelope{0.02f, 0.2f, 0.6f, 0.3f}, 0.3f, Synth::ParseNotes("r:1 C4:1 G4:2.5")};
+  Samples s = Synth::Sequence({lead, under}, 300.0f);
+  Synth::Normalize(s, 0.7f);
+  return Synth::ToClip("new-best", std::move(s));
+}
+
 // One piece of the music rotation: a bass line played twice under a lead,
 // with noise hats, looped seamlessly over 32 beats.
 struct Piece {
@@ -120,7 +131,7 @@ const std::vector<GameSounds::Effect>& GameSounds::Effects() {
   static const std::vector<Effect> effects{
       {kSpawn, Spawn(), 0.8f},         {kColourChange, ColourChange(), 0.7f}, {kDeath, Death(), 0.9f},
       {kLanding, Landing(), 0.6f},     {kClick, Click(), 0.5f},               {kRewardJingle, RewardJingle(), 0.8f},
-      {kRewardBoing, RewardBoing(), 0.8f}, {kRewardWobble, RewardWobble(), 0.8f},
+      {kRewardBoing, RewardBoing(), 0.8f}, {kRewardWobble, RewardWobble(), 0.8f}, {kNewBest, NewBest(), 0.8f},
   };
   return effects;
 }

@@ -22,6 +22,8 @@ class GameSounds {
   static constexpr int kRewardJingle = 5;
   static constexpr int kRewardBoing = 6;
   static constexpr int kRewardWobble = 7;
+  // The menu's fanfare for a new best score.
+  static constexpr int kNewBest = 8;
   // The group of the hidden tap reward.
   static constexpr int kRewardGroup = 0;
 

@@ -20,9 +20,11 @@
 #include "game/flow/DownloadButton.h"
 #include "game/flow/Initializer.h"
 #include "game/flow/MainMenuUIController.h"
+#include "game/flow/RunResultDisplay.h"
 #include "game/flow/SettingsUIController.h"
 #include "game/scenes/AudioSetup.h"
 #include "game/scenes/CaptionDimmer.h"
+#include "game/scenes/GameSounds.h"
 #include "game/scenes/Tuning.h"
 #include "game/scenes/UiKit.h"
 #include "game/services/GPGController.h"
@@ -94,6 +96,44 @@ void BuildBackdrop(engine::Engine& engine) {
   auto c = std::make_shared<engine::AnimatorController>();
   c->AddState("Bounce", engine::AnimationClip{.duration = kPeriod, .loop = true}.Track(setY, std::move(hop)));
   ball.AddComponent<engine::Animator>().SetController(std::move(c));
+}
+
+// The word on the run just played, where the one-time introduction stands
+// on the very first visit (the two never meet: a run follows a visit that
+// has shown the introduction): the run's score, and for a new best a
+// "NEW BEST!" that pops in and then keeps breathing, with a fanfare.
+void BuildRunResult(engine::Engine& engine, EntityId parent) {
+  engine::Text& score = MakeText(engine, parent, "LastScoreText", "SCORE {0}", 64.0f, kCentre, {900.0f, 90.0f},
+                                 {0.0f, 385.0f}, palette::kText);
+  engine::Text& newBest = MakeText(engine, parent, "NewBestText", "NEW BEST!", 66.0f, kCentre, {900.0f, 100.0f},
+                                   {0.0f, 295.0f}, palette::kAmber);
+  newBest.bold = true;
+
+  engine::Ref<Entity> entity(&newBest.GetEntity());
+  engine::Ref<engine::Text> text(&newBest);
+  auto scale = [entity](float value) {
+    if (Entity* e = entity.Get()) e->GetTransform().SetLocalScale({value, value, 1.0f});
+  };
+  auto alpha = [text](float value) {
+    if (engine::Text* t = text.Get()) t->color.a = value;
+  };
+  auto c = std::make_shared<engine::AnimatorController>();
+  c->AddState("Idle", engine::AnimationClip{}.Hold(scale, 1.0f).Hold(alpha, 0.0f))
+      .AddState("Pop", engine::AnimationClip{.duration = 0.45f}
+                           .Track(scale, {{0.0f, 0.2f}, {0.25f, 1.3f}, {0.45f, 1.0f}})
+                           .Track(alpha, {{0.0f, 0.0f}, {0.15f, 1.0f}}))
+      .AddState("Glow", engine::AnimationClip{.duration = 1.2f, .loop = true}
+                            .Track(scale, {{0.0f, 1.0f}, {0.6f, 1.08f}, {1.2f, 1.0f}})
+                            .Track(alpha, {{0.0f, 1.0f}, {0.6f, 0.75f}, {1.2f, 1.0f}}));
+  c->AddTransition({.from = "Idle", .to = "Pop", .trigger = "Celebrate"}).OnEnd("Pop", "Glow");
+  auto& animator = newBest.GetEntity().AddComponent<engine::Animator>();
+  animator.SetController(std::move(c));
+
+  auto& display = engine.CreateEntity("RunResultDisplay").AddComponent<RunResultDisplay>();
+  display.scoreText = &score;
+  display.newBestText = &newBest;
+  display.celebrationAnimator = &animator;
+  display.newBestSound = GameSounds::kNewBest;
 }
 
 // A rounded card with a thin lighter rim, pinned like an element.
@@ -289,6 +329,7 @@ void BuildMenuScene(engine::Engine& engine) {
                                 {0.0f, 490.0f}, palette::kAmber);
   best.bold = true;
   menu.topScoreText = &best;
+  BuildRunResult(engine, r);
   menu.introductionTextScore =
       &MakeText(engine, r, "IntroductionText",
                 "Steer the falling ball left and right. Every landing scores, and landings in a row build combos.",

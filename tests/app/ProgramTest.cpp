@@ -127,10 +127,18 @@ TEST(Program, AnAutopilotRunIsRepeatableAndEndsWithItsSummary) {
   const std::string b = summaryOf("7", "b");
   const std::string c = summaryOf("8", "c");
   ASSERT_EQ(a.rfind("summary ", 0), 0u) << a;
-  for (const char* key : {" frames=", " rows=", " score=", " best=", " combo=", " lost=", " runs=", " continues=",
-                          " scene=", " signed_in=", " achievements="})
+  for (const char* key : {" frames=", " rows=", " score=", " stored=", " best=", " combo=", " lost=", " runs=",
+                          " continues=", " scene=", " signed_in=", " achievements="})
     EXPECT_NE(a.find(key), std::string::npos) << key << " in " << a;
   EXPECT_NE(a.find(" runs=1 "), std::string::npos) << "one run was asked for: " << a;
+  auto field = [&](const std::string& key) {
+    const auto at = a.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::stoi(a.substr(at + key.size() + 2));
+  };
+  // One run from a fresh data folder: its last store is the best there is,
+  // and the score on screen can only be higher (a combo counted up after).
+  EXPECT_EQ(field("stored"), field("best")) << a;
+  EXPECT_GE(field("score"), field("stored")) << a;
   EXPECT_NE(a.find(" scene=0 "), std::string::npos) << "the run ends back at the menu: " << a;
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "game/flow/RunResult.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
 #include "game/services/Clients.h"
@@ -37,6 +38,7 @@ struct FlowEnvironment {
     Velmora::Singletons::Clear();
     dropshaft::Settings::ForgetForTesting();
     dropshaft::ScoreController::ForgetForTesting();
+    dropshaft::RunResult::ForgetForTesting();
   }
 
   engine::PrefsStore prefs;

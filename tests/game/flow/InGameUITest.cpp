@@ -7,6 +7,7 @@
 #include "FlowTestKit.h"
 #include "engine/render/Camera.h"
 #include "game/flow/InGameUIController.h"
+#include "game/flow/RunResult.h"
 #include "game/flow/PauseController.h"
 #include "game/services/GPGSIds.h"
 #include "game/world/BallController.h"
@@ -168,6 +169,8 @@ TEST_F(InGameFlowTest, ARunEndingInAComboStoresScoreAndPendingPointsOnly) {
 
   EndRun();
   EXPECT_EQ(ScoreController::Score(), 9) << "score plus pending points, not the running combo";
+  ASSERT_TRUE(dropshaft::RunResult::Last().has_value());
+  EXPECT_EQ(dropshaft::RunResult::Last()->score, 9) << "the menu is told what was stored";
   ASSERT_EQ(env.services.CallsOf("ReportScore").size(), 1u);
   EXPECT_EQ(env.services.CallsOf("ReportScore")[0].value, 9);
   EXPECT_EQ(ui->ScoreToAdd(), 5) << "the combo is closed after storing";
@@ -274,6 +277,7 @@ TEST_F(InGameFlowTest, LosingFocusOrPausingStoresTheScoreWithoutPendingPoints) {
 
   env.Engine().NotifyFocus(false);
   EXPECT_EQ(ScoreController::Score(), 7);
+  EXPECT_FALSE(dropshaft::RunResult::TakeUnshown().has_value()) << "a store on focus loss does not end the run";
   EXPECT_EQ(env.services.CountOf("ReportScore"), 1u);
   env.Engine().NotifyFocus(true);
   EXPECT_EQ(env.services.CountOf("ReportScore"), 1u) << "regaining focus does nothing";
