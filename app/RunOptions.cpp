@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/prefs/DataFolder.h"
+
 #ifndef DROPSHAFT_VERSION
 #define DROPSHAFT_VERSION "0.0.0"
 #endif
@@ -75,6 +77,16 @@ const CLI::Validator SeedNumber(
 const CLI::Validator NonEmptyPath(
     [](std::string& text) -> std::string { return text.empty() ? "expected a path, not an empty text" : ""; }, "");
 
+// A data folder: one that exists, or that can be made. A regular file or a
+// device named by mistake would otherwise mean a run whose progress is
+// silently thrown away.
+const CLI::Validator UsableFolder(
+    [](std::string& text) -> std::string {
+      std::string error;
+      return engine::DataFolder::CouldBeFolder(text, error) ? "" : error;
+    },
+    "");
+
 CLI::Validator OneOf(std::vector<std::string> names) {
   auto validator = CLI::IsMember(std::move(names));
   validator.description("");  // the type name already lists them
@@ -114,6 +126,7 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
   cli.add_option("--data-dir", options.dataDir,
                  "Keep preferences and records here instead of $XDG_DATA_HOME/dropshaft")
       ->check(NonEmptyPath)
+      ->check(UsableFolder)
       ->type_name("DIR");
   auto* seedOption = cli.add_option("--seed", seed, "Seed the random generators, for a repeatable run")
                          ->check(SeedNumber)

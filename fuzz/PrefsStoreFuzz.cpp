@@ -1,6 +1,8 @@
 // The preference store's file reader on arbitrary file contents. Whatever
-// the file holds, loading must not crash, every entry that is an int32 or a
-// text must read back as it was, and after a flush the written file must
+// the file holds, loading must not crash; the file must stay exactly when
+// it is a flat object of int32s and texts (judged here, independently of the
+// store), and be moved aside otherwise; every entry that is an int32 or a
+// text must read back as it was; and after a flush the written file must
 // load again whole: the same entries, nothing moved aside.
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,7 @@
 #include <variant>
 
 #include "engine/base/Log.h"
+#include "engine/prefs/JsonFileStore.h"
 #include "engine/prefs/PrefsStore.h"
 
 namespace {
@@ -28,19 +31,29 @@ fs::path g_folder;
   std::abort();
 }
 
+// Whether arrays and objects nest deeper than `limit` (never more than
+// `limit` + 1 calls deep).
+bool DeeperThan(const nlohmann::json& v, int limit) {
+  if (!v.is_structured()) return false;
+  if (limit == 0) return true;
+  for (const auto& child : v)
+    if (DeeperThan(child, limit - 1)) return true;
+  return false;
+}
+
 // What the file holds, judged independently of the store: int32 and string
-// entries of a top-level object; nothing when it is not one.
-std::map<std::string, Value> Expected(const std::string& text, bool& isObject) {
+// entries of a top-level object that is within the nesting bound; nothing
+// when it is not one. `whole`: every entry is one of those.
+std::map<std::string, Value> Expected(const std::string& text, bool& whole) {
   std::map<std::string, Value> out;
-  isObject = false;
+  whole = false;
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception&) {
     return out;
   }
-  if (!doc.is_object()) return out;
-  isObject = true;
+  if (!doc.is_object() || DeeperThan(doc, engine::JsonFileStoreDef::DefaultMaxDepth)) return out;
   for (const auto& [key, value] : doc.items()) {
     if (value.is_number_integer()) {
       // Unsigned values beyond int64 are is_number_unsigned and integer too.
@@ -57,6 +70,7 @@ std::map<std::string, Value> Expected(const std::string& text, bool& isObject) {
       out.emplace(key, value.get<std::string>());
     }
   }
+  whole = out.size() == doc.size();
   return out;
 }
 
@@ -103,11 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out << text;
   }
 
-  bool isObject = false;
-  std::map<std::string, Value> expected = Expected(text, isObject);
+  bool whole = false;
+  std::map<std::string, Value> expected = Expected(text, whole);
   {
     engine::PrefsStore store(g_folder);
     if (!store.Persistent()) Fail("a readable file turned the store read-only");
+    const bool kept = fs::exists(g_folder / engine::PrefsStore::FileName);
+    if (kept != whole) Fail(whole ? "a whole store file was moved aside" : "a damaged file was kept");
+    if (FilesIn(g_folder) != 1) Fail("loading left other than one file");
     CheckHolds(store, expected);
     // A change makes the flush write the whole store.
     store.SetString("fuzz.probe", "probe");

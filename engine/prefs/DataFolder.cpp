@@ -26,6 +26,14 @@ std::optional<std::filesystem::path> HomeFolder() {
   return std::nullopt;
 }
 
+const char* KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return "a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something other than a folder";
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> DataFolder::Locate(std::string_view appName,
@@ -55,6 +63,42 @@ bool DataFolder::Ensure(const std::filesystem::path& folder, std::string& error)
     return false;
   }
   return true;
+}
+
+bool DataFolder::CouldBeFolder(const std::filesystem::path& folder, std::string& error) {
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    error = folder.string() + " is " + KindOf(st.st_mode) + ", not a folder";
+    return false;
+  }
+  // ENOTDIR: some part of the path is not a folder; the walk up finds it.
+  if (errno != ENOENT && errno != ENOTDIR) {
+    error = folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  for (std::filesystem::path part = folder.parent_path();; part = part.parent_path()) {
+    const std::filesystem::path existing = part.empty() ? std::filesystem::path(".") : part;
+    if (::stat(existing.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        error = folder.string() + " cannot be made: " + existing.string() + " is " + KindOf(st.st_mode) +
+                ", not a folder";
+        return false;
+      }
+      if (::access(existing.c_str(), W_OK | X_OK) != 0) {
+        error = folder.string() + " cannot be made in " + existing.string() + " (" + std::strerror(errno) + ")";
+        return false;
+      }
+      return true;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+      error = existing.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    if (part.empty() || part == part.root_path()) break;
+  }
+  error = folder.string() + " cannot be made";
+  return false;
 }
 
 bool DataFolder::CanWrite(const std::filesystem::path& folder, std::string& error) {

@@ -26,6 +26,12 @@ class DataFolder {
   // 0700 since they hold player data. True when the folder exists afterwards;
   // otherwise false with `error` saying why. Never throws.
   static bool Ensure(const std::filesystem::path& folder, std::string& error);
+  // Whether `folder` is a folder or could be made one by Ensure: it does
+  // not exist, and the nearest part of its path that does is a folder in
+  // which this user may make entries. Only looks; creates nothing. False
+  // with `error` saying why, as a sentence about the path ("/dev/null is a
+  // device, not a folder").
+  static bool CouldBeFolder(const std::filesystem::path& folder, std::string& error);
   // Whether files can be made in the existing `folder`: tries one (and
   // removes it). False with `error` saying why.
   static bool CanWrite(const std::filesystem::path& folder, std::string& error);

@@ -144,12 +144,13 @@ TEST(Program, AnAutopilotRunIsRepeatableAndEndsWithItsSummary) {
   EXPECT_NE(a, c);
 }
 
+// The usual data folder that cannot be made (here $XDG_DATA_HOME is a file):
+// one warning, and the whole game plays with its data in memory.
 TEST(Program, AnUnusableDataFolderIsOneWarningAndTheRunGoesOn) {
   TempFolder scratch;
   TempFolder::WriteText(scratch / "file", "not a folder");
-  // A whole autopilot game: the best score it stores lives in memory.
-  const Outcome o = RunProgram(scratch, {"--headless", "--autoplay", "--fixed-dt", "--seconds", "300", "--seed", "7",
-                                         "--data-dir", (scratch / "file" / "data").string()});
+  const Outcome o = RunProgram(scratch, {"--headless", "--autoplay", "--fixed-dt", "--seconds", "300", "--seed", "7"},
+                               "env XDG_DATA_HOME=" + Quote((scratch / "file").string()));
   EXPECT_EQ(o.exitCode, 0);
   int warnings = 0;  // the log writes to stderr
   for (const auto& line : o.errLines)
@@ -158,6 +159,23 @@ TEST(Program, AnUnusableDataFolderIsOneWarningAndTheRunGoesOn) {
   EXPECT_EQ(ProblemLines(o).size(), 1u) << "nothing else complains, the stores stay quiet";
   EXPECT_EQ(o.out.rfind("summary ", 0), 0u) << o.out;
   EXPECT_EQ(o.out.find(" best=0 "), std::string::npos) << "a best score was kept: " << o.out;
+  EXPECT_EQ(TempFolder::ReadText(scratch / "file"), "not a folder");
+}
+
+// A --data-dir that can never be a folder is a mistake on the command line:
+// one line, exit 2, before anything is played or written.
+TEST(Program, ADataDirThatCanNeverBeAFolderIsAUsageError) {
+  TempFolder scratch;
+  TempFolder::WriteText(scratch / "file", "not a folder");
+  for (const fs::path& dir : {scratch / "file", scratch / "file" / "data", fs::path("/dev/null")}) {
+    SCOPED_TRACE(dir.string());
+    const Outcome o = RunProgram(scratch, {"--headless", "--frames", "10", "--data-dir", dir.string()});
+    EXPECT_EQ(o.exitCode, 2);
+    ASSERT_EQ(o.errLines.size(), 1u);
+    EXPECT_EQ(o.errLines[0].rfind("dropshaft: --data-dir", 0), 0u) << o.errLines[0];
+    EXPECT_NE(o.errLines[0].find(dir.string()), std::string::npos) << o.errLines[0];
+    EXPECT_TRUE(o.out.empty());
+  }
   EXPECT_EQ(TempFolder::ReadText(scratch / "file"), "not a folder");
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -11,6 +14,8 @@ using dropshaft::AdsMode;
 using dropshaft::ParseRunOptions;
 using dropshaft::ServicesMode;
 using Args = std::vector<std::string>;
+using dropshaft::test::TempFolder;
+namespace fs = std::filesystem;
 
 TEST(RunOptions, NoArgumentsMeanAWindowedRunWithTheDefaults) {
   const auto parsed = ParseRunOptions({});
@@ -115,6 +120,46 @@ TEST(RunOptions, BadCommandLinesGiveOneLineAndExitCodeTwo) {
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     EXPECT_EQ(parsed.error.rfind("dropshaft: ", 0), 0u) << parsed.error;
   }
+}
+
+// --data-dir must name a folder, or a path where one can be made: anything
+// else would mean a run whose progress is silently thrown away. A folder
+// that exists but cannot be written is the run's business, not a usage error.
+TEST(RunOptions, ADataDirThatCanNeverBeAFolderIsAUsageError) {
+  TempFolder dir;
+  TempFolder::WriteText(dir / "file", "x");
+  fs::create_directory(dir / "folder");
+  fs::create_symlink(dir / "folder", dir / "link");
+  fs::create_directory(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    fs::path path;
+    bool usable;
+  };
+  const Case cases[] = {
+      {dir / "folder", true},
+      {dir / "link", true},
+      {dir / "folder" / "new", true},
+      {dir / "new" / "and" / "deeper", true},
+      {dir / "locked", true},
+      {dir / "file", false},
+      {dir / "file" / "sub", false},
+      {dir / "file" / "sub" / "deeper", false},
+      {"/dev/null", false},
+      {"/dev/null/sub", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const auto parsed = ParseRunOptions({"--data-dir", c.path.string()});
+    EXPECT_EQ(parsed.options.has_value(), c.usable) << parsed.error;
+    if (c.usable) continue;
+    EXPECT_EQ(parsed.exitCode, 2);
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    EXPECT_NE(parsed.error.find("--data-dir"), std::string::npos) << parsed.error;
+    EXPECT_NE(parsed.error.find("not a folder"), std::string::npos) << parsed.error;
+  }
+  EXPECT_EQ(TempFolder::ReadText(dir / "file"), "x") << "looking makes nothing";
+  EXPECT_FALSE(fs::exists(dir / "new"));
 }
 
 TEST(RunOptions, HelpAndVersionPrintAndEndWithSuccess) {
