@@ -13,6 +13,7 @@
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/assembly/EngineAssembly.h"
 #include "engine/app/Application.h"
 #include "engine/app/FramePacer.h"
 #include "engine/app/Window.h"
@@ -20,9 +21,11 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputDevices.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInputBackend.h"
 #include "engine/jobs/JobScheduler.h"
+#include "engine/prefs/Persistence.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/FontCache.h"
@@ -178,12 +181,16 @@ void Session::AssembleEngine() {
   if (options_.headless || options_.fixedFrameTime) config.fixedFrameTime = FixedFrameTime;
   config.screenWidth = options_.windowWidth;
   config.screenHeight = options_.windowHeight;
-  p.engine = std::make_unique<engine::Engine>(config);
+  p.engine = engine::AssembleEngine(config);
   engine::Engine& engine = *p.engine;
   // A seeded run must give the same game every time: the generator's job
   // is then always taken in on its first poll, whatever the machine's load.
   if (options_.seed) engine.Jobs().SetRepeatable(true);
-  engine.AddPersistHook([prefs = p.prefs.get()] { prefs->FlushIfDirty(); });
+  // Both stores are written by the engine's persistence, and by nothing
+  // else of the program.
+  engine.Stores().Keep(*p.prefs);
+  engine.Stores().Keep(p.gameServices.get(), {[services = p.gameServices.get()] { return services->FlushIfDirty(); },
+                                              [services = p.gameServices.get()] { return services->Flush(); }});
   if (options_.headless) {
     engine::Log::Info("Headless run: the sound is silent.");
   } else {
@@ -237,11 +244,11 @@ void Session::ChooseInput() {
     scripted->SetDriver([pilot = p.autopilot.get()](engine::Engine& e, engine::ScriptedInput& input) {
       pilot->Drive(e, input);
     });
-    p.engine->SetInputBackend(std::move(scripted));
+    p.engine->Devices().SetBackend(std::move(scripted));
   } else if (p.window) {
-    p.engine->SetInputBackend(std::make_unique<engine::SdlInputBackend>());
+    p.engine->Devices().SetBackend(std::make_unique<engine::SdlInputBackend>());
   } else {
-    p.engine->SetInputBackend(std::make_unique<engine::ScriptedInput>());
+    p.engine->Devices().SetBackend(std::make_unique<engine::ScriptedInput>());
   }
 }
 
@@ -313,9 +320,8 @@ int Session::Finish() {
   running_ = false;
   if (parts_ && parts_->engine) {
     Parts& p = *parts_;
-    p.engine->FlushPersistentState();
-    p.prefs->Flush();  // a store that cannot be written has said so; the run itself went well
-    p.gameServices->Flush();
+    // A store that cannot be written has said so; the run itself went well.
+    p.engine->NotifyQuit();
     engine::Log::Info(fmt::format("Dropshaft ended after {} frames.", frames_));
     if (p.autopilot) {
       std::printf("%s\n", SummaryLine(p.autopilot->Stats(), p.engine->ActiveSceneIndex(), *p.gameServices).c_str());

@@ -15,9 +15,11 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/assembly/EngineAssembly.h"
 #include "engine/base/Log.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -74,7 +76,8 @@ Outcome PlayEngineWorld(benchmark::State* timer = nullptr) {
   EngineConfig config;
   config.fixedFrameTime = 1.0f / 60.0f;
   config.fixedDeltaTime = kStep;
-  Engine e(config);
+  const std::unique_ptr<Engine> assembled = AssembleEngine(config);
+  Engine& e = *assembled;
   for (const StaticBox& s : kPit) {
     Entity& wall = e.CreateEntity("Pit");
     wall.GetTransform().SetPosition({s.centre.x, s.centre.y, 0});

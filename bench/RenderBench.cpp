@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assembly/EngineAssembly.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Log.h"
 #include "engine/render/Camera.h"
@@ -83,7 +84,8 @@ void BM_SoftwareRenderGameFrame(benchmark::State& state) {
   Log::Init(LogLevel::Warning);
   EngineConfig config;
   config.fixedFrameTime = 1.0f / 60.0f;
-  Engine e(config);
+  const std::unique_ptr<Engine> assembled = AssembleEngine(config);
+  Engine& e = *assembled;
   auto canvas = SoftwareCanvas::Create(540, 960);
   auto fonts = FontCache::Open();
   if (!canvas || !fonts) {

@@ -122,6 +122,9 @@ class LocalGameServices final : public GameServices {
 
   // Writes changed records now. False when they could not be written.
   bool Flush() { return records_.Flush(); }
+  // Like Flush, but after a failed write it waits for the next change
+  // before trying again (what every frame does).
+  bool FlushIfDirty() { return records_.FlushIfDirty(); }
   // Stops writing the records file: what was loaded stays, later changes
   // live in memory only (a data folder that can be read but not written, or
   // that another copy of the game is using, which the caller has reported

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/EntityId.h"
 #include "engine/core/Routine.h"
@@ -40,13 +41,13 @@ class Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  // The per-frame phases. The base versions do nothing but note that this
-  // component has no such phase, so the frame loop stops calling it there
-  // (most components override one phase or none). An override therefore
-  // never calls the base version.
-  virtual void FixedUpdate() { phasesUnused_ |= kFixedUpdatePhase; }
-  virtual void Update() { phasesUnused_ |= kUpdatePhase; }
-  virtual void LateUpdate() { phasesUnused_ |= kLateUpdatePhase; }
+  // The per-frame phases. Most components override one or none; the frame
+  // loop skips a component in a phase its class does not override (found
+  // from the class when it is added, see UnusedPhasesOf), so the base
+  // versions are plain no-ops an override may call or not.
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnTriggerEnter2D(Collider2D&) {}
   virtual void OnMouseUpAsButton() {}
@@ -89,7 +90,19 @@ class Component {
   static constexpr std::uint8_t kFixedUpdatePhase = 1;
   static constexpr std::uint8_t kUpdatePhase = 2;
   static constexpr std::uint8_t kLateUpdatePhase = 4;
-  std::uint8_t phasesUnused_ = 0;  // phases found to be the base's no-op
+  // The per-frame phases T leaves to this base: &T::Update names
+  // Component::Update exactly when neither T nor a class between them
+  // overrides it.
+  template <typename T>
+  static constexpr std::uint8_t UnusedPhasesOf() {
+    using Phase = void (Component::*)();
+    std::uint8_t unused = 0;
+    if constexpr (std::is_same_v<decltype(&T::FixedUpdate), Phase>) unused |= kFixedUpdatePhase;
+    if constexpr (std::is_same_v<decltype(&T::Update), Phase>) unused |= kUpdatePhase;
+    if constexpr (std::is_same_v<decltype(&T::LateUpdate), Phase>) unused |= kLateUpdatePhase;
+    return unused;
+  }
+  std::uint8_t phasesUnused_ = 0;  // phases the class leaves to the base
 };
 
 }  // namespace engine

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/app/Application.h"
 #include "engine/base/Log.h"
-#include "engine/core/RoutineScheduler.h"
 #include "engine/base/TypeName.h"
-#include "engine/input/InputBackend.h"
-#include "engine/input/InputState.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/physics/Collision2D.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/render/Camera.h"
+#include "engine/core/RoutineScheduler.h"
 
 namespace engine {
 namespace {
@@ -21,18 +13,6 @@ Engine* g_current = nullptr;
 // OnDestroy may destroy further entities; this many rounds means a loop.
 constexpr int kMaxDestructionRounds = 64;
 
-// The installed preference store reaches its file at the end of every frame
-// in which it changed, so a value set (a new best score) survives a crash a
-// frame later; on quit, focus loss and pause a failed write is retried too.
-void PersistPreferences(bool retryFailedWrite) {
-  PrefsStore* prefs = PlayerPrefs::Current();
-  if (prefs == nullptr) return;
-  if (retryFailedWrite) {
-    prefs->Flush();
-  } else {
-    prefs->FlushIfDirty();
-  }
-}
 }  // namespace
 
 bool IsEntityAlive(EntityId id) { return g_current != nullptr && g_current->IsAlive(id); }
@@ -41,10 +21,7 @@ Engine::Engine(EngineConfig config)
     : config_(config),
       screenWidth_(config.screenWidth),
       screenHeight_(config.screenHeight),
-      routines_(std::make_unique<RoutineScheduler>(*this)),
-      physics_(std::make_unique<PhysicsWorld>()),
-      input_(std::make_unique<InputState>()),
-      app_(std::make_unique<Application>()) {
+      routines_(std::make_unique<RoutineScheduler>(*this)) {
   clock_.fixedDeltaTime = config.fixedDeltaTime;
   clock_.maximumDeltaTime = config.maximumDeltaTime;
   previous_ = g_current;
@@ -56,14 +33,17 @@ Engine::~Engine() {
   for (Slot& slot : slots_)
     if (slot.entity && !slot.entity->destroyed_) MarkDestroyed(*slot.entity);
   ProcessDestruction();
-  FlushPersistentState();
   routines_->Clear();
-  if (jobs_) jobs_.reset();  // joins the worker before anything it may touch goes
   components_.clear();
   ++componentsVersion_;
   slots_.clear();
-  physics_.reset();
+  subsystems_ = {};
+  while (!kept_.empty()) kept_.pop_back();
   g_current = previous_;
+}
+
+void Engine::ThrowNoSubsystem() {
+  throw std::logic_error("This engine has no such subsystem: make it with AssembleEngine.");
 }
 
 Engine& Engine::Current() {
@@ -153,6 +133,10 @@ void Engine::Guard(Component& component, const char* what, F&& call) {
   } catch (...) {
     Log::Error(fmt::format("{}.{} failed.", SimpleTypeName(typeid(component)), what));
   }
+}
+
+void Engine::Guarded(Component& component, const char* what, const std::function<void()>& call) {
+  Guard(component, what, call);
 }
 
 void Engine::OnComponentAdded(Component& component) {
@@ -317,23 +301,29 @@ void Engine::RunFrames(int count) {
   for (int i = 0; i < count; ++i) RunFrame();
 }
 
+template <typename... A>
+void Engine::EachHook(void (FrameHook::*phase)(Engine&, A...), A... arguments) {
+  for (FrameHook* h : hooks_) (h->*phase)(*this, arguments...);
+}
+
 // One frame. The order is the engine's contract with every component.
 void Engine::RunFrame(float realDelta) {
   BeginFrame(config_.fixedFrameTime.value_or(realDelta));
-  PollInput();                          // 1. input, outside events, world taps
+  EachHook(&FrameHook::PollInput);      // 1. input, outside events, world taps
+  EachHook(&FrameHook::AfterInput);
+  EachHook(&FrameHook::PickPointer);
   RunStarts();                          // 2. Start before a component's first frame
   RunFixedSteps();                      // 3. FixedUpdate, physics step, contacts
   CallUpdate(&Component::Update,        // 4. Update
              Component::kUpdatePhase);
   routines_->ResumeAll();               // 5. routines and delayed calls
-  for (FrameHook* h : hooks_) h->Animate(*this);  // 6. animators and their events
+  EachHook(&FrameHook::Animate);        // 6. animators and their events
   CallUpdate(&Component::LateUpdate,    // 7. LateUpdate
              Component::kLateUpdatePhase);
-  ProcessDestruction();                 // 8. destruction, then a requested scene load
-  ProcessSceneLoad();
-  PersistPreferences(false);
-  for (auto& persist : persistHooks_) persist();
-  for (FrameHook* h : hooks_) h->Render(*this);   // 9. render
+  ProcessDestruction();                 // 8. destruction, then a requested scene load,
+  ProcessSceneLoad();                   //    then what changed is kept
+  EachHook(&FrameHook::EndOfFrame);
+  EachHook(&FrameHook::Render);         // 9. render
 }
 
 void Engine::BeginFrame(float delta) {
@@ -343,38 +333,6 @@ void Engine::BeginFrame(float delta) {
   clock_.time += clock_.deltaTime;
   clock_.unscaledTime += delta;
   ++clock_.frameCount;
-}
-
-void Engine::PollInput() {
-  input_->BeginFrame();
-  input_->pointerConsumed = false;
-  if (inputBackend_) inputBackend_->Poll(*this, *input_);
-  for (FrameHook* h : hooks_) h->AfterInput(*this);
-  PickWorldPointer();
-}
-
-void Engine::SetInputBackend(std::unique_ptr<InputBackend> backend) { inputBackend_ = std::move(backend); }
-
-void Engine::PickWorldPointer() {
-  if (input_->pointerConsumed) {
-    pressedEntity_ = {};
-    return;
-  }
-  if (!input_->pointerDown && !input_->pointerUp) return;
-  Camera* cam = Camera::Main();
-  Collider2D* hit = cam != nullptr ? physics_->OverlapPoint(cam->ScreenToWorldPoint(input_->pointerPosition)) : nullptr;
-  if (input_->pointerDown) pressedEntity_ = hit != nullptr ? hit->Id() : EntityId{};
-  if (input_->pointerUp) {
-    const EntityId pressed = std::exchange(pressedEntity_, {});
-    if (hit == nullptr || pressed.IsNone() || hit->Id() != pressed) return;
-    Entity* e = Find(pressed);
-    if (e == nullptr || e->destroyed_) return;
-    const std::size_t count = e->components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Component& c = *e->components_[i];
-      if (c.awoken_ && c.IsActiveAndEnabled()) Guard(c, "OnMouseUpAsButton", [&] { c.OnMouseUpAsButton(); });
-    }
-  }
 }
 
 void Engine::RunStarts() {
@@ -406,38 +364,9 @@ void Engine::RunFixedSteps() {
     clock_.inFixedStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
     CallUpdate(&Component::FixedUpdate, Component::kFixedUpdatePhase);
-    physics_->Step(*this, clock_.fixedDeltaTime);
-    DispatchContacts();
+    EachHook(&FrameHook::FixedStep, clock_.fixedDeltaTime);
     clock_.inFixedStep = false;
     clock_.deltaTime = frameDelta;
-  }
-}
-
-void Engine::DispatchContacts() {
-  const auto events = physics_->TakeEvents();
-  auto deliver = [this](EntityId self, auto&& call) {
-    Entity* e = Find(self);
-    if (e == nullptr || e->destroyed_) return;
-    const std::size_t count = e->components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Component& c = *e->components_[i];
-      if (c.awoken_ && c.IsActiveAndEnabled()) call(c);
-    }
-  };
-  for (const auto& ev : events) {
-    // A handler earlier in this batch may have destroyed either side.
-    if (!IsAlive(ev.entityA) || !IsAlive(ev.entityB)) continue;
-    if (ev.trigger) {
-      deliver(ev.entityA, [&](Component& c) { Guard(c, "OnTriggerEnter2D", [&] { c.OnTriggerEnter2D(*ev.b); }); });
-      if (!IsAlive(ev.entityB) || !IsAlive(ev.entityA)) continue;
-      deliver(ev.entityB, [&](Component& c) { Guard(c, "OnTriggerEnter2D", [&] { c.OnTriggerEnter2D(*ev.a); }); });
-      continue;
-    }
-    Collision2D forA{ev.b, ev.a, Find(ev.entityB), ev.b->AttachedRigidbody(), ev.velocityB - ev.velocityA};
-    deliver(ev.entityA, [&](Component& c) { Guard(c, "OnCollisionEnter2D", [&] { c.OnCollisionEnter2D(forA); }); });
-    if (!IsAlive(ev.entityB) || !IsAlive(ev.entityA)) continue;
-    Collision2D forB{ev.a, ev.b, Find(ev.entityA), ev.a->AttachedRigidbody(), ev.velocityA - ev.velocityB};
-    deliver(ev.entityB, [&](Component& c) { Guard(c, "OnCollisionEnter2D", [&] { c.OnCollisionEnter2D(forB); }); });
   }
 }
 
@@ -454,7 +383,7 @@ void Engine::NotifyFocus(bool hasFocus) {
     Component* c = components_[i];
     if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
   }
-  if (!hasFocus) FlushPersistentState();
+  if (!hasFocus) EachHook(&FrameHook::BeforeLeaving);
 }
 
 void Engine::NotifyPause(bool paused) {
@@ -463,12 +392,9 @@ void Engine::NotifyPause(bool paused) {
     Component* c = components_[i];
     if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
   }
-  if (paused) FlushPersistentState();
+  if (paused) EachHook(&FrameHook::BeforeLeaving);
 }
 
-void Engine::FlushPersistentState() {
-  PersistPreferences(true);
-  for (auto& persist : persistHooks_) persist();
-}
+void Engine::NotifyQuit() { EachHook(&FrameHook::BeforeLeaving); }
 
 }  // namespace engine

@@ -22,9 +22,13 @@ namespace engine {
 class Entity;
 class Component;
 class RoutineScheduler;
+// The subsystems every engine is given (see engine/assembly). Core holds
+// them by pointer, for components to reach through their entity, and never
+// calls into them: the frame reaches them only as frame hooks.
 class PhysicsWorld;
 class InputState;
-class InputBackend;
+class InputDevices;
+class Persistence;
 class Application;
 class JobScheduler;
 class AudioSystem;
@@ -34,18 +38,47 @@ using EntityTemplate = std::function<void(Entity&)>;
 // Builds a scene's entities.
 using SceneBuilder = std::function<void(class Engine&)>;
 
-// A module of the engine that takes part in a fixed phase of the frame
-// (animation, rendering, delivering client callbacks). Hooks are added while
-// the engine is being set up, never during a frame.
+// A part of the engine that takes part in fixed phases of the frame: the
+// input devices, the physics step, pointer picking, animation, the UI,
+// persistence, rendering, delivering the online clients' callbacks. Each
+// overrides the phases it works in. Within a phase hooks run in the order
+// they were added. Hooks are added while the engine is being set up, never
+// during a frame.
 class FrameHook {
  public:
   virtual ~FrameHook() = default;
-  // After input is polled, before Start: deliver outside events on the main thread.
+  // Phase 1: fill this frame's input record from the device.
+  virtual void PollInput(Engine&) {}
+  // Phase 1, after every PollInput: deliver outside events on the main
+  // thread; a screen that takes the pointer marks it consumed here.
   virtual void AfterInput(Engine&) {}
+  // Phase 1, last: the pointer no screen took reaches the world.
+  virtual void PickPointer(Engine&) {}
+  // Phase 3, once per fixed step after every FixedUpdate: the physics step
+  // of `step` seconds and the contacts it began.
+  virtual void FixedStep(Engine&, float /*step*/) {}
   // Phase 6: advance animators and fire their events.
   virtual void Animate(Engine&) {}
+  // Phase 8, after destruction and a scene load: keep what changed.
+  virtual void EndOfFrame(Engine&) {}
   // Phase 9: draw the frame.
   virtual void Render(Engine&) {}
+  // Outside the frame: the application lost focus, was paused or quits, and
+  // may not come back; whatever must survive the process is kept now.
+  virtual void BeforeLeaving(Engine&) {}
+};
+
+// The subsystems of one engine, as the assembly made them. Every pointer is
+// set for an engine from AssembleEngine; a bare Engine (tests of the core
+// itself) has none.
+struct Subsystems {
+  PhysicsWorld* physics = nullptr;
+  InputState* input = nullptr;
+  InputDevices* inputDevices = nullptr;
+  Persistence* persistence = nullptr;
+  Application* app = nullptr;
+  JobScheduler* jobs = nullptr;
+  AudioSystem* audio = nullptr;
 };
 
 struct EngineConfig {
@@ -58,10 +91,12 @@ struct EngineConfig {
   int screenHeight = 960;
 };
 
-// One running game: entities, scenes, the frame loop and the subsystems the
-// frame loop drives. There is one current engine per process (the one most
-// recently constructed and still alive); components reach it through their
-// entity, static helpers (Time, Input, SceneManager) through Current().
+// One running game: entities, scenes and the frame loop, which knows only
+// its phases; the subsystems join it as frame hooks. There is one current
+// engine per process (the one most recently constructed and still alive);
+// components reach it through their entity, static helpers (Time,
+// SceneManager) through Current(). An engine with its subsystems comes from
+// AssembleEngine (engine/assembly).
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});
@@ -111,18 +146,30 @@ class Engine {
 
   // ---- subsystems ----
   RoutineScheduler& Routines() { return *routines_; }
-  PhysicsWorld& Physics() { return *physics_; }
-  InputState& Input() { return *input_; }
-  void SetInputBackend(std::unique_ptr<InputBackend> backend);
-  InputBackend* GetInputBackend() const { return inputBackend_.get(); }
-  Application& App() { return *app_; }
-  JobScheduler& Jobs();
+  PhysicsWorld& Physics() const { return Require(subsystems_.physics); }
+  // What the player did this frame.
+  InputState& Input() const { return Require(subsystems_.input); }
+  // Where the input comes from: the backend it is polled from.
+  InputDevices& Devices() const { return Require(subsystems_.inputDevices); }
+  // The stores written at the end of a frame and before leaving.
+  Persistence& Stores() const { return Require(subsystems_.persistence); }
+  Application& App() const { return Require(subsystems_.app); }
+  JobScheduler& Jobs() const { return Require(subsystems_.jobs); }
   // Sound output; silent until the application opens the sound card.
-  AudioSystem& Audio();
-  // Runs at the end of every frame, and on quit, focus loss and pause: the
-  // preference store persists itself there when it changed, so nothing set
-  // is lost to a crash a frame later.
-  void AddPersistHook(std::function<void()> hook) { persistHooks_.push_back(std::move(hook)); }
+  AudioSystem& Audio() const { return Require(subsystems_.audio); }
+  // For the assembly: the subsystems components reach through Physics(),
+  // Input() and the rest. Set once, before the first frame.
+  void SetSubsystems(const Subsystems& subsystems) { subsystems_ = subsystems; }
+  // Keeps `part` alive as long as the engine: parts go in the reverse order
+  // they were kept, after the last entity has gone (whose OnDestroy may
+  // still use them).
+  template <typename T>
+  T& Keep(std::unique_ptr<T> part) {
+    T& kept = *part;
+    kept_.push_back(std::shared_ptr<void>(std::move(part)));
+    return kept;
+  }
+
   void AddHook(FrameHook* hook) { hooks_.push_back(hook); }
   // Adds a hook ahead of those already added: an overlay drawn over the UI
   // takes the pointer in AfterInput before the UI's hook can see it.
@@ -134,16 +181,30 @@ class Engine {
   int ScreenHeight() const { return screenHeight_; }
   void SetScreenSize(int width, int height);
 
-  // The application lost or regained focus, or was paused or resumed.
+  // The application lost or regained focus, or was paused or resumed:
+  // components hear it, and on a loss or a pause every hook's BeforeLeaving
+  // runs.
   void NotifyFocus(bool hasFocus);
   void NotifyPause(bool paused);
-  // Persists what must survive the process (called on quit as well).
-  void FlushPersistentState();
+  // The application quits: every hook's BeforeLeaving runs.
+  void NotifyQuit();
+
+  // ---- for the subsystems' hooks ----
+  // Calls `call(component)` for every awake, active and enabled component
+  // of the entity, if it is alive; a component that throws is logged under
+  // `what`. The entity's component list may grow meanwhile; the newcomers
+  // wait for the next delivery.
+  template <typename F>
+  void Deliver(EntityId id, const char* what, F&& call);
+  // Bumped whenever an entity changes its layer, so that physics can
+  // refresh its collision filters once before it next steps.
+  std::uint64_t LayerChanges() const { return layerChanges_; }
 
   // ---- used by Entity and Component ----
   void OnComponentAdded(Component& component);
   void SetEntityActive(Entity& entity, bool active);
   void NotifyEnabledChanged(Component& component);
+  void NotifyLayerChanged() { ++layerChanges_; }
 
  private:
   struct Slot {
@@ -151,16 +212,22 @@ class Engine {
     std::uint32_t generation = 0;
   };
 
+  template <typename T>
+  static T& Require(T* subsystem) {
+    if (subsystem == nullptr) ThrowNoSubsystem();
+    return *subsystem;
+  }
+  [[noreturn]] static void ThrowNoSubsystem();
+  template <typename... A>
+  void EachHook(void (FrameHook::*phase)(Engine&, A...), A... arguments);
   void BeginFrame(float delta);
-  void PollInput();
   void RunStarts();
   void RunFixedSteps();
   void CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit);
   void ProcessDestruction();
   void ProcessSceneLoad();
-  void PickWorldPointer();
-  void DispatchContacts();
   void BuildScene(int buildIndex);
+  void Guarded(Component& component, const char* what, const std::function<void()>& call);
 
   void BeginBuild() { ++buildDepth_; }
   void EndBuild();
@@ -205,14 +272,9 @@ class Engine {
   std::optional<int> requestedScene_;
 
   std::unique_ptr<RoutineScheduler> routines_;
-  std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<InputState> input_;
-  std::unique_ptr<InputBackend> inputBackend_;
-  std::unique_ptr<Application> app_;
-  std::shared_ptr<JobScheduler> jobs_;  // shared_ptr: made on first use, in its own file
-  std::shared_ptr<AudioSystem> audio_;  // the same
-  std::vector<std::function<void()>> persistHooks_;
-  EntityId pressedEntity_{};
+  Subsystems subsystems_;
+  std::vector<std::shared_ptr<void>> kept_;  // shared_ptr<void>: each part's own deleter, types unknown here
+  std::uint64_t layerChanges_ = 0;
   std::vector<FrameHook*> hooks_;
   Engine* previous_ = nullptr;
 };
@@ -239,6 +301,17 @@ const Engine::TypeMatches& Engine::MatchesOf() const {
     entry.version = componentsVersion_;
   }
   return entry;
+}
+
+template <typename F>
+void Engine::Deliver(EntityId id, const char* what, F&& call) {
+  Entity* e = Find(id);
+  if (e == nullptr || e->destroyed_) return;
+  const std::size_t count = e->components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component& c = *e->components_[i];
+    if (c.awoken_ && c.IsActiveAndEnabled()) Guarded(c, what, [&] { call(c); });
+  }
 }
 
 template <typename T>

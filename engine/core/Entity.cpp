@@ -1,7 +1,6 @@
 #include "engine/core/Entity.h"
 
 #include "engine/core/Engine.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -21,7 +20,7 @@ void Entity::SetActive(bool active) { engine_->SetEntityActive(*this, active); }
 void Entity::SetLayer(int layer) {
   if (layer_ == layer) return;
   layer_ = layer;
-  engine_->Physics().RefreshFilters();
+  engine_->NotifyLayerChanged();
 }
 
 void Entity::Attach(std::unique_ptr<Component> component) {

@@ -55,6 +55,7 @@ class Entity {
   T& AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    owned->phasesUnused_ = Component::UnusedPhasesOf<T>();
     T& ref = *owned;
     Attach(std::move(owned));
     return ref;

@@ -133,7 +133,7 @@ void SdlInputBackend::HandleEvent(const SDL_Event& event, Engine& engine, InputS
       break;
     case SDL_APP_TERMINATING:
       engine.App().Quit();
-      engine.FlushPersistentState();
+      engine.NotifyQuit();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       SetPaused(engine, true);

@@ -2,9 +2,7 @@
 
 namespace engine {
 
-JobScheduler::JobScheduler(Mode mode) : mode_(mode) {
-  if (mode_ == Mode::Worker) worker_ = std::thread([this] { WorkerLoop(); });
-}
+JobScheduler::JobScheduler(Mode mode) : mode_(mode) {}
 
 JobScheduler::~JobScheduler() {
   if (mode_ == Mode::Inline) return;
@@ -13,7 +11,7 @@ JobScheduler::~JobScheduler() {
     stopping_ = true;
   }
   wake_.notify_one();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void JobScheduler::Enqueue(std::shared_ptr<jobs_detail::JobState> state) {
@@ -23,6 +21,9 @@ void JobScheduler::Enqueue(std::shared_ptr<jobs_detail::JobState> state) {
     state->Run();
     return;
   }
+  // The worker starts with the first job, so an engine that never schedules
+  // one (most tests) never starts a thread.
+  if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(state));

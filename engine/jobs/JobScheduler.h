@@ -53,7 +53,8 @@ class JobScheduler {
   JobScheduler(const JobScheduler&) = delete;
   JobScheduler& operator=(const JobScheduler&) = delete;
 
-  // Copies `job` into the scheduler and queues it; returns at once.
+  // Copies `job` into the scheduler and queues it; returns at once. Main
+  // thread only.
   template <Job J>
   JobHandle Schedule(const J& job) {
     auto state = std::make_shared<Scheduled<J>>(job);
@@ -85,7 +86,7 @@ class JobScheduler {
   bool stopping_ = false;                                      // guarded by mutex_
   bool repeatable_ = false;                                    // main thread only
   const Mode mode_;
-  std::thread worker_;  // Worker mode only; last: starts once the rest exists
+  std::thread worker_;  // Worker mode only, main thread only; started by the first job
 };
 
 }  // namespace engine

@@ -9,8 +9,10 @@
 namespace engine {
 
 // The preference store as the game sees it: static calls that forward to the
-// current PrefsStore. The engine sets its own store at boot; a test sets one
-// of its own (usually an in-memory store) and clears it afterwards.
+// current PrefsStore. The program sets the store it owns at start-up; a
+// test sets one of its own (usually an in-memory store) and clears it
+// afterwards. Setting a store here does not persist it: that is the
+// engine's persistence (Persistence.h).
 //
 // Calling any operation while no store is set is a programming error: it
 // throws std::logic_error saying so, rather than failing somewhere later.

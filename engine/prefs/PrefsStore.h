@@ -16,8 +16,9 @@ namespace engine {
 
 // The key-value preference store: 32-bit integers and strings under string
 // keys, kept in memory and written to one JSON file, "prefs.json", in the
-// data folder. The engine owns one and flushes it at the end of every frame
-// in which it changed, and on quit, focus loss and pause.
+// data folder. The program owns one and gives it to the engine's
+// persistence (Persistence.h), which writes it at the end of every frame in
+// which it changed, and on quit, focus loss and pause.
 //
 // File format: one flat JSON object, key to value; an int is a JSON integer,
 // a string a JSON string. Keys are written sorted.

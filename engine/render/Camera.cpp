@@ -37,10 +37,11 @@ float Camera::PixelsPerUnit() const {
   return static_cast<float>(GetEngine().ScreenHeight()) / (2.0f * orthographicSize);
 }
 
-Camera* Camera::Main() {
-  if (!Engine::HasCurrent()) return nullptr;
+Camera* Camera::Main() { return Engine::HasCurrent() ? MainOf(Engine::Current()) : nullptr; }
+
+Camera* Camera::MainOf(const Engine& engine) {
   Camera* first = nullptr;
-  for (Camera* c : Engine::Current().FindObjectsOfType<Camera>()) {
+  for (Camera* c : engine.FindObjectsOfType<Camera>()) {
     if (!c->Enabled()) continue;
     if (c->GetEntity().CompareTag("MainCamera")) return c;
     if (first == nullptr) first = c;

@@ -33,6 +33,8 @@ class Camera : public Component {
 
   // The first active camera tagged "MainCamera", else the first active camera.
   static Camera* Main();
+  // The main camera of `engine`: the same rule, for code that holds its engine.
+  static Camera* MainOf(const Engine& engine);
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/core/Entity.h"
 #include "engine/base/Random.h"
 #include "engine/jobs/JobScheduler.h"
+#include "engine/prefs/Persistence.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/RectTransform.h"
@@ -52,6 +53,7 @@ class WholeGame : public ::testing::Test {
     rewardedAds = std::make_unique<services::LocalRewardedAds>(services::LocalRewardedAdsOptions{});
     clients.emplace(gameServices.get(), rewardedAds.get());
     prefsInUse.emplace(prefs);
+    world.Engine().Stores().Keep(prefs);
 
     engine::Engine& e = world.Engine();
     e.App().SetIsEditor(true);
@@ -61,7 +63,7 @@ class WholeGame : public ::testing::Test {
     RegisterScenes(e);
   }
   ~WholeGame() override {
-    world.Engine().FlushPersistentState();
+    world.Engine().NotifyQuit();
     Velmora::Singletons::Clear();
     Settings::ForgetForTesting();
     ScoreController::ForgetForTesting();

@@ -1,5 +1,8 @@
 #include "support/TestWorld.h"
 
+#include "engine/assembly/EngineAssembly.h"
+#include "engine/input/InputDevices.h"
+
 namespace testing_support {
 
 TestWorld::TestWorld(Options options) {
@@ -7,10 +10,10 @@ TestWorld::TestWorld(Options options) {
   config.fixedFrameTime = options.frameTime;
   config.screenWidth = options.screenWidth;
   config.screenHeight = options.screenHeight;
-  engine_ = std::make_unique<engine::Engine>(config);
+  engine_ = engine::AssembleEngine(config);
   auto input = std::make_unique<engine::ScriptedInput>();
   input_ = input.get();
-  engine_->SetInputBackend(std::move(input));
+  engine_->Devices().SetBackend(std::move(input));
 }
 
 bool TestWorld::RunUntil(const std::function<bool()>& done, int maxFrames) {

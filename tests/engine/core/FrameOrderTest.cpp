@@ -65,6 +65,76 @@ TEST_F(FrameOrder, PhasesRunInTheContractOrder) {
   EXPECT_EQ(calls.back(), "r.OnDestroy");
 }
 
+// Records every phase a frame hook takes part in.
+struct PhaseRecorder : engine::FrameHook {
+  void PollInput(engine::Engine&) override { g_calls->push_back("hook.PollInput"); }
+  void AfterInput(engine::Engine&) override { g_calls->push_back("hook.AfterInput"); }
+  void PickPointer(engine::Engine&) override { g_calls->push_back("hook.PickPointer"); }
+  void FixedStep(engine::Engine&, float) override { g_calls->push_back("hook.FixedStep"); }
+  void Animate(engine::Engine&) override { g_calls->push_back("hook.Animate"); }
+  void EndOfFrame(engine::Engine&) override { g_calls->push_back("hook.EndOfFrame"); }
+  void Render(engine::Engine&) override { g_calls->push_back("hook.Render"); }
+  void BeforeLeaving(engine::Engine&) override { g_calls->push_back("hook.BeforeLeaving"); }
+};
+
+TEST_F(FrameOrder, HooksTakeTheirPhasesBetweenTheComponents) {
+  TestWorld world(TestWorld::Options{.frameTime = 0.016f});
+  PhaseRecorder hook;
+  world.Engine().AddHook(&hook);
+  world.Engine().CreateEntity("recorder").AddComponent<Recorder>();
+  world.RunFrames(1);  // Start, and the routine's first wait
+  calls.clear();
+  world.RunFrames(1);
+  world.Engine().RemoveHook(&hook);
+  EXPECT_EQ(calls, (std::vector<std::string>{"hook.PollInput", "hook.AfterInput", "hook.PickPointer",
+                                              "r.FixedUpdate", "hook.FixedStep", "r.Update", "r.Routine",
+                                              "hook.Animate", "r.LateUpdate", "hook.EndOfFrame", "hook.Render"}));
+}
+
+TEST_F(FrameOrder, FocusLossPauseAndQuitAreTheMomentsToLeave) {
+  TestWorld world;
+  PhaseRecorder hook;
+  world.Engine().AddHook(&hook);
+  world.Engine().NotifyFocus(true);
+  world.Engine().NotifyPause(false);
+  EXPECT_TRUE(calls.empty()) << "regaining focus or resuming is no reason to write";
+  world.Engine().NotifyFocus(false);
+  world.Engine().NotifyPause(true);
+  world.Engine().NotifyQuit();
+  world.Engine().RemoveHook(&hook);
+  EXPECT_EQ(calls, (std::vector<std::string>(3, "hook.BeforeLeaving")));
+}
+
+// An override that calls the base version keeps its phase, in every phase.
+TEST_F(FrameOrder, AnOverrideCallingTheBaseKeepsBeingCalled) {
+  struct CallsBase : engine::Component {
+    int fixed = 0, updates = 0, late = 0;
+    void FixedUpdate() override {
+      Component::FixedUpdate();
+      ++fixed;
+    }
+    void Update() override {
+      Component::Update();
+      ++updates;
+    }
+    void LateUpdate() override {
+      Component::LateUpdate();
+      ++late;
+    }
+  };
+  // A class between the component and the base that overrides counts too.
+  struct Derived : CallsBase {};
+  TestWorld world(TestWorld::Options{.frameTime = 0.016f});
+  auto& direct = world.Engine().CreateEntity().AddComponent<CallsBase>();
+  auto& derived = world.Engine().CreateEntity().AddComponent<Derived>();
+  world.RunFrames(3);
+  for (const CallsBase* c : std::vector<const CallsBase*>{&direct, &derived}) {
+    EXPECT_EQ(c->fixed, 3);
+    EXPECT_EQ(c->updates, 3);
+    EXPECT_EQ(c->late, 3);
+  }
+}
+
 class Spawner : public engine::Component {
  public:
   void Update() override {

@@ -1,3 +1,4 @@
+#include "engine/input/InputDevices.h"
 #include "engine/input/SdlInputBackend.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ class SdlInputTest : public ::testing::Test {
  protected:
   SdlInputTest() {
     SDL_SetMainReady();
-    engine_.SetInputBackend(std::make_unique<engine::SdlInputBackend>());
+    engine_.Devices().SetBackend(std::make_unique<engine::SdlInputBackend>());
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
@@ -264,7 +265,7 @@ TEST_F(SdlInputTest, LosingFocusLetsGoOfKeysAndContacts) {
 TEST_F(SdlInputTest, ClosingTheWindowOrQuittingEndsTheGame) {
   for (Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}, Uint32{SDL_APP_TERMINATING}}) {
     TestWorld world;
-    world.Engine().SetInputBackend(std::make_unique<engine::SdlInputBackend>());
+    world.Engine().Devices().SetBackend(std::make_unique<engine::SdlInputBackend>());
     if (type == SDL_WINDOWEVENT) PushWindow(SDL_WINDOWEVENT_CLOSE);
     else PushType(type);
     world.RunFrames(1);

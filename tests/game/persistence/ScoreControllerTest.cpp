@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/base/ArgumentErrors.h"
+#include "engine/prefs/Persistence.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/services/Clients.h"
@@ -412,6 +413,7 @@ TEST_P(ScoreCrash, ANewBestScoreSurvivesAKillAFrameAfterTheSave) {
     testing_support::TestWorld world;
     PrefsStore store(folder.Path());
     engine::ScopedPlayerPrefs use(store);
+    world.Engine().Stores().Keep(store);
     ScoreController::SetScore(77, true);
     world.RunFrames(frames);
     ::kill(::getpid(), SIGKILL);
@@ -433,6 +435,7 @@ TEST(ScoreFocusLoss, FocusLossAndPausePersistTheStoreAtOnce) {
     testing_support::TestWorld world;
     PrefsStore store(folder.Path());
     engine::ScopedPlayerPrefs use(store);
+    world.Engine().Stores().Keep(store);
     ScoreController::SetScore(5, true);
     if (viaPause) {
       world.Engine().NotifyPause(true);

@@ -1,0 +1,28 @@
+#include "engine/prefs/Persistence.h"
+
+#include <algorithm>
+
+#include "engine/prefs/PrefsStore.h"
+
+namespace engine {
+
+void Persistence::Keep(PrefsStore& store) {
+  Keep(&store, Store{[&store] { return store.FlushIfDirty(); }, [&store] { return store.Flush(); }});
+}
+
+void Persistence::Keep(const void* owner, Store store) { stores_.push_back({owner, std::move(store)}); }
+
+void Persistence::Forget(const void* owner) {
+  std::erase_if(stores_, [owner](const Kept& kept) { return kept.owner == owner; });
+}
+
+// A store that cannot be written has said so itself; the frame goes on.
+void Persistence::EndOfFrame(Engine&) {
+  for (const Kept& kept : stores_) kept.store.flushIfDirty();
+}
+
+void Persistence::BeforeLeaving(Engine&) {
+  for (const Kept& kept : stores_) kept.store.flush();
+}
+
+}  // namespace engine

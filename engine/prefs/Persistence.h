@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+class PrefsStore;
+
+// Persistence in the frame, the one place the engine and the program write
+// their stores from. At the end of every frame (after destruction and a
+// scene load) each store that changed is written, so a value set in a frame
+// (a new best score) survives a crash a frame later; when the application
+// loses focus, is paused or quits, every store is written, a failed write
+// retried. (Game code that the design asks to flush at once, a settings
+// change, still does so through its store.)
+class Persistence final : public FrameHook {
+ public:
+  // A store as persistence sees it: the end-of-frame write of what changed,
+  // which after a failed write waits for the next change, and the write
+  // that always tries. Both return whether the store is now kept.
+  struct Store {
+    std::function<bool()> flushIfDirty;
+    std::function<bool()> flush;
+  };
+
+  Persistence() = default;
+  Persistence(const Persistence&) = delete;
+  Persistence& operator=(const Persistence&) = delete;
+
+  // Keeps `store` from now on; it must outlive this object or be dropped
+  // with Forget before it goes.
+  void Keep(PrefsStore& store);
+  void Keep(const void* owner, Store store);
+  void Forget(const void* owner);
+
+  void EndOfFrame(Engine& engine) override;
+  void BeforeLeaving(Engine& engine) override;
+
+ private:
+  struct Kept {
+    const void* owner;
+    Store store;
+  };
+  std::vector<Kept> stores_;
+};
+
+}  // namespace engine
