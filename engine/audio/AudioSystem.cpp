@@ -35,6 +35,12 @@ void AudioSystem::UseDevice(std::unique_ptr<AudioDevice> device) {
   device_ = std::move(device);
 }
 
+void AudioSystem::Prepare(std::vector<AudioClipPtr> clips) {
+  if (device_->IsSilent()) return;
+  std::erase_if(clips, [](const AudioClipPtr& clip) { return !clip || clip->IsRendered(); });
+  if (!clips.empty()) preparers_.push_back(std::make_unique<ClipPreparer>(std::move(clips)));
+}
+
 void AudioSystem::SetMasterVolume(float volume) {
   masterVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
   ApplyMaster();

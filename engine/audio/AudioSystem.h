@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/ClipPreparer.h"
 #include "engine/audio/MixerAudioDevice.h"
 
 namespace engine {
@@ -39,6 +41,12 @@ class AudioSystem {
   void SetMasterMute(bool mute);
   bool MasterMute() const { return masterMute_; }
 
+  // Gets the samples of these clips ready in the background, in this order
+  // (the first to be played first), when sound reaches a real device; a
+  // silent device only keeps time and never needs them, so then nothing is
+  // made. Call once the device is chosen (after OpenMixer).
+  void Prepare(std::vector<AudioClipPtr> clips);
+
   // ---- used by AudioSource ----
   // Starts `clip` from its beginning; none when nothing could start.
   VoiceId Play(const AudioClipPtr& clip, bool loop, float volume, bool mute);
@@ -67,6 +75,7 @@ class AudioSystem {
   bool masterMute_ = false;
   std::uint64_t nextVoice_ = 1;
   std::unordered_map<std::uint64_t, Mix> voices_;
+  std::vector<std::unique_ptr<ClipPreparer>> preparers_;
 };
 
 }  // namespace engine

@@ -4,11 +4,17 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "engine/base/ArgumentErrors.h"
 
 namespace engine {
 namespace {
+
+// Above 0 while Lazily measures a recipe on this thread: lengths are kept
+// and no waveform is computed (the samples stay 0).
+thread_local int t_measuring = 0;
 
 std::size_t SampleCount(double seconds) { return static_cast<std::size_t>(std::llround(seconds * Synth::kSampleRate)); }
 
@@ -114,7 +120,7 @@ Samples Synth::Render(const Tone& tone) {
   CheckNonNegative(tone.frequency, "frequency");
   CheckNonNegative(tone.endFrequency, "frequency");
   Samples out(SampleCount(tone.duration));
-  RenderInto(tone, out.size(), out.data());
+  if (t_measuring == 0) RenderInto(tone, out.size(), out.data());
   return out;
 }
 
@@ -215,6 +221,7 @@ Samples Synth::Sequence(const std::vector<Track>& tracks, float beatsPerMinute, 
       tone.amplitude = track.amplitude * n.velocity;
       tone.envelope = track.envelope;
       tone.seed = track.seed + index;
+      if (t_measuring != 0) continue;
       // A note cut by the end still ends at 0: its envelope spans what is kept.
       Samples note(end - begin);
       RenderInto(tone, note.size(), note.data());
@@ -226,6 +233,7 @@ Samples Synth::Sequence(const std::vector<Track>& tracks, float beatsPerMinute, 
 
 void Synth::MixInto(Samples& target, const Samples& source, float gain, std::size_t offset) {
   if (target.size() < offset + source.size()) target.resize(offset + source.size(), 0.0f);
+  if (t_measuring != 0) return;
   for (std::size_t i = 0; i < source.size(); ++i) target[offset + i] += source[i] * gain;
 }
 
@@ -244,6 +252,7 @@ float Synth::Peak(const Samples& samples) {
 }
 
 void Synth::Normalize(Samples& samples, float peak) {
+  if (t_measuring != 0) return;
   const float current = Peak(samples);
   if (current <= 0.0f) return;
   const float scale = peak / current;
@@ -252,6 +261,24 @@ void Synth::Normalize(Samples& samples, float peak) {
 
 AudioClipPtr Synth::ToClip(std::string name, Samples samples) {
   return AudioClip::FromFloat(std::move(name), kSampleRate, 1, std::move(samples));
+}
+
+AudioClipPtr Synth::Lazily(std::function<AudioClipPtr()> recipe) {
+  AudioClipPtr measured;
+  ++t_measuring;
+  try {
+    measured = recipe();
+  } catch (...) {
+    --t_measuring;
+    throw;
+  }
+  --t_measuring;
+  return AudioClip::Deferred(measured->Name(), measured->SampleRate(), measured->Channels(), measured->Frames(),
+                             [recipe = std::move(recipe)] {
+                               const AudioClipPtr clip = recipe();
+                               const std::span<const float> samples = clip->FloatSamples();
+                               return std::vector<float>(samples.begin(), samples.end());
+                             });
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,14 @@ class Synth {
 
   // A mono 44100 Hz clip of the samples.
   static AudioClipPtr ToClip(std::string name, Samples samples);
+
+  // The clip `recipe` makes (calls of these functions ending in ToClip),
+  // made only when its samples are first needed (see AudioClip::Deferred).
+  // Its name and length are found now by running the recipe while measuring:
+  // every call here then keeps its lengths but computes no waveform, so this
+  // costs a small part of rendering. `recipe` must give the same clip every
+  // time; it runs again, on whichever thread first needs the samples.
+  static AudioClipPtr Lazily(std::function<AudioClipPtr()> recipe);
 };
 
 }  // namespace engine

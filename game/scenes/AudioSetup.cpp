@@ -1,6 +1,7 @@
 #include "game/scenes/AudioSetup.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "game/audio/AudioController.h"
@@ -25,6 +26,13 @@ void AddAudioController(engine::Engine& engine) {
     controller.sounds.push_back(Sound{.id = effect.id, .audio = effect.clip, .volumeScale = effect.volumeScale});
   controller.soundGroups = {
       SoundsGroup{.name = "reward", .id = GameSounds::kRewardGroup, .soundIds = GameSounds::RewardGroup()}};
+
+  // The music starts with the menu; the effects come with play, the second
+  // piece a rotation later.
+  std::vector<engine::AudioClipPtr> soonest{GameSounds::Music().front()};
+  for (const GameSounds::Effect& effect : GameSounds::Effects()) soonest.push_back(effect.clip);
+  soonest.insert(soonest.end(), GameSounds::Music().begin() + 1, GameSounds::Music().end());
+  engine.Audio().Prepare(std::move(soonest));
 }
 
 }  // namespace dropshaft::scenes

@@ -129,9 +129,15 @@ engine::AudioClipPtr Updraft() {
 
 const std::vector<GameSounds::Effect>& GameSounds::Effects() {
   static const std::vector<Effect> effects{
-      {kSpawn, Spawn(), 0.8f},         {kColourChange, ColourChange(), 0.7f}, {kDeath, Death(), 0.9f},
-      {kLanding, Landing(), 0.6f},     {kClick, Click(), 0.5f},               {kRewardJingle, RewardJingle(), 0.8f},
-      {kRewardBoing, RewardBoing(), 0.8f}, {kRewardWobble, RewardWobble(), 0.8f}, {kNewBest, NewBest(), 0.8f},
+      {kSpawn, Synth::Lazily(Spawn), 0.8f},
+      {kColourChange, Synth::Lazily(ColourChange), 0.7f},
+      {kDeath, Synth::Lazily(Death), 0.9f},
+      {kLanding, Synth::Lazily(Landing), 0.6f},
+      {kClick, Synth::Lazily(Click), 0.5f},
+      {kRewardJingle, Synth::Lazily(RewardJingle), 0.8f},
+      {kRewardBoing, Synth::Lazily(RewardBoing), 0.8f},
+      {kRewardWobble, Synth::Lazily(RewardWobble), 0.8f},
+      {kNewBest, Synth::Lazily(NewBest), 0.8f},
   };
   return effects;
 }
@@ -142,7 +148,7 @@ const std::vector<int>& GameSounds::RewardGroup() {
 }
 
 const std::vector<engine::AudioClipPtr>& GameSounds::Music() {
-  static const std::vector<engine::AudioClipPtr> music{Descent(), Updraft()};
+  static const std::vector<engine::AudioClipPtr> music{Synth::Lazily(Descent), Synth::Lazily(Updraft)};
   return music;
 }
 

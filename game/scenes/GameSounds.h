@@ -7,9 +7,10 @@
 namespace dropshaft {
 
 // The game's sounds and music, made by the synthesiser so the game ships no
-// sound file it did not make. Clips are rendered on first use and shared
-// afterwards (music takes a few tens of milliseconds to render; scenes are
-// built many times per process).
+// sound file it did not make. The clips exist from first use on and are
+// shared afterwards (scenes are built many times per process), but their
+// samples are made only when a real sound device needs them: music takes a
+// few tens of milliseconds to render, which a headless run never pays.
 class GameSounds {
  public:
   // Sound ids the game addresses (the meaning of each is fixed by the game's

@@ -2,11 +2,15 @@
 // browser's per-frame callback) drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/Session.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
+#include "game/scenes/GameSounds.h"
 #include "game/services/GPGController.h"
 #include "support/TempFolder.h"
 #include "toolkit/Singletons.h"
@@ -82,6 +86,24 @@ TEST_F(SessionTest, NoFramesAskedForMeansNoStep) {
   ASSERT_TRUE(session.Start());
   EXPECT_FALSE(session.Step());
   EXPECT_EQ(session.FramesRun(), 0);
+  EXPECT_EQ(session.Finish(), 0);
+}
+
+TEST_F(SessionTest, AHeadlessRunTimesItsSoundsButNeverSynthesisesThem) {
+  // Twenty seconds of autopilot play: the music starts, the ball spawns and lands.
+  TempFolder data;
+  RunOptions options = Headless(data, 1200);
+  options.autoplay = true;
+  options.seed = 3;
+  Session session(options);
+  ASSERT_TRUE(session.Start());
+  int mostVoices = 0;
+  while (session.Step())
+    mostVoices = std::max(mostVoices, engine::Engine::Current().Audio().Device().ActiveVoices());
+  EXPECT_GE(mostVoices, 2) << "the silent device kept time for the music and effects";
+  for (const auto& effect : dropshaft::GameSounds::Effects())
+    EXPECT_FALSE(effect.clip->IsRendered()) << effect.clip->Name();
+  for (const auto& clip : dropshaft::GameSounds::Music()) EXPECT_FALSE(clip->IsRendered()) << clip->Name();
   EXPECT_EQ(session.Finish(), 0);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -50,6 +53,32 @@ TEST(AudioClip, RejectsImpossibleShapes) {
       EXPECT_EQ(e.ParamName(), c.param);
     }
   }
+}
+
+TEST(AudioClip, ADeferredClipIsMadeOnceAcrossThreadsAndKeepsTheLengthItPromised) {
+  std::atomic<int> renders{0};
+  const auto clip = AudioClip::Deferred("later", 8000, 2, 4, [&renders] {
+    ++renders;
+    return std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+  });
+  EXPECT_EQ(clip->Frames(), 4u);
+  EXPECT_DOUBLE_EQ(clip->Length(), 0.0005);
+  EXPECT_FALSE(clip->IsRendered());
+  std::thread other([&clip] { clip->Render(); });
+  EXPECT_FLOAT_EQ(clip->SampleAt(7), 0.8f);
+  other.join();
+  EXPECT_TRUE(clip->IsRendered());
+  EXPECT_EQ(renders.load(), 1);
+
+  // A renderer that breaks its promise is reported, and the clip keeps the
+  // length voices were already timed by.
+  const auto shortOne = AudioClip::Deferred("short", 8000, 1, 3, [] { return std::vector<float>{1.0f}; });
+  EXPECT_EQ(shortOne->FloatSamples().size(), 3u);
+  EXPECT_FLOAT_EQ(shortOne->SampleAt(2), 0.0f);
+  const auto failing = AudioClip::Deferred("failing", 8000, 1, 2, []() -> std::vector<float> {
+    throw std::runtime_error("no");
+  });
+  EXPECT_EQ(failing->FloatSamples().size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "engine/audio/Synth.h"
 #include "engine/base/ArgumentErrors.h"
@@ -230,6 +231,35 @@ TEST(Synth, MixesConcatenatesAndNormalises) {
   Samples silence(10, 0.0f);
   Synth::Normalize(silence);
   EXPECT_EQ(silence, Samples(10, 0.0f));
+}
+
+TEST(Synth, ALazyClipKnowsItsLengthAtOnceAndMakesItsSamplesOnceWhenRead) {
+  // The recipe notes the peak of each clip it makes: a measuring run computes no waveform.
+  std::vector<float> peaks;
+  auto recipe = [&peaks] {
+    Samples s = Synth::Concat(Synth::Render(Tone{Waveform::Square, 300.0f, 600.0f, 0.1f, 0.5f}),
+                              Synth::Sequence({engine::Track{Waveform::Triangle, {}, 0.4f, Synth::ParseNotes("C4 r:0.5 E4")}},
+                                              240.0f));
+    Synth::MixInto(s, Synth::Render(Tone{Waveform::Noise, 0.0f, 0.0f, 0.3f, 0.2f}), 0.5f, 100);
+    Synth::Normalize(s, 0.5f);
+    peaks.push_back(Synth::Peak(s));
+    return Synth::ToClip("lazy", std::move(s));
+  };
+  const engine::AudioClipPtr direct = recipe();
+  const engine::AudioClipPtr lazy = Synth::Lazily(recipe);
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[1], 0.0f) << "measuring made no sound";
+  EXPECT_FALSE(lazy->IsRendered());
+  EXPECT_EQ(lazy->Name(), "lazy");
+  EXPECT_EQ(lazy->Frames(), direct->Frames());
+  EXPECT_EQ(lazy->Length(), direct->Length());
+
+  const auto samples = lazy->FloatSamples();
+  EXPECT_TRUE(lazy->IsRendered());
+  ASSERT_EQ(samples.size(), direct->FloatSamples().size());
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), direct->FloatSamples().begin()));
+  EXPECT_FLOAT_EQ(lazy->SampleAt(5), direct->SampleAt(5));
+  EXPECT_EQ(peaks.size(), 3u) << "made once, however often read";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 namespace dropshaft {
 namespace {
@@ -33,4 +35,17 @@ TEST(GameSounds, TheMusicRotationHasTwoDistinctLongPieces) {
 }
 
 }  // namespace
+TEST(GameSounds, EveryClipIsMadeAtTheLengthItDeclaredAndIsNotSilent) {
+  std::vector<engine::AudioClipPtr> clips = GameSounds::Music();
+  for (const auto& effect : GameSounds::Effects()) clips.push_back(effect.clip);
+  for (const auto& clip : clips) {
+    const std::size_t frames = clip->Frames();
+    const auto samples = clip->FloatSamples();
+    EXPECT_EQ(samples.size(), frames) << clip->Name();
+    float peak = 0.0f;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    EXPECT_GT(peak, 0.05f) << clip->Name();
+  }
+}
+
 }  // namespace dropshaft
