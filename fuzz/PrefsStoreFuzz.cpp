@@ -48,6 +48,9 @@ std::map<std::string, Value> Expected(const std::string& text, bool& whole) {
   std::map<std::string, Value> out;
   whole = false;
   nlohmann::json doc;
+  // JSON text has no NUL byte; the parser would stop at one and call the
+  // rest fine.
+  if (text.find('\0') != std::string::npos) return out;
   try {
     doc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception&) {

@@ -60,6 +60,9 @@ bool DeeperThan(const Json& v, int limit) {
 // Whether the text is a whole records file, by the format alone.
 bool WholeRecordsFile(const std::string& text) {
   if (text.size() > engine::JsonFileStoreDef::DefaultMaxBytes) return false;
+  // JSON text has no NUL byte; the parser would stop at one and call the
+  // rest fine.
+  if (text.find('\0') != std::string::npos) return false;
   Json doc;
   try {
     doc = Json::parse(text);

@@ -69,6 +69,10 @@ void JsonFileStore::Load(const Decoder& decode) {
       case AtomicFile::ReadStatus::Failed: return ReadFailed(error);
       case AtomicFile::ReadStatus::Ok: break;
     }
+    // JSON text never holds a NUL byte, but the parser takes one as the end
+    // of its input: "{}" followed by a NUL and anything at all would load.
+    if (const auto nul = text.find('\0'); nul != std::string::npos)
+      return SetAside(fmt::format("not valid JSON, a NUL byte at byte {}", nul));
     if (NestsDeeperThan(text, def_.maxDepth))
       return SetAside(fmt::format("nested deeper than {} levels", def_.maxDepth));
 

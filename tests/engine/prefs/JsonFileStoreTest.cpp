@@ -82,6 +82,19 @@ TEST_F(JsonFileStoreTest, BracketsInsideTextsAreNotNesting) {
   EXPECT_EQ(held, Json::parse(text));
 }
 
+// The parser would stop at a NUL byte and take what came before it as the
+// whole document.
+TEST_F(JsonFileStoreTest, ANulByteMakesTheFileDamagedWhateverPrecedesIt) {
+  Write(std::string("{\"k\": 1}\0{\"k\": 2}", 18));
+  LogCapture log;
+  auto store = Open();
+  EXPECT_EQ(decoded, 0);
+  ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+  EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("a NUL byte at byte 8"), std::string::npos)
+      << log.Texts(LogLevel::Warning)[0];
+  EXPECT_EQ(MovedAside(dir.Path(), "data.json").size(), 1u);
+}
+
 TEST_F(JsonFileStoreTest, ADamagedDocumentIsMovedAsideWithTheReasonButNotItsContents) {
   Write(R"({"secret": "do-not-log-me"})");
   answer = [](const Json&) { return Decoding::Damaged("the answer is malformed"); };
