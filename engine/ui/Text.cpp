@@ -7,13 +7,24 @@
 
 namespace engine {
 
+const std::vector<std::string>& Text::LinesFor(Painter& painter, float size, float width) const {
+  if (lines_.painter != &painter || lines_.size != size || lines_.width != width || lines_.text != text) {
+    lines_.lines =
+        WrapText(text, width, [&painter, size](std::string_view piece) { return painter.MeasureText(piece, size).x; });
+    lines_.text = text;
+    lines_.painter = &painter;
+    lines_.size = size;
+    lines_.width = width;
+  }
+  return lines_.lines;
+}
+
 void Text::Draw(Painter& painter, const UiLayout& layout, float alpha) const {
   const Color c = DrawColor(alpha);
   const float size = fontSize * layout.scale.y;
   if (c.a <= 0.0f || text.empty() || size <= 0.0f) return;
   const RectF& r = layout.rect;
-  const std::vector<std::string> lines =
-      WrapText(text, r.w, [&painter, size](std::string_view piece) { return painter.MeasureText(piece, size).x; });
+  const std::vector<std::string>& lines = LinesFor(painter, size, r.w);
 
   const float lineHeight = size * lineSpacing;
   const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + size;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/render/Painter.h"
 #include "engine/ui/Graphic.h"
@@ -27,6 +28,21 @@ class Text : public Graphic {
   float lineSpacing = 1.2f;
 
   void Draw(Painter& painter, const UiLayout& layout, float alpha) const override;
+
+ private:
+  // The lines of the last draw. Measuring and wrapping was a third of a
+  // frame's drawing although captions rarely change, so the lines are kept
+  // and made again only when the text, the painter (its font), the pixel
+  // size or the width changes.
+  struct Lines {
+    std::string text;
+    const Painter* painter = nullptr;
+    float size = 0.0f;
+    float width = 0.0f;
+    std::vector<std::string> lines;
+  };
+  const std::vector<std::string>& LinesFor(Painter& painter, float size, float width) const;
+  mutable Lines lines_;
 };
 
 }  // namespace engine

@@ -46,12 +46,18 @@ class RecordingPainter final : public engine::Painter {
   }
   void DrawText(std::string_view utf8, engine::Vector2 position, float size, engine::Color color,
                 engine::TextAlign align) override {
-    const engine::Vector2 m = MeasureText(utf8, size);
+    const engine::Vector2 m = SizeOf(utf8, size);
     calls.push_back({Kind::Text, {position.x, position.y, m.x, m.y}, color, std::string(utf8), size, align});
   }
   engine::Vector2 MeasureText(std::string_view utf8, float size) override {
+    ++measures;
+    return SizeOf(utf8, size);
+  }
+  static engine::Vector2 SizeOf(std::string_view utf8, float size) {
     return {0.6f * size * static_cast<float>(utf8.size()), size};
   }
+  // How often MeasureText was called.
+  int measures = 0;
 
   void Reset() { calls.clear(); }
 
