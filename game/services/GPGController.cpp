@@ -1,5 +1,7 @@
 #include "game/services/GPGController.h"
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/base/Log.h"
@@ -93,6 +95,7 @@ void GPGController::LogIn() {
 void GPGController::OnAuthenticated(bool success) {
   SetMenuInteractable(true);
   authenticating_ = false;
+  const PendingScreen pending = std::exchange(pendingScreen_, PendingScreen::None);
   if (!success) {
     if (loginButton) loginButton->FailedToLogIn();
     return;
@@ -100,6 +103,7 @@ void GPGController::OnAuthenticated(bool success) {
   ScoreController::ReportScore();
   if (loginButton) loginButton->LoggedIn();
   Settings::SetLoggedIn(true);
+  ShowScreen(pending);
 }
 
 void GPGController::LogOut() {
@@ -124,13 +128,28 @@ void GPGController::OnLoginButtonClick() {
 }
 
 void GPGController::OnLeaderboardButtonClick() {
-  if (!SignedIn()) LogIn();
-  if (HasClient()) Clients::GameServices().ShowLeaderboard(GPGSIds::leaderboard_top_score);
+  if (!SignedIn()) OpenAfterSignIn(PendingScreen::Leaderboard);
+  // Asked for at once as well: a client that can show it signed out does.
+  ShowScreen(PendingScreen::Leaderboard);
 }
 
 void GPGController::OnAchievementsButtonClick() {
-  if (!SignedIn()) LogIn();
-  if (HasClient()) Clients::GameServices().ShowAchievements();
+  if (!SignedIn()) OpenAfterSignIn(PendingScreen::Achievements);
+  ShowScreen(PendingScreen::Achievements);
+}
+
+void GPGController::OpenAfterSignIn(PendingScreen screen) {
+  LogIn();
+  if (authenticating_) pendingScreen_ = screen;
+}
+
+void GPGController::ShowScreen(PendingScreen screen) {
+  if (screen == PendingScreen::None || !HasClient()) return;
+  if (screen == PendingScreen::Leaderboard) {
+    Clients::GameServices().ShowLeaderboard(GPGSIds::leaderboard_top_score);
+  } else {
+    Clients::GameServices().ShowAchievements();
+  }
 }
 
 void GPGController::SetMenuInteractable(bool interactable) {

@@ -15,7 +15,8 @@ namespace dropshaft {
 // current state on the sign-in button. It handles the sign-in button's
 // clicks (sign in, or sign out after the player confirms) and opens the
 // service's leaderboard and achievements screens from two menu buttons,
-// starting a sign-in first when the player is signed out.
+// starting a sign-in first when the player is signed out; the screen asked
+// for then opens once that sign-in succeeds (a failed one opens nothing).
 //
 // While a sign-in is pending the menu takes no input and the sign-in button
 // shows its LoggingIn face. After each successful sign-in the best score is
@@ -58,8 +59,15 @@ class GPGController final : public engine::Component {
   // Whether a client is installed; says so in the log once when not.
   bool HasClient();
 
+  // A screen asked for while signed out, to open once the sign-in it
+  // started succeeds.
+  enum class PendingScreen { None, Leaderboard, Achievements };
+  void ShowScreen(PendingScreen screen);
+  void OpenAfterSignIn(PendingScreen screen);
+
   static inline bool initialized_ = false;
   bool authenticating_ = false;
+  PendingScreen pendingScreen_ = PendingScreen::None;
   bool warnedNoClient_ = false;
 };
 

@@ -220,10 +220,12 @@ TEST_F(MenuSceneTest, SignInWidgetAndServiceButtonsAreWired) {
   Boot();
   EXPECT_EQ(services.CountOf("Activate"), 1u);
   Tap("LeaderboardButton");
-  ASSERT_EQ(services.CallsOf("ShowLeaderboard").size(), 1u);
+  ASSERT_GE(services.CallsOf("ShowLeaderboard").size(), 1u);
   EXPECT_EQ(services.CallsOf("ShowLeaderboard")[0].id, dropshaft::GPGSIds::leaderboard_top_score);
   EXPECT_EQ(services.CountOf("Authenticate"), 1u);
   ASSERT_TRUE(RunUntil([&] { return Settings::LoggedIn(); }));
+  world.RunFrames(2);
+  EXPECT_EQ(services.CountOf("ShowLeaderboard"), 2u) << "asked for at the tap, and again once signed in";
 
   Tap("AchievementsButton");
   EXPECT_EQ(services.CountOf("ShowAchievements"), 1u);

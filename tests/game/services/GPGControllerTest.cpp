@@ -280,6 +280,42 @@ TEST_F(GPGControllerTest, TheScreenButtonsSignInFirstWhenSignedOutAndAskForTheSc
   }
 }
 
+TEST_F(GPGControllerTest, AScreenAskedForSignedOutOpensOnceAfterASuccessfulSignInAndNeverAfterAFailedOne) {
+  struct Case {
+    const char* name;
+    bool leaderboard;
+    bool signInSucceeds;
+  };
+  for (const Case c : {Case{"leaderboard, sign-in succeeds", true, true},
+                       Case{"achievements, sign-in succeeds", false, true},
+                       Case{"leaderboard, sign-in fails", true, false},
+                       Case{"achievements, sign-in fails", false, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string screen = c.leaderboard ? "ShowLeaderboard" : "ShowAchievements";
+    services.SetAuthenticated(false);
+    services.HoldAnswers(Request::Authenticate);
+    Menu m = VisitMenu();
+    services.ClearCalls();
+
+    Click(c.leaderboard ? m.leaderboard : m.achievements);
+    ASSERT_EQ(services.CountOf(screen), 1u) << "asked for at once, as before";
+    services.ReleaseHeld(c.signInSucceeds);
+    world.RunFrames(2);
+    EXPECT_EQ(services.CountOf(screen), c.signInSucceeds ? 2u : 1u) << "asked for again once signed in";
+    EXPECT_EQ(services.CountOf(c.leaderboard ? "ShowAchievements" : "ShowLeaderboard"), 0u);
+
+    // Nothing is left pending for a later sign-in from the sign-in button.
+    services.SetAuthenticated(false);
+    services.AnswerNextUpdate(Request::Authenticate, true);
+    Settle(m);
+    Click(m.signIn->button.Get());
+    world.RunFrames(3);
+    EXPECT_EQ(services.CountOf(screen), c.signInSucceeds ? 2u : 1u);
+    world.Engine().LoadScene(kGame);
+    world.RunFrames(1);
+  }
+}
+
 TEST_F(GPGControllerTest, TheSignInButtonSignsInWhenSignedOut) {
   Menu m = VisitMenu();
   Settle(m);
