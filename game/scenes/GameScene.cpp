@@ -9,6 +9,8 @@
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WorldTemplates.h"
 #include "game/world/BackdropController.h"
+#include "game/world/BallLossShake.h"
+#include "game/world/CameraShake.h"
 #include "game/world/BoundsController.h"
 #include "game/world/FirstBallSpawn.h"
 #include "game/world/InGameCameraController.h"
@@ -18,17 +20,31 @@
 namespace dropshaft::scenes {
 
 void BuildGameScene(engine::Engine& engine) {
+  // The camera scrolls; the view it draws through is its child, so a shake
+  // of the view never holds the scroll still.
   engine::Entity& camera = engine.CreateEntity("Main Camera");
-  camera.SetTag("MainCamera");
-  auto& view = camera.AddComponent<engine::Camera>();
-  view.orthographicSize = tuning::kCameraHalfHeight;
-  view.backgroundColor = palette::kBackground;
   auto& scroll = camera.AddComponent<InGameCameraController>();
   scroll.startSpeed = tuning::kCameraStartSpeed;
   scroll.maxSpeed = tuning::kCameraMaxSpeed;
   scroll.maxSpeedDistance = tuning::kCameraMaxSpeedDistance;
-  camera.AddComponent<BoundsController>();
-  camera.AddComponent<BackdropController>().strength = tuning::kBackdropStrength;
+  engine::Entity& viewEntity = engine.CreateEntity("Camera View");
+  viewEntity.GetTransform().SetParent(camera.Id(), false);
+  viewEntity.SetTag("MainCamera");
+  auto& view = viewEntity.AddComponent<engine::Camera>();
+  view.orthographicSize = tuning::kCameraHalfHeight;
+  view.backgroundColor = palette::kBackground;
+  viewEntity.AddComponent<BoundsController>();
+  viewEntity.AddComponent<BackdropController>().strength = tuning::kBackdropStrength;
+  engine::Entity& shakeEntity = engine.CreateEntity("Camera Shake");
+  shakeEntity.GetTransform().SetParent(camera.Id(), false);
+  shakeEntity.SetActive(false);
+  auto& shake = shakeEntity.AddComponent<CameraShake>();
+  shake.camTransform = &viewEntity;
+  auto& lossShake = camera.AddComponent<BallLossShake>();
+  lossShake.shake = &shake;
+  lossShake.duration = tuning::kLossShakeSeconds;
+  lossShake.amount = tuning::kLossShakeAmount;
+  lossShake.amountDecrease = tuning::kLossShakeAmount / (tuning::kLossShakeSeconds * 60.0f);
 
   engine.CreateEntity("Input").AddComponent<InputController>();
   AddAudioController(engine);

@@ -153,13 +153,15 @@ void BuildGameUi(engine::Engine& engine) {
   combo.bold = true;
   AddComboAnimator(combo);
 
-  // Who is playing, in a bottom corner where nothing else is: the login
-  // widget as a badge.
+  // Who is playing, in the top bar beside the score, opposite the pause
+  // button: the login widget as a badge, clear of the shaft below.
   GooglePlayLoginButtonDef badgeLook;
-  badgeLook.anchor = {0.0f, 0.0f};
-  badgeLook.position = {210.0f, 80.0f};
-  badgeLook.size = {380.0f, 100.0f};
-  badgeLook.fontSize = 36.0f;
+  // Its top-left corner level with the pause button's top, and narrow
+  // enough to leave a four-digit score room in the middle.
+  badgeLook.anchor = {0.0f, 1.0f};
+  badgeLook.position = {40.0f, -110.0f};
+  badgeLook.size = {330.0f, 96.0f};
+  badgeLook.fontSize = 34.0f;
   badgeLook.background = palette::kPanel;
   badgeLook.startHidden = true;
   GooglePlayLoginButton& badge = CreateGooglePlayLoginButton(engine, root, badgeLook);
@@ -187,7 +189,10 @@ void BuildGameUi(engine::Engine& engine) {
   engine::UiImage& shade = MakePanel(engine, root, "ContinuePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.7f});
   engine::Entity& offer = shade.GetEntity();
   offer.AddComponent<engine::CanvasGroup>();
-  engine::Entity& card = MakeElement(engine, offer.Id(), "ContinueCard", {0.5f, 0.5f}, {900.0f, 820.0f});
+  // From the top: the question, the seconds and their bar; from the
+  // bottom: the two choices, with a clear gap above them so the bar is
+  // never under a button.
+  engine::Entity& card = MakeElement(engine, offer.Id(), "ContinueCard", {0.5f, 0.5f}, {900.0f, 960.0f});
   auto& cardImage = card.AddComponent<engine::UiImage>();
   cardImage.color = palette::kPanel;
   cardImage.shape = engine::ImageShape::RoundedRectangle;
@@ -195,13 +200,15 @@ void BuildGameUi(engine::Engine& engine) {
   MakeText(engine, card.Id(), "ContinueTitle", "CONTINUE?", 96.0f, {0.5f, 1.0f}, {820.0f, 130.0f}, {0.0f, -95.0f});
   MakeText(engine, card.Id(), "ContinueHint", "Watch a video to keep going", 44.0f, {0.5f, 1.0f},
            {820.0f, 70.0f}, {0.0f, -200.0f}, palette::kTextDim);
-  engine::Text& seconds = MakeText(engine, card.Id(), "ContinueSeconds", "5", 120.0f, {0.5f, 0.5f}, {300.0f, 150.0f},
-                                   {0.0f, 50.0f}, palette::kAmber);
+  engine::Text& seconds = MakeText(engine, card.Id(), "ContinueSeconds", "5", 120.0f, {0.5f, 1.0f}, {300.0f, 150.0f},
+                                   {0.0f, -300.0f}, palette::kAmber);
   seconds.bold = true;
-  engine::Entity& track = MakeElement(engine, card.Id(), "CountdownTrack", {0.5f, 0.5f}, {700.0f, 18.0f},
-                                      {0.0f, -45.0f});
+  engine::Entity& track = MakeElement(engine, card.Id(), "CountdownTrack", {0.5f, 1.0f}, {700.0f, 18.0f},
+                                      {0.0f, -480.0f});
   auto& trackImage = track.AddComponent<engine::UiImage>();
   trackImage.color = palette::kPanelEdge;
+  trackImage.shape = engine::ImageShape::RoundedRectangle;
+  trackImage.cornerRadius = 9.0f;
   trackImage.raycastTarget = false;
   engine::Entity& bar = MakeElement(engine, track.Id(), "CountdownBar", {0.0f, 0.5f}, {700.0f, 18.0f},
                                     {350.0f, 0.0f});
@@ -209,9 +216,11 @@ void BuildGameUi(engine::Engine& engine) {
   bar.GetComponent<engine::RectTransform>()->anchoredPosition = {0.0f, 0.0f};
   auto& barImage = bar.AddComponent<engine::UiImage>();
   barImage.color = palette::kAmber;
+  barImage.shape = engine::ImageShape::RoundedRectangle;
+  barImage.cornerRadius = 9.0f;
   barImage.raycastTarget = false;
   engine::Button& continueButton = MakeButton(engine, card.Id(), "ContinueButton", "CONTINUE", {0.5f, 0.0f},
-                                              {620.0f, 140.0f}, {0.0f, 250.0f}, palette::kCoral);
+                                              {620.0f, 140.0f}, {0.0f, 260.0f}, palette::kCoral);
   engine::Button& restartButton = MakeButton(engine, card.Id(), "RestartButton", "RESTART", {0.5f, 0.0f},
                                              {620.0f, 110.0f}, {0.0f, 100.0f}, palette::kPanelEdge);
   engine::Animator& continueAnimator = AddContinueAnimator(offer, bar, seconds);

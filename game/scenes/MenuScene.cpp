@@ -19,6 +19,7 @@
 #include "game/flow/ButtonClickSound.h"
 #include "game/flow/DownloadButton.h"
 #include "game/flow/Initializer.h"
+#include "game/flow/IntroductionText.h"
 #include "game/flow/MainMenuUIController.h"
 #include "game/flow/RunResultDisplay.h"
 #include "game/flow/SettingsUIController.h"
@@ -330,10 +331,16 @@ void BuildMenuScene(engine::Engine& engine) {
   best.bold = true;
   menu.topScoreText = &best;
   BuildRunResult(engine, r);
-  menu.introductionTextScore =
-      &MakeText(engine, r, "IntroductionText",
-                "Steer the falling ball left and right. Every landing scores, and landings in a row build combos.",
-                46.0f, kCentre, {900.0f, 180.0f}, {0.0f, 330.0f}, palette::kTextDim);
+  // The first visit says how to steer, in the input mode in force.
+  engine::Text& intro = MakeText(engine, r, "IntroductionText", "", 40.0f, kCentre, {940.0f, 250.0f},
+                                 {0.0f, 325.0f}, palette::kTextDim);
+  menu.introductionTextScore = &intro;
+  auto& introduction = intro.GetEntity().AddComponent<IntroductionText>();
+  introduction.text = &intro;
+  introduction.tiltSteering = "Tilt the phone left or right to steer the falling ball.";
+  introduction.touchSteering = "Hold a finger left or right of the centre to steer the falling ball.";
+  introduction.keySteering = "On a keyboard: the arrow keys, or A and D.";
+  introduction.rest = "Every landing scores, and landings in a row build combos.";
 
   engine::Button& play = MakeButton(engine, r, "PlayButton", "PLAY", kCentre, {kColumn, 200.0f}, {0.0f, 95.0f});
   CaptionOf(play).fontSize = 90.0f;

@@ -70,6 +70,12 @@ inline constexpr float kBallTrailAlpha = 0.07f;
 inline constexpr float kSplashGlowScale = 3.0f;
 inline constexpr float kSplashGlowAlpha = 0.35f;
 
+// Losing the ball shakes the view briefly: a fifth of a unit, dying out
+// over a third of a second (the shrink per frame assumes 60 frames a
+// second), felt rather than seen, and over before the run's end is decided.
+inline constexpr float kLossShakeSeconds = 0.35f;
+inline constexpr float kLossShakeAmount = 0.2f;
+
 // After a watched video the camera glides back up to where the ball was lost.
 inline constexpr float kComeBackSeconds = 1.2f;
 

@@ -1,0 +1,32 @@
+#include "game/world/BallLossShake.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "game/world/BallController.h"
+
+namespace dropshaft {
+
+void BallLossShake::LateUpdate() {
+  // A ball gone since the last frame has been lost: nothing else takes it away.
+  const bool ball = GetEngine().FindObjectOfType<BallController>() != nullptr;
+  if (hadBall_ && !ball) Shake();
+  hadBall_ = ball;
+}
+
+void BallLossShake::Shake() {
+  CameraShake* s = shake.Get();
+  if (s == nullptr) return;
+  engine::Entity& entity = s->GetEntity();
+  if (entity.ActiveSelf()) {
+    // A shake still running: put the view back at rest before the next one
+    // takes its rest position from it.
+    entity.SetActive(false);
+    if (engine::Entity* view = s->camTransform.Get()) view->GetTransform().SetLocalPosition(s->OriginalPos());
+  }
+  s->shakeDuration = duration;
+  s->shakeAmount = amount;
+  s->shakeAmountDecreaseFactor = amountDecrease;
+  entity.SetActive(true);
+}
+
+}  // namespace dropshaft
