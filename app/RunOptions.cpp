@@ -1,5 +1,6 @@
 // The command line. CLI11 is heavy to compile: it stays in this one file.
 #include "app/RunOptions.h"
+#include "game/replay/RunSeeds.h"
 
 #include <CLI/CLI.hpp>
 
@@ -87,6 +88,13 @@ const CLI::Validator UsableFolder(
     },
     "");
 
+// A calendar date written YYYY-MM-DD.
+const CLI::Validator CalendarDate(
+    [](std::string& text) -> std::string {
+      return ParseDate(text) ? "" : "expected a date YYYY-MM-DD, not '" + text + "'";
+    },
+    "");
+
 CLI::Validator OneOf(std::vector<std::string> names) {
   auto validator = CLI::IsMember(std::move(names));
   validator.description("");  // the type name already lists them
@@ -119,7 +127,7 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
   cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
       ->check(PositiveSeconds)
       ->type_name("S");
-  cli.add_flag("--fixed-dt", options.fixedFrameTime, "Every frame lasts exactly 1/60 s");
+  cli.add_flag("--fixed-dt", options.fixedFrameTime, "Every frame lasts exactly 1/60 s (always so: kept for scripts)");
   cli.add_option("--screenshot", options.screenshot, "Save the last frame as a PNG")
       ->check(NonEmptyPath)
       ->type_name("FILE");
@@ -147,6 +155,28 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
       ->check(PositiveWhole)
       ->type_name("N");
   cli.add_flag("--phone", options.phone, "Behave as a phone: the mouse is a finger, tilt where a sensor exists");
+  auto* record = cli.add_option("--record", options.record, "Write the replay of the run to FILE")
+                     ->check(NonEmptyPath)
+                     ->type_name("FILE");
+  auto* replay = cli.add_option("--replay", options.replay,
+                                "Play a replay back: in a window at normal speed, headless as fast as it goes")
+                     ->check(NonEmptyPath)
+                     ->type_name("FILE");
+  auto* verify = cli.add_option("--verify", options.verify,
+                                "Replay FILE headless: exit 0 when it scores what it claims, 1 when not, 2 when unreadable")
+                     ->check(NonEmptyPath)
+                     ->type_name("FILE");
+  auto* daily = cli.add_flag("--daily", options.daily, "Play the daily shaft of today (UTC)");
+  auto* date = cli.add_option("--date", options.date, "Play the daily shaft of this date")
+                   ->check(CalendarDate)
+                   ->type_name("YYYY-MM-DD");
+  // A replay brings its own run: its seed, its settings, its input.
+  for (auto* playback : {replay, verify}) {
+    playback->excludes(record)->excludes(daily)->excludes(date)->excludes(seedOption);
+    playback->excludes(cli.get_option("--autoplay"))->excludes(cli.get_option("--phone"));
+    playback->excludes(cli.get_option("--window"));
+  }
+  replay->excludes(verify);
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -181,6 +211,9 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
     options.windowHeight = size->second;
   }
   if (seedOption->count() > 0) options.seed = seed;
+  if (!options.date.empty()) options.daily = true;
+  // Verifying is headless: nobody watches, and it goes as fast as it can.
+  if (!options.verify.empty()) options.headless = true;
   // The engine log knows no levels below information.
   static const std::map<std::string, engine::LogLevel> levels{{"trace", engine::LogLevel::Info},
                                                               {"debug", engine::LogLevel::Info},

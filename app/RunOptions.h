@@ -19,7 +19,7 @@ struct RunOptions {
   bool headless = false;
   std::optional<int> frames;       // stop after this many frames
   std::optional<double> seconds;   // stop after this much unscaled game time
-  bool fixedFrameTime = false;     // every frame lasts exactly 1/60 s
+  bool fixedFrameTime = false;     // asked for 1/60 s frames, which every run has now
   std::string screenshot;          // PNG of the last frame, when not empty
   std::string dataDir;             // empty: the usual data folder
   std::optional<std::uint64_t> seed;
@@ -34,7 +34,22 @@ struct RunOptions {
   // Behave as a phone: the mouse is a finger (tap and hold), tilt where a
   // sensor exists, no development keys.
   bool phone = false;
+  // Replays: write this run's replay to `record`; play `replay` back (in a
+  // window at normal speed, headless as fast as it goes); replay `verify`
+  // headless and compare it with the score it claims.
+  std::string record;
+  std::string replay;
+  std::string verify;
+  // Play the daily shaft: of today (UTC), or of `date` (YYYY-MM-DD).
+  bool daily = false;
+  std::string date;
 };
+
+// Exit codes of --verify: the replay holds, it does not (or it is from
+// another version of the game), it cannot be read at all.
+inline constexpr int VerifiedExitCode = 0;
+inline constexpr int NotVerifiedExitCode = 1;
+inline constexpr int UnreadableReplayExitCode = 2;
 
 // The outcome of reading the command line. Either `options` holds what to
 // run, or the program ends at once with `exitCode`, after writing `output`

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/DataFolderChoice.h"
+#include "app/RunRecorder.h"
 #include "app/Scenes.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
@@ -24,6 +25,7 @@
 #include "engine/input/InputDevices.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInputBackend.h"
+#include "engine/input/TapeInput.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/prefs/Persistence.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -35,6 +37,9 @@
 #include "engine/render/SdlPainter.h"
 #include "engine/render/SoftwareCanvas.h"
 #include "engine/ui/UiSystem.h"
+#include "game/persistence/Settings.h"
+#include "game/replay/RunSeeds.h"
+#include "game/scenes/GameScene.h"
 #include "game/services/Clients.h"
 #include "game/services/ClientsPump.h"
 #include "game/services/GPGSIds.h"
@@ -82,7 +87,11 @@ struct Session::Parts {
   std::unique_ptr<engine::Painter> painter;
   SDL_Renderer* renderer = nullptr;  // what the painter draws to; none when nothing is drawn
   std::unique_ptr<Autopilot> autopilot;  // the engine's scripted input calls it
+  // Every run goes through it; the engine's scenes call it, so it outlives them.
+  std::unique_ptr<RunRecorder> runs;
+  std::optional<ScopedRunDirector> runsInUse;
   std::unique_ptr<engine::Engine> engine;
+  engine::TapeInput* tape = nullptr;  // the engine's input backend
   std::unique_ptr<engine::AnimationSystem> animation;
   std::unique_ptr<engine::UiSystem> ui;
   std::unique_ptr<engine::RenderSystem> render;
@@ -109,6 +118,7 @@ bool Session::Start() {
   }
   sdlStarted_ = true;
   parts_ = std::make_unique<Parts>();
+  if (!ReadReplay()) return false;
   if (!options_.headless && !OpenWindow()) {
     exitCode_ = NoDisplayExitCode;
     return false;
@@ -124,8 +134,17 @@ bool Session::Start() {
   ConnectApplication();
   ChooseInput();
   AddFrameSystems();
-  RegisterScenes(*parts_->engine);
+  StartRuns();
+  RegisterScenes(*parts_->engine, parts_->runs.get());
   parts_->engine->BootScene(BootSceneIndex);
+  if (replay_) {
+    // The menu's one frame reads the frame read just before the run began;
+    // the game scene is loaded at its end, as it was when it was recorded.
+    std::vector<engine::InputFrame> tape{replay_->lead};
+    tape.insert(tape.end(), replay_->frames.begin(), replay_->frames.end());
+    parts_->tape->Play(std::move(tape));
+    parts_->engine->LoadScene(scenes::kGameSceneIndex);
+  }
   running_ = !ShouldStop();
   return true;
 }
@@ -147,11 +166,19 @@ bool Session::OpenWindow() {
 
 void Session::OpenStoresAndClients() {
   Parts& p = *parts_;
-  p.data = DataFolderChoice::Make(AppName, options_.dataDir);
+  // A replay played back touches nothing of the player's: its stores live
+  // in memory and start from the settings it was recorded with.
+  if (!replay_) p.data = DataFolderChoice::Make(AppName, options_.dataDir);
   const DataFolderChoice& data = p.data;
+  data_ = data.folder;
+  dataWritable_ = data.writable;
   p.prefs = data.folder.empty() ? std::make_unique<engine::PrefsStore>()
                                 : std::make_unique<engine::PrefsStore>(data.folder);
   p.prefsInUse.emplace(*p.prefs);
+  if (replay_) {
+    Settings::SetInputMode(replay_->settings.inputMode);
+    Settings::SetTiltSensivity(replay_->settings.tiltSensitivity);
+  }
 
   services::LocalGameServicesOptions servicesOptions;
   servicesOptions.catalog = GPGSIds::Catalog();
@@ -159,8 +186,8 @@ void Session::OpenStoresAndClients() {
   servicesOptions.signInFails = options_.services == ServicesMode::Offline;
   p.gameServices = std::make_unique<services::LocalGameServices>(std::move(servicesOptions));
   services::LocalRewardedAdsOptions adsOptions;
-  adsOptions.supported = options_.ads != AdsMode::Unsupported;
-  adsOptions.videoFails = options_.ads == AdsMode::Fail;
+  adsOptions.supported = replay_ ? replay_->settings.adsSupported : options_.ads != AdsMode::Unsupported;
+  adsOptions.videoFails = replay_ ? replay_->settings.adsFail : options_.ads == AdsMode::Fail;
   p.rewardedAds = std::make_unique<services::LocalRewardedAds>(adsOptions);
   p.clientsInUse.emplace(p.gameServices.get(), p.rewardedAds.get());
   if (!data.writable) {
@@ -178,14 +205,17 @@ void Session::SeedRandomness() {
 void Session::AssembleEngine() {
   Parts& p = *parts_;
   engine::EngineConfig config;
-  if (options_.headless || options_.fixedFrameTime) config.fixedFrameTime = FixedFrameTime;
+  // Every run is recorded, and a replay must play out as the run did: every
+  // frame lasts exactly 1/60 s of game time, and the generator's job is
+  // always taken in on its first poll, whatever the machine's load. A
+  // window paces the frames at 60 a second; a machine that cannot keep up
+  // plays slower rather than skipping.
+  config.fixedFrameTime = FixedFrameTime;
   config.screenWidth = options_.windowWidth;
   config.screenHeight = options_.windowHeight;
   p.engine = engine::AssembleEngine(config);
   engine::Engine& engine = *p.engine;
-  // A seeded run must give the same game every time: the generator's job
-  // is then always taken in on its first poll, whatever the machine's load.
-  if (options_.seed) engine.Jobs().SetRepeatable(true);
+  engine.Jobs().SetRepeatable(true);
   // Both stores are written by the engine's persistence, and by nothing
   // else of the program.
   engine.Stores().Keep(*p.prefs);
@@ -232,11 +262,13 @@ void Session::ConnectApplication() {
   // unless it is asked to behave as a phone.
   app.SetIsEditor(!options_.phone);
 #endif
+  if (replay_) app.SetIsEditor(replay_->settings.desktopKeys);
 }
 
 // The autopilot, the person at the window, or (headless) nobody.
 void Session::ChooseInput() {
   Parts& p = *parts_;
+  std::unique_ptr<engine::InputBackend> live;
   if (options_.autoplay) {
     p.autopilot = std::make_unique<Autopilot>(Autopilot::Options{
         .seed = static_cast<std::uint32_t>(options_.seed.value_or(1)), .runs = options_.runs});
@@ -244,12 +276,56 @@ void Session::ChooseInput() {
     scripted->SetDriver([pilot = p.autopilot.get()](engine::Engine& e, engine::ScriptedInput& input) {
       pilot->Drive(e, input);
     });
-    p.engine->Devices().SetBackend(std::move(scripted));
+    live = std::move(scripted);
   } else if (p.window) {
-    p.engine->Devices().SetBackend(std::make_unique<engine::SdlInputBackend>());
+    live = std::make_unique<engine::SdlInputBackend>();
   } else {
-    p.engine->Devices().SetBackend(std::make_unique<engine::ScriptedInput>());
+    live = std::make_unique<engine::ScriptedInput>();
   }
+  // Whatever plays, the game reads its input through the tape.
+  auto tape = std::make_unique<engine::TapeInput>(std::move(live));
+  p.tape = tape.get();
+  p.engine->Devices().SetBackend(std::move(tape));
+}
+
+bool Session::ReadReplay() {
+  const std::string& file = !options_.verify.empty() ? options_.verify : options_.replay;
+  if (file.empty()) return true;
+  std::string error;
+  std::string version;
+  replay_ = Replay::ReadFile(file, error, nullptr, &version);
+  if (!version.empty() && version != DROPSHAFT_VERSION) {
+    std::fprintf(stderr, "dropshaft: %s was recorded by dropshaft %s; this is dropshaft %s, which cannot replay it\n",
+                 file.c_str(), version.substr(0, 64).c_str(), DROPSHAFT_VERSION);
+    replay_.reset();
+    exitCode_ = NotVerifiedExitCode;
+    return false;
+  }
+  if (!replay_) {
+    std::fprintf(stderr, "dropshaft: %s is not a replay that can be played: %s\n", file.c_str(), error.c_str());
+    exitCode_ = UnreadableReplayExitCode;
+    return false;
+  }
+  // The camera's view is cut from the screen the run was played on.
+  options_.windowWidth = replay_->settings.screenWidth;
+  options_.windowHeight = replay_->settings.screenHeight;
+  return true;
+}
+
+void Session::StartRuns() {
+  Parts& p = *parts_;
+  RunRecorderOptions o;
+  o.gameVersion = DROPSHAFT_VERSION;
+  o.processSeed = options_.seed;
+  if (options_.daily) o.dailyDate = options_.date.empty() ? FormatDate(TodayUtc()) : options_.date;
+  o.dataFolder = data_;
+  o.dataWritable = dataWritable_;
+  o.recordFile = options_.record;
+  o.replay = replay_;
+  o.adsSupported = p.rewardedAds->IsSupported();
+  o.adsFail = replay_ ? replay_->settings.adsFail : options_.ads == AdsMode::Fail;
+  p.runs = std::make_unique<RunRecorder>(std::move(o), *p.tape);
+  p.runsInUse.emplace(p.runs.get());
 }
 
 void Session::AddFrameSystems() {
@@ -274,6 +350,7 @@ bool Session::ShouldStop() {
   if (parts_->engine->App().QuitRequested()) return true;
   if (options_.frames && frames_ >= *options_.frames) return true;
   if (options_.seconds && engine.Clock().unscaledTime + 1e-6 >= *options_.seconds) return true;
+  if (parts_->runs->ReplayDone()) return true;
   return options_.headless && QuitSignalled();
 }
 
@@ -287,6 +364,7 @@ bool Session::Step() {
     p.window->BeginFrame();
   }
   engine.RunFrame(delta);
+  p.runs->AfterFrame(engine);
   ++frames_;
   running_ = !ShouldStop();
   // The last frame is the one the screenshot shows; a window's picture is
@@ -314,19 +392,36 @@ void Session::SaveScreenshot() {
   }
 }
 
+// The run lines: of the run written to --record, of the run played back,
+// and --verify's verdict.
+void Session::ReportRuns() {
+  const RunRecorder& runs = *parts_->runs;
+  if (runs.RecordedRun()) std::printf("%s\n", runs.RecordedRun()->Line().c_str());
+  if (!replay_) return;
+  const RunResult replayed = runs.ReplayedRun().value_or(RunResult{});
+  std::printf("%s\n", replayed.Line().c_str());
+  if (options_.verify.empty()) return;
+  const bool holds = replayed == replay_->result;
+  std::printf("verify claimed_score=%d replayed_score=%d %s\n", replay_->score, replayed.score,
+              holds ? "verified" : replayed.score == replay_->score ? "mismatch (the run differs)" : "mismatch");
+  if (exitCode_ == 0) exitCode_ = holds ? VerifiedExitCode : NotVerifiedExitCode;
+}
+
 int Session::Finish() {
   if (finished_) return exitCode_;
   finished_ = true;
   running_ = false;
   if (parts_ && parts_->engine) {
     Parts& p = *parts_;
+    p.runs->Finish();
     // A store that cannot be written has said so; the run itself went well.
     p.engine->NotifyQuit();
     engine::Log::Info(fmt::format("Dropshaft ended after {} frames.", frames_));
     if (p.autopilot) {
       std::printf("%s\n", SummaryLine(p.autopilot->Stats(), p.engine->ActiveSceneIndex(), *p.gameServices).c_str());
-      std::fflush(stdout);
     }
+    ReportRuns();
+    std::fflush(stdout);
   }
   parts_.reset();
   if (sdlStarted_) SDL_Quit();

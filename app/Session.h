@@ -1,8 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/RunOptions.h"
+#include "game/replay/Replay.h"
 
 namespace dropshaft {
 
@@ -28,7 +31,10 @@ namespace dropshaft {
 // Exit codes: 0 after a normal end; 1 when the screenshot could not be
 // saved or SDL could not start; NoDisplayExitCode (3) when there is no
 // display to open a window on (one line on stderr says so and how to run
-// headless), so scripts can fall back to a headless run.
+// headless), so scripts can fall back to a headless run. With --verify: 0
+// when the replay plays out as it claims, 1 when it does not or was
+// recorded by another version, 2 when it cannot be read; --replay of a
+// replay that cannot be read exits 2 as well.
 inline constexpr int NoDisplayExitCode = 3;
 
 class Session {
@@ -53,6 +59,7 @@ class Session {
  private:
   struct Parts;
   // The steps of Start, in order.
+  bool ReadReplay();
   bool OpenWindow();
   void OpenStoresAndClients();
   void SeedRandomness();
@@ -61,9 +68,11 @@ class Session {
   void ConnectApplication();
   void ChooseInput();
   void AddFrameSystems();
+  void StartRuns();
   // The steps of Step.
   bool ShouldStop();
   void SaveScreenshot();
+  void ReportRuns();
 
   RunOptions options_;
   std::unique_ptr<Parts> parts_;
@@ -73,6 +82,9 @@ class Session {
   bool finished_ = false;
   int frames_ = 0;
   int exitCode_ = 0;
+  std::optional<Replay> replay_;  // --replay / --verify
+  std::filesystem::path data_;    // the data folder in use; empty: none
+  bool dataWritable_ = false;
 };
 
 }  // namespace dropshaft

@@ -26,6 +26,8 @@ constexpr int kGameScene = 1;
 // A person needs a moment between two presses, and menus fade in.
 constexpr int kFramesBetweenTaps = 45;
 constexpr int kMenuSettleFrames = 40;
+// How long the pause of a run lasts.
+constexpr int kPauseFrames = 90;
 
 struct Span {
   float left;
@@ -53,6 +55,7 @@ void Autopilot::Drive(engine::Engine& engine, engine::ScriptedInput& input) {
     sceneContinues_ = 0;
     ball_ = {};
     targetRowY_.reset();
+    pause_ = Pause::Ahead;
   }
   generatorId_ = generatorId;
   lastScene_ = scene;
@@ -101,6 +104,7 @@ void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input) {
   }
   ball_ = ballId;
 
+  if (TakeAPause(engine, input)) return;
   if (ball != nullptr) {
     Steer(engine, input);
     return;
@@ -226,6 +230,28 @@ bool Autopilot::TapButton(engine::Engine& engine, engine::ScriptedInput& input, 
   input.Tap({screen.x + screen.w / 2.0f, static_cast<float>(engine.ScreenHeight()) - (screen.y + screen.h / 2.0f)});
   tapCooldown_ = kFramesBetweenTaps;
   return true;
+}
+
+bool Autopilot::TakeAPause(engine::Engine& engine, engine::ScriptedInput& input) {
+  switch (pause_) {
+    case Pause::Ahead:
+      if (options_.pauseAtScore <= 0 || stats_.score < options_.pauseAtScore || ball_.IsNone()) return false;
+      if (!TapButton(engine, input, "PauseButton")) return false;
+      ReleaseSteering(input);
+      pause_ = Pause::Paused;
+      pauseFrames_ = kPauseFrames;
+      return true;
+    case Pause::Paused:
+      if (--pauseFrames_ <= 0) pause_ = Pause::Resuming;
+      return true;
+    case Pause::Resuming:
+      // The panel may still be coming in: try until the button takes the tap.
+      if (TapButton(engine, input, "UnpauseButton")) pause_ = Pause::Done;
+      return true;
+    case Pause::Done:
+      return false;
+  }
+  return false;
 }
 
 void Autopilot::ReleaseSteering(engine::ScriptedInput& input) {

@@ -30,8 +30,9 @@ struct AutopilotStats {
 
 // A scripted player that feeds the input layer the way a person would: it
 // presses the menu's play button, steers the ball towards the hole of the
-// row below, takes the continue offer and lets the video play, and presses
-// play again until it has played the runs it was asked for; then it quits.
+// row below, pauses once a run for a moment, takes the continue offer and
+// lets the video play, and presses play again until it has played the runs
+// it was asked for; then it quits.
 //
 // It is a fair player, not a perfect one: it looks at the world only once
 // per frame, as a person looks at the screen, and now and then (drawn from
@@ -46,6 +47,9 @@ class Autopilot {
     std::uint32_t seed = 1;
     int runs = 1;              // quit after this many game runs have ended
     bool signIn = true;        // press the sign-in button at the menu when signed out
+    // Once a run's score reaches this, pause for a moment and resume, as a
+    // person does now and then (0: never).
+    int pauseAtScore = 10;
   };
 
   explicit Autopilot(Options options);
@@ -61,6 +65,8 @@ class Autopilot {
   // interactable; true when it tapped.
   bool TapButton(engine::Engine& engine, engine::ScriptedInput& input, const std::string& name);
   void ReleaseSteering(engine::ScriptedInput& input);
+  // The pause of a run: true while it is under way (nothing else is done).
+  bool TakeAPause(engine::Engine& engine, engine::ScriptedInput& input);
 
   Options options_;
   std::mt19937 random_;
@@ -77,6 +83,9 @@ class Autopilot {
   int tapCooldown_ = 0;              // frames until the next tap may land
   int menuFrames_ = 0;
   bool signInTried_ = false;
+  enum class Pause { Ahead, Paused, Resuming, Done };
+  Pause pause_ = Pause::Ahead;       // this run's pause
+  int pauseFrames_ = 0;
   std::map<std::string, engine::Ref<engine::Entity>> knownButtons_;
 
   // Steering: the row being aimed at, and the player's delay and error for it.

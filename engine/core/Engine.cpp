@@ -292,6 +292,12 @@ void Engine::ProcessSceneLoad() {
     if (e->GetTransform().Parent().IsNone()) MarkDestroyed(*e);
   }
   ProcessDestruction();
+  // A scene starts from nothing of the one before: no part of a fixed step
+  // left over, and subsystems that let go of what it left in them. What
+  // happens in a scene then depends on the scene alone, however long the
+  // one before it ran.
+  fixedAccumulator_ = 0.0;
+  for (FrameHook* h : hooks_) h->BetweenScenes(*this);
   BuildScene(index);
 }
 

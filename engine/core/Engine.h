@@ -59,6 +59,11 @@ class FrameHook {
   virtual void FixedStep(Engine&, float /*step*/) {}
   // Phase 6: advance animators and fire their events.
   virtual void Animate(Engine&) {}
+  // Phase 8, during a scene load: the old scene's entities are gone and the
+  // new scene is not built yet. A subsystem lets go of what the old scene
+  // left in it, so that a scene plays out the same however long the one
+  // before it ran.
+  virtual void BetweenScenes(Engine&) {}
   // Phase 8, after destruction and a scene load: keep what changed.
   virtual void EndOfFrame(Engine&) {}
   // Phase 9: draw the frame.

@@ -11,6 +11,8 @@
 namespace engine {
 
 enum class Key { Escape, Left, Right, A, D, Space, Return, P };
+// How many keys there are (Key values run from 0 to KeyCount - 1).
+inline constexpr int KeyCount = 8;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

@@ -22,6 +22,8 @@ class PhysicsSystem final : public FrameHook {
   PhysicsWorld& World() { return world_; }
 
   void FixedStep(Engine& engine, float step) override;
+  // A new scene gets a world of its own (see PhysicsWorld::StartAfresh).
+  void BetweenScenes(Engine&) override { world_.StartAfresh(); }
 
  private:
   void DispatchContacts(Engine& engine);

@@ -37,6 +37,15 @@ PhysicsWorld::PhysicsWorld()
 
 PhysicsWorld::~PhysicsWorld() = default;
 
+bool PhysicsWorld::StartAfresh() {
+  if (world_->GetBodyCount() != 0 || !tracked_.empty()) return false;
+  const b2Vec2 gravity = world_->GetGravity();
+  world_ = std::make_unique<b2World>(gravity);
+  world_->SetContactListener(listener_.get());
+  listener_->events.clear();
+  return true;
+}
+
 Vector2 PhysicsWorld::Gravity() const { return ToVec(world_->GetGravity()); }
 void PhysicsWorld::SetGravity(Vector2 g) { world_->SetGravity({g.x, g.y}); }
 

@@ -65,6 +65,14 @@ class PhysicsWorld {
   // Filter bits changed for a layer: refresh every fixture.
   void RefreshFilters();
 
+  // Replaces the Box2D world by a new one with the same gravity and layer
+  // matrix, when no body is left in it (a scene load, after the old scene's
+  // entities went). Box2D's pools and proxy ids remember every body a world
+  // ever had, and they decide the order of contacts; a fresh world makes a
+  // scene's physics depend on the scene alone. False, and nothing changes,
+  // while a body remains.
+  bool StartAfresh();
+
  private:
   class Listener;
   std::unique_ptr<b2World> world_;

@@ -7,6 +7,7 @@
 #include "game/flow/PauseController.h"
 #include "game/flow/RunResult.h"
 #include "game/persistence/ScoreController.h"
+#include "game/replay/RunDirector.h"
 #include "game/services/Clients.h"
 #include "game/services/GPGSIds.h"
 #include "game/world/BallController.h"
@@ -16,11 +17,13 @@
 
 namespace dropshaft {
 namespace {
+// A run played back from a replay earns nothing: the player only watches it.
+bool Earns() { return RunDirector::CurrentKind() != RunKind::Watch; }
 void Unlock(const char* achievementId) {
-  if (Clients::HasGameServices()) Clients::GameServices().UnlockAchievement(achievementId);
+  if (Earns() && Clients::HasGameServices()) Clients::GameServices().UnlockAchievement(achievementId);
 }
 void Increment(const char* achievementId) {
-  if (Clients::HasGameServices()) Clients::GameServices().IncrementAchievement(achievementId, 1);
+  if (Earns() && Clients::HasGameServices()) Clients::GameServices().IncrementAchievement(achievementId, 1);
 }
 }  // namespace
 
@@ -145,6 +148,17 @@ void InGameUIController::OnDestroy() {
 // ---- end of a run ----
 
 void InGameUIController::StoreScore(int value) {
+  // The protected best and the leaderboard are the player's own shaft's:
+  // a daily run keeps its date's best apart, a watched replay keeps nothing.
+  switch (RunDirector::CurrentKind()) {
+    case RunKind::Daily:
+      RunDirector::Current()->StoreDailyScore(value);
+      return;
+    case RunKind::Watch:
+      return;
+    case RunKind::Normal:
+      break;
+  }
   ScoreController::SetScore(value, true);
   ScoreController::ReportScore();
 }

@@ -33,7 +33,20 @@ bool LevelGenerator::PlatformsLayer::Contains(engine::EntityId platform) const {
 
 void LevelGenerator::Awake() { Velmora::Singletons::Set(this); }
 
-void LevelGenerator::OnDestroy() { Velmora::Singletons::Remove(this); }
+void LevelGenerator::OnDestroy() {
+  Velmora::Singletons::Remove(this);
+  // A batch still being placed is waited for and let go: its containers are
+  // ours to free, and the next scene may seed the generator the job draws from.
+  if (!generatedResultsProcessed_) {
+    try {
+      genJobHandle_.Complete();
+    } catch (const std::exception&) {
+      // The batch is dropped either way.
+    }
+    DisposeJobContainers();
+    generatedResultsProcessed_ = true;
+  }
+}
 
 void LevelGenerator::Start() {
   heightBetweenPlatforms_ = Velmora::Rangef::Create(1.5f, 3.5f);

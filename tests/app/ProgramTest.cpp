@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunProgram.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/persistence/ScoreController.h"
@@ -27,43 +28,12 @@ extern char** environ;
 
 namespace {
 
+using dropshaft::test::Outcome;
+using dropshaft::test::Lines;
+using dropshaft::test::Quote;
+using dropshaft::test::RunProgram;
 using dropshaft::test::TempFolder;
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::vector<std::string> errLines;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Runs the program with `args` (and `env` assignments in front), capturing
-// both streams into files of `scratch`.
-Outcome RunProgram(const TempFolder& scratch, const std::vector<std::string>& args, const std::string& env = "") {
-  std::string command = env + " " + Quote(DROPSHAFT_PROGRAM);
-  for (const auto& a : args) command += " " + Quote(a);
-  const fs::path out = scratch / "stdout.txt";
-  const fs::path err = scratch / "stderr.txt";
-  command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-  const int status = std::system(command.c_str());
-  Outcome o;
-  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = TempFolder::ReadText(out);
-  o.errLines = Lines(TempFolder::ReadText(err));
-  return o;
-}
 
 // The log's warning and error lines (the log writes to stderr).
 std::vector<std::string> ProblemLines(const Outcome& o) {

@@ -1,0 +1,161 @@
+#include "app/RunRecorder.h"
+
+#include <fmt/format.h>
+
+#include "engine/app/Application.h"
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/input/TapeInput.h"
+#include "game/persistence/Settings.h"
+#include "game/replay/RunSeeds.h"
+#include "game/replay/RunWatcher.h"
+#include "game/scenes/GameScene.h"
+#include "game/scenes/MenuScene.h"
+
+namespace dropshaft {
+
+RunRecorder::RunRecorder(RunRecorderOptions options, engine::TapeInput& tape)
+    : options_(std::move(options)),
+      tape_(tape),
+      shelf_(options_.dataFolder, options_.dataWritable),
+      daily_(options_.dataFolder, options_.dataWritable) {}
+
+void RunRecorder::BeforeBuild(engine::Engine& engine, int buildIndex) {
+  engine_ = &engine;
+  if (active_) EndRun(buildIndex == scenes::kGameSceneIndex ? RunEnd::Restart : RunEnd::Menu);
+  if (buildIndex == scenes::kGameSceneIndex) BeginRun(engine);
+}
+
+void RunRecorder::AfterBuild(engine::Engine& engine, int buildIndex) {
+  if (buildIndex != scenes::kGameSceneIndex || !active_) return;
+  // Last of the scene, so it sees every frame as the others left it.
+  watching_ = engine.CreateEntity("RunWatcher").AddComponent<RunWatcher>().result;
+}
+
+void RunRecorder::BeginRun(engine::Engine& engine) {
+  current_ = Replay{};
+  current_.gameVersion = options_.gameVersion;
+  cliReplay_ = options_.replay && !replayed_;
+  std::optional<Replay> watched;
+  if (cliReplay_) {
+    watched = options_.replay;
+  } else if (watchNext_) {
+    std::string error;
+    watched = shelf_.Best(error);
+    if (watched && !Fits(*watched, engine)) watched.reset();
+    if (!watched) engine::Log::Warning(fmt::format("The best run cannot be watched: {}.", error.empty() ? "it was recorded with other settings" : error));
+  }
+  const bool daily = dailyNext_ || options_.dailyDate ||
+                     (lastKind_ == RunKind::Daily && lastEnd_ == RunEnd::Restart);
+  dailyNext_ = false;
+  watchNext_ = false;
+
+  if (watched) {
+    kind_ = RunKind::Watch;
+    current_.seed = watched->seed;
+    current_.daily = watched->daily;
+    // The --replay tape is playing already, its lead frame read by the menu.
+    if (!cliReplay_) tape_.Play(watched->frames);
+  } else if (daily) {
+    kind_ = RunKind::Daily;
+    current_.daily = DailyDate();
+    current_.seed = RunSeeds::Daily(*ParseDate(*current_.daily));
+  } else {
+    kind_ = RunKind::Normal;
+    current_.seed = options_.processSeed ? RunSeeds::ForRun(*options_.processSeed, normalRuns_) : RunSeeds::Fresh();
+    ++normalRuns_;
+  }
+  RunSeeds::Apply(current_.seed);
+
+  RunSettings& s = current_.settings;
+  s.inputMode = Settings::GetInputMode();
+  s.tiltSensitivity = Settings::GetTiltSensivity();
+  s.desktopKeys = engine.App().IsEditor();
+  s.screenWidth = engine.ScreenWidth();
+  s.screenHeight = engine.ScreenHeight();
+  s.adsSupported = options_.adsSupported;
+  s.adsFail = options_.adsFail;
+  if (kind_ != RunKind::Watch) {
+    current_.lead = tape_.LastFrame();
+    tape_.StartRecording();
+  }
+  watching_.reset();
+  active_ = true;
+}
+
+void RunRecorder::EndRun(RunEnd end) {
+  active_ = false;
+  lastKind_ = kind_;
+  lastEnd_ = end;
+  RunResult result = watching_ ? *watching_ : RunResult{};
+  result.end = end;
+  watching_.reset();
+  if (kind_ == RunKind::Watch) {
+    if (cliReplay_) {
+      replayed_ = result;
+    } else {
+      tape_.StopPlaying();
+    }
+    return;
+  }
+  current_.frames = tape_.StopRecording();
+  current_.score = result.score;
+  current_.result = result;
+  if (kind_ == RunKind::Daily) daily_.Offer(*current_.daily, result.score);
+  shelf_.Keep(current_, kind_ == RunKind::Normal);
+  if (!options_.recordFile.empty()) {
+    std::string error;
+    if (current_.WriteFile(options_.recordFile, error)) {
+      recorded_ = result;
+    } else {
+      engine::Log::Error(fmt::format("The replay could not be written to {}: {}", options_.recordFile.string(), error));
+    }
+  }
+  last_ = std::move(current_);
+  current_ = Replay{};
+}
+
+void RunRecorder::AfterFrame(engine::Engine& engine) {
+  if (!active_ || kind_ != RunKind::Watch) return;
+  const bool stopped = !cliReplay_ && tape_.LiveKeyDown(engine::Key::Escape);
+  if (!tape_.PlaybackEnded() && !stopped) return;
+  EndRun(RunEnd::Cut);
+  if (!cliReplay_) engine.LoadScene(scenes::kMenuSceneIndex);
+}
+
+void RunRecorder::Finish() {
+  if (active_) EndRun(RunEnd::Cut);
+}
+
+void RunRecorder::StoreDailyScore(int score) {
+  if (active_ && kind_ == RunKind::Daily && current_.daily) daily_.Offer(*current_.daily, score);
+}
+
+std::string RunRecorder::DailyDate() const {
+  return options_.dailyDate ? *options_.dailyDate : FormatDate(TodayUtc());
+}
+
+std::optional<int> RunRecorder::DailyBest() const { return daily_.Best(DailyDate()); }
+
+bool RunRecorder::Fits(const Replay& replay, engine::Engine& engine) const {
+  if (replay.gameVersion != options_.gameVersion) return false;
+  RunSettings now;
+  now.inputMode = Settings::GetInputMode();
+  now.tiltSensitivity = Settings::GetTiltSensivity();
+  now.desktopKeys = engine.App().IsEditor();
+  now.screenWidth = engine.ScreenWidth();
+  now.screenHeight = engine.ScreenHeight();
+  now.adsSupported = options_.adsSupported;
+  now.adsFail = options_.adsFail;
+  return replay.settings == now;
+}
+
+std::optional<int> RunRecorder::BestReplayScore() const {
+  std::string error;
+  const auto best = shelf_.Best(error);
+  if (!best || engine_ == nullptr || !Fits(*best, *engine_)) return std::nullopt;
+  return best->score;
+}
+
+}  // namespace dropshaft

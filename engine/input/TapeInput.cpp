@@ -1,0 +1,69 @@
+#include "engine/input/TapeInput.h"
+
+#include <utility>
+
+namespace engine {
+
+TapeInput::TapeInput(std::unique_ptr<InputBackend> live) : live_(std::move(live)) {}
+
+void TapeInput::Poll(Engine& engine, InputState& state) {
+  if (playing_) {
+    if (handOver_) {
+      // The live backend goes on from what it last gave the game (the keys
+      // and fingers it holds), now in a state of its own.
+      handOver_ = false;
+      liveState_ = state;
+    }
+    liveState_.BeginFrame();
+    // The sensor is opened and paced as the game asks, whoever reads it.
+    liveState_.gyro.enabled = state.gyro.enabled;
+    liveState_.gyro.updateInterval = state.gyro.updateInterval;
+    live_->Poll(engine, liveState_);
+    last_ = next_ < tape_.size() ? tape_[next_] : InputFrame{};
+    if (next_ < tape_.size()) ++next_;
+    last_.ApplyTo(state);
+    return;
+  }
+  if (resumeLive_) {
+    // The live backend kept its own picture while the tape played (keys and
+    // fingers it still holds); the game carries on from that one.
+    resumeLive_ = false;
+    liveState_.BeginFrame();
+    InputFrame::Capture(liveState_).ApplyTo(state);
+  }
+  live_->Poll(engine, state);
+  last_ = InputFrame::Capture(state);
+  last_.ApplyTo(state);
+  if (recording_) tape_.push_back(last_);
+}
+
+void TapeInput::StartRecording() {
+  if (playing_) StopPlaying();
+  recording_ = true;
+  tape_.clear();
+  next_ = 0;
+}
+
+std::vector<InputFrame> TapeInput::StopRecording() {
+  if (!recording_) return {};
+  recording_ = false;
+  return std::exchange(tape_, {});
+}
+
+void TapeInput::Play(std::vector<InputFrame> frames) {
+  recording_ = false;
+  playing_ = true;
+  tape_ = std::move(frames);
+  next_ = 0;
+  handOver_ = true;
+}
+
+void TapeInput::StopPlaying() {
+  if (!playing_) return;
+  playing_ = false;
+  resumeLive_ = true;
+  tape_.clear();
+  next_ = 0;
+}
+
+}  // namespace engine

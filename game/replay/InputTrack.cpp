@@ -1,0 +1,258 @@
+#include "game/replay/InputTrack.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include <fmt/format.h>
+
+namespace dropshaft {
+namespace {
+
+using engine::InputFrame;
+using Channel = std::vector<std::int64_t>;
+
+constexpr std::string_view Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr int MaxTokenDigits = 12;  // 60 bits: more than any value or run needs
+// Values beyond this are no input the game can have; it keeps sums far from overflow.
+constexpr std::int64_t MaxMagnitude = std::int64_t{1} << 30;
+
+// One channel: its name, how to read it from a frame, and how to put it back
+// (false when the value cannot be one of this channel's).
+struct ChannelDef {
+  std::string name;
+  std::function<std::int64_t(const InputFrame&)> get;
+  std::function<bool(InputFrame&, std::int64_t)> set;
+};
+
+bool InRange(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; }
+
+const std::vector<ChannelDef>& Channels() {
+  static const std::vector<ChannelDef> channels = [] {
+    constexpr std::int64_t keyMask = (std::int64_t{1} << engine::KeyCount) - 1;
+    constexpr std::int64_t axisMax = static_cast<std::int64_t>(1.0f / InputFrame::AxisStep);
+    std::vector<ChannelDef> c;
+    auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+    c.push_back({"keysDown", [](const InputFrame& f) { return std::int64_t{f.keysDown}; },
+                 [=](InputFrame& f, std::int64_t v) { return InRange(v, 0, keyMask) && (f.keysDown = static_cast<std::uint32_t>(v), true); }});
+    c.push_back({"keysHeld", [](const InputFrame& f) { return std::int64_t{f.keysHeld}; },
+                 [=](InputFrame& f, std::int64_t v) { return InRange(v, 0, keyMask) && (f.keysHeld = static_cast<std::uint32_t>(v), true); }});
+    c.push_back({"axis", [](const InputFrame& f) { return std::int64_t{f.axis}; },
+                 [=](InputFrame& f, std::int64_t v) { return InRange(v, -axisMax, axisMax) && (f.axis = i32(v), true); }});
+    c.push_back({"pointer",
+                 [](const InputFrame& f) {
+                   return std::int64_t{(f.pointerDown ? 1 : 0) | (f.pointerUp ? 2 : 0) | (f.pointerHeld ? 4 : 0)};
+                 },
+                 [](InputFrame& f, std::int64_t v) {
+                   if (!InRange(v, 0, 7)) return false;
+                   f.pointerDown = (v & 1) != 0;
+                   f.pointerUp = (v & 2) != 0;
+                   f.pointerHeld = (v & 4) != 0;
+                   return true;
+                 }});
+    c.push_back({"pointerX", [](const InputFrame& f) { return std::int64_t{f.pointerX}; },
+                 [=](InputFrame& f, std::int64_t v) { return (f.pointerX = i32(v), true); }});
+    c.push_back({"pointerY", [](const InputFrame& f) { return std::int64_t{f.pointerY}; },
+                 [=](InputFrame& f, std::int64_t v) { return (f.pointerY = i32(v), true); }});
+    c.push_back({"touches", [](const InputFrame& f) { return static_cast<std::int64_t>(f.touches.size()); },
+                 [](InputFrame& f, std::int64_t v) {
+                   if (!InRange(v, 0, static_cast<std::int64_t>(InputFrame::MaxTouches))) return false;
+                   f.touches.resize(static_cast<std::size_t>(v));
+                   return true;
+                 }});
+    // Touch fields come after the count, which sizes the list they go into;
+    // a field of a touch the frame does not have must be 0.
+    for (std::size_t t = 0; t < InputFrame::MaxTouches; ++t) {
+      using Field = std::int32_t InputFrame::TouchPoint::*;
+      auto field = [&c, t, i32](const std::string& suffix, Field member, std::int64_t lo, std::int64_t hi) {
+        c.push_back({fmt::format("touch{}.{}", t, suffix),
+                     [t, member](const InputFrame& f) {
+                       return t < f.touches.size() ? std::int64_t{f.touches[t].*member} : std::int64_t{0};
+                     },
+                     [t, member, lo, hi, i32](InputFrame& f, std::int64_t v) {
+                       if (t >= f.touches.size()) return v == 0;
+                       if (!InRange(v, lo, hi)) return false;
+                       f.touches[t].*member = i32(v);
+                       return true;
+                     }});
+      };
+      field("finger", &InputFrame::TouchPoint::fingerId, -MaxMagnitude, MaxMagnitude);
+      c.push_back({fmt::format("touch{}.phase", t),
+                   [t](const InputFrame& f) {
+                     return t < f.touches.size() ? static_cast<std::int64_t>(f.touches[t].phase) : std::int64_t{0};
+                   },
+                   [t](InputFrame& f, std::int64_t v) {
+                     if (t >= f.touches.size()) return v == 0;
+                     if (!InRange(v, 0, 3)) return false;
+                     f.touches[t].phase = static_cast<engine::TouchPhase>(v);
+                     return true;
+                   }});
+      field("x", &InputFrame::TouchPoint::x, -MaxMagnitude, MaxMagnitude);
+      field("y", &InputFrame::TouchPoint::y, -MaxMagnitude, MaxMagnitude);
+    }
+    c.push_back({"gravity", [](const InputFrame& f) { return std::int64_t{f.gravityPresent ? 1 : 0}; },
+                 [](InputFrame& f, std::int64_t v) { return InRange(v, 0, 1) && (f.gravityPresent = v == 1, true); }});
+    c.push_back({"gravityX", [](const InputFrame& f) { return std::int64_t{f.gravityX}; },
+                 [=](InputFrame& f, std::int64_t v) { return (f.gravityX = i32(v), true); }});
+    c.push_back({"gravityY", [](const InputFrame& f) { return std::int64_t{f.gravityY}; },
+                 [=](InputFrame& f, std::int64_t v) { return (f.gravityY = i32(v), true); }});
+    c.push_back({"gravityZ", [](const InputFrame& f) { return std::int64_t{f.gravityZ}; },
+                 [=](InputFrame& f, std::int64_t v) { return (f.gravityZ = i32(v), true); }});
+    return c;
+  }();
+  return channels;
+}
+
+void PutToken(std::string& out, std::uint64_t value) {
+  do {
+    const auto low = static_cast<std::size_t>(value & 31u);
+    value >>= 5u;
+    out.push_back(Digits[value != 0 ? low + 32 : low]);
+  } while (value != 0);
+}
+
+std::uint64_t ZigZag(std::int64_t v) {
+  return v < 0 ? (static_cast<std::uint64_t>(-(v + 1)) << 1u) | 1u : static_cast<std::uint64_t>(v) << 1u;
+}
+std::int64_t UnZigZag(std::uint64_t z) {
+  return (z & 1u) != 0 ? -static_cast<std::int64_t>(z >> 1u) - 1 : static_cast<std::int64_t>(z >> 1u);
+}
+
+std::string EncodeChannel(const Channel& values) {
+  std::string out;
+  std::int64_t previous = 0;
+  std::uint64_t still = 0;
+  auto flush = [&] {
+    if (still > 0) PutToken(out, (still << 1u) | 1u);
+    still = 0;
+  };
+  for (const std::int64_t v : values) {
+    if (v == previous) {
+      ++still;
+      continue;
+    }
+    flush();
+    // Changes are never 0, so zig-zag 1 stands for -1: ZigZag(d) - 1.
+    PutToken(out, (ZigZag(v - previous) - 1) << 1u);
+    previous = v;
+  }
+  flush();
+  return out;
+}
+
+int DigitValue(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '-') return 62;
+  if (c == '_') return 63;
+  return -1;
+}
+
+bool DecodeChannel(const std::string& name, const std::string& text, std::size_t frameCount, Channel& out,
+                   std::string& error) {
+  out.clear();
+  out.reserve(frameCount);
+  std::int64_t value = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::uint64_t token = 0;
+    int digits = 0;
+    for (;;) {
+      if (i >= text.size()) {
+        error = fmt::format("input channel {} ends in the middle of a number", name);
+        return false;
+      }
+      const int d = DigitValue(text[i++]);
+      if (d < 0) {
+        error = fmt::format("input channel {} holds a character that is not a digit", name);
+        return false;
+      }
+      if (++digits > MaxTokenDigits) {
+        error = fmt::format("input channel {} holds a number too long to be a change", name);
+        return false;
+      }
+      token |= static_cast<std::uint64_t>(d & 31) << (5u * static_cast<unsigned>(digits - 1));
+      if ((d & 32) == 0) break;
+    }
+    if ((token & 1u) != 0) {
+      const std::uint64_t frames = token >> 1u;
+      if (frames == 0) {
+        error = fmt::format("input channel {} holds a still of no frames", name);
+        return false;
+      }
+      if (frames > frameCount - out.size()) {
+        error = fmt::format("input channel {} is longer than the track", name);
+        return false;
+      }
+      out.insert(out.end(), static_cast<std::size_t>(frames), value);
+    } else {
+      if (out.size() >= frameCount) {
+        error = fmt::format("input channel {} is longer than the track", name);
+        return false;
+      }
+      value += UnZigZag((token >> 1u) + 1);
+      if (value > MaxMagnitude || value < -MaxMagnitude) {
+        error = fmt::format("input channel {} leaves the range of any input", name);
+        return false;
+      }
+      out.push_back(value);
+    }
+  }
+  if (out.size() != frameCount) {
+    error = fmt::format("input channel {} is shorter than the track", name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> InputTrack::Encode(const std::vector<InputFrame>& frames) {
+  std::map<std::string, std::string> out;
+  Channel values(frames.size());
+  for (const ChannelDef& def : Channels()) {
+    bool any = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      values[i] = def.get(frames[i]);
+      any = any || values[i] != 0;
+    }
+    if (any) out.emplace(def.name, EncodeChannel(values));
+  }
+  return out;
+}
+
+std::optional<std::vector<InputFrame>> InputTrack::Decode(const std::map<std::string, std::string>& channels,
+                                                          std::size_t frameCount, std::string& error) {
+  if (frameCount > MaxFrames) {
+    error = fmt::format("the track is longer than {} frames", MaxFrames);
+    return std::nullopt;
+  }
+  for (const auto& [name, text] : channels) {
+    const auto& defs = Channels();
+    if (std::none_of(defs.begin(), defs.end(), [&](const ChannelDef& d) { return d.name == name; })) {
+      error = fmt::format("there is no input channel called {}", name.substr(0, 40));
+      return std::nullopt;
+    }
+  }
+  std::vector<InputFrame> frames(frameCount);
+  // A fresh frame's gravity reads "down"; on a track every channel starts at 0.
+  for (InputFrame& f : frames) f.gravityY = 0;
+  Channel values;
+  for (const ChannelDef& def : Channels()) {
+    // A channel left out is 0 throughout, which every field of a fresh
+    // frame already is (gravityY was made so above).
+    const auto it = channels.find(def.name);
+    if (it == channels.end()) continue;
+    if (!DecodeChannel(def.name, it->second, frameCount, values, error)) return std::nullopt;
+    for (std::size_t i = 0; i < frameCount; ++i) {
+      if (!def.set(frames[i], values[i])) {
+        error = fmt::format("input channel {} holds a value no input can have at frame {}", def.name, i);
+        return std::nullopt;
+      }
+    }
+  }
+  return frames;
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/InputFrame.h"
+
+namespace dropshaft {
+
+// The input of a run as text, one channel per thing the game reads: every
+// channel is one integer per frame (a key mask, the axis in its steps, a
+// coordinate...), written as the changes from frame to frame.
+//
+// A channel's text is a row of tokens; a token is an unsigned number in
+// base-64 digits (A-Z a-z 0-9 - _ for 0..63), five bits per digit, lowest
+// first, with 32 added to every digit but the last. An even number 2k is a
+// frame whose value changed by -1, +1, -2, +2, ... for k = 0, 1, 2, 3, ...;
+// an odd number 2n+1 is n frames (n at least 1) where the value stays. Every channel
+// starts at 0 and covers exactly as many frames as the track. A channel
+// that is 0 on every frame is left out.
+//
+// Channels: keysDown and keysHeld (bit k for key k: Escape, Left, Right, A,
+// D, Space, Return, P), axis (1/256), pointer (1 down, 2 up, 4 held this
+// frame), pointerX and pointerY (1/4 pixel, y up), touches (how many),
+// touch<i>.finger, touch<i>.phase (0 began, 1 moved, 2 stationary, 3 ended),
+// touch<i>.x and touch<i>.y for i from 0 to 9, gravity (1 when a sensor is
+// present), gravityX, gravityY and gravityZ (1/1024 g).
+class InputTrack {
+ public:
+  // A track may not be longer than this: two hours at 60 frames a second.
+  static constexpr std::size_t MaxFrames = 2 * 60 * 60 * 60;
+
+  static std::map<std::string, std::string> Encode(const std::vector<engine::InputFrame>& frames);
+
+  // The frames of `frameCount` frames held by the channels, or nothing with
+  // `error` saying why (an unknown channel, a bad digit, a channel longer or
+  // shorter than the track, a value no input can have).
+  static std::optional<std::vector<engine::InputFrame>> Decode(const std::map<std::string, std::string>& channels,
+                                                               std::size_t frameCount, std::string& error);
+};
+
+}  // namespace dropshaft

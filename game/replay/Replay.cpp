@@ -1,0 +1,262 @@
+#include "game/replay/Replay.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <fstream>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/prefs/AtomicFile.h"
+#include "game/replay/InputTrack.h"
+
+namespace dropshaft {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view FormatName = "dropshaft-replay";
+constexpr int MinScreenSide = 100;
+constexpr int MaxScreenSide = 16384;
+constexpr std::int64_t MaxCount = std::int64_t{1} << 40;
+
+// A field that breaks the rules; the message names the field.
+struct BadField {
+  std::string message;
+};
+
+[[noreturn]] void Bad(std::string message) { throw BadField{std::move(message)}; }
+
+const Json& Field(const Json& object, const char* name) {
+  const auto it = object.find(name);
+  if (it == object.end()) Bad(fmt::format("the field {} is missing", name));
+  return *it;
+}
+
+std::int64_t Whole(const Json& object, const char* name, std::int64_t lo, std::int64_t hi) {
+  const Json& v = Field(object, name);
+  std::int64_t value = 0;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi)) Bad(fmt::format("{} is out of range", name));
+    value = static_cast<std::int64_t>(u);
+  } else if (v.is_number_integer()) {
+    value = v.get<std::int64_t>();
+  } else {
+    Bad(fmt::format("{} is not a whole number", name));
+  }
+  if (value < lo || value > hi) Bad(fmt::format("{} is out of range", name));
+  return value;
+}
+
+const std::string& Text(const Json& object, const char* name, std::size_t maxLength) {
+  const Json& v = Field(object, name);
+  if (!v.is_string()) Bad(fmt::format("{} is not a text", name));
+  const auto& s = v.get_ref<const std::string&>();
+  if (s.size() > maxLength) Bad(fmt::format("{} is too long", name));
+  return s;
+}
+
+const Json& Object(const Json& object, const char* name) {
+  const Json& v = Field(object, name);
+  if (!v.is_object()) Bad(fmt::format("{} is not an object", name));
+  return v;
+}
+
+bool IsDate(const std::string& s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+std::string AdsName(const RunSettings& s) {
+  if (!s.adsSupported) return "unsupported";
+  return s.adsFail ? "fail" : "local";
+}
+
+std::optional<RunEnd> EndNamed(const std::string& name) {
+  for (RunEnd end : {RunEnd::Menu, RunEnd::Restart, RunEnd::Cut})
+    if (name == RunEndName(end)) return end;
+  return std::nullopt;
+}
+
+Replay Parse(const Json& doc, std::string* versionOut) {
+  if (!doc.is_object()) Bad("the document is not a JSON object");
+  if (Text(doc, "format", 64) != FormatName) Bad("the document is not a replay");
+  Replay r;
+  r.gameVersion = Text(doc, "version", 64);
+  if (versionOut != nullptr) *versionOut = r.gameVersion;
+  if (Whole(doc, "formatVersion", 0, 1000) != Replay::FormatVersion) Bad("the replay's layout is not one this game reads");
+  const Json& seed = Field(doc, "seed");
+  if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<std::int64_t>() >= 0))
+    Bad("seed is not a whole number from 0 to 2^64-1");
+  r.seed = seed.get<std::uint64_t>();
+  if (doc.contains("daily")) {
+    const std::string& date = Text(doc, "daily", 10);
+    if (!IsDate(date)) Bad("daily is not a date YYYY-MM-DD");
+    r.daily = date;
+  }
+  r.score = static_cast<int>(Whole(doc, "score", 0, std::numeric_limits<std::int32_t>::max()));
+
+  const Json& settings = Object(doc, "settings");
+  r.settings.inputMode = static_cast<InputMode>(Whole(settings, "inputMode", 0, 1));
+  r.settings.tiltSensitivity = static_cast<TiltSensivity>(Whole(settings, "tiltSensitivity", 0, 2));
+  const Json& keys = Field(settings, "desktopKeys");
+  if (!keys.is_boolean()) Bad("desktopKeys is not true or false");
+  r.settings.desktopKeys = keys.get<bool>();
+  const Json& screen = Field(settings, "screen");
+  if (!screen.is_array() || screen.size() != 2 || !screen[0].is_number_integer() || !screen[1].is_number_integer())
+    Bad("screen is not [width, height]");
+  const auto w = screen[0].get<std::int64_t>();
+  const auto h = screen[1].get<std::int64_t>();
+  if (w < MinScreenSide || h < MinScreenSide || w > MaxScreenSide || h > MaxScreenSide) Bad("screen is out of range");
+  r.settings.screenWidth = static_cast<int>(w);
+  r.settings.screenHeight = static_cast<int>(h);
+  const std::string& ads = Text(settings, "ads", 16);
+  if (ads != "local" && ads != "unsupported" && ads != "fail") Bad("ads is not local, unsupported or fail");
+  r.settings.adsSupported = ads != "unsupported";
+  r.settings.adsFail = ads == "fail";
+
+  const Json& run = Object(doc, "run");
+  r.result.frames = Whole(run, "frames", 0, static_cast<std::int64_t>(InputTrack::MaxFrames));
+  r.result.rows = Whole(run, "rows", 0, MaxCount);
+  r.result.score = r.score;
+  r.result.combo = static_cast<int>(Whole(run, "combo", 0, std::numeric_limits<std::int32_t>::max()));
+  r.result.lost = static_cast<int>(Whole(run, "lost", 0, std::numeric_limits<std::int32_t>::max()));
+  r.result.continues = static_cast<int>(Whole(run, "continues", 0, std::numeric_limits<std::int32_t>::max()));
+  r.result.pauses = static_cast<int>(Whole(run, "pauses", 0, std::numeric_limits<std::int32_t>::max()));
+  const auto end = EndNamed(Text(run, "end", 16));
+  if (!end) Bad("end is not menu, restart or cut");
+  r.result.end = *end;
+  const std::string& check = Text(run, "check", 16);
+  std::uint64_t checkValue = 0;
+  const auto [ptr, ec] = std::from_chars(check.data(), check.data() + check.size(), checkValue, 16);
+  if (check.size() != 16 || ec != std::errc() || ptr != check.data() + check.size())
+    Bad("check is not 16 hexadecimal digits");
+  r.result.check = checkValue;
+
+  const Json& input = Object(doc, "input");
+  const auto frames = static_cast<std::size_t>(Whole(input, "frames", 1, static_cast<std::int64_t>(InputTrack::MaxFrames) + 1));
+  if (static_cast<std::int64_t>(frames) != r.result.frames + 1)
+    Bad("input.frames is not one more than run.frames (the lead frame and the run's)");
+  const Json& channels = Object(input, "channels");
+  std::map<std::string, std::string> texts;
+  for (const auto& [name, text] : channels.items()) {
+    if (!text.is_string()) Bad("an input channel is not a text");
+    texts.emplace(name, text.get<std::string>());
+  }
+  std::string error;
+  auto track = InputTrack::Decode(texts, frames, error);
+  if (!track) Bad(error);
+  r.lead = track->front();
+  r.frames.assign(std::make_move_iterator(track->begin() + 1), std::make_move_iterator(track->end()));
+  return r;
+}
+
+}  // namespace
+
+std::string RunResult::Line() const {
+  return fmt::format("run frames={} rows={} score={} combo={} lost={} continues={} pauses={} end={} check={:016x}",
+                     frames, rows, score, combo, lost, continues, pauses, RunEndName(end), check);
+}
+
+const char* RunEndName(RunEnd end) {
+  switch (end) {
+    case RunEnd::Menu:
+      return "menu";
+    case RunEnd::Restart:
+      return "restart";
+    case RunEnd::Cut:
+      return "cut";
+  }
+  return "cut";
+}
+
+std::string Replay::ToJson() const {
+  Json doc = Json::object();
+  doc["format"] = FormatName;
+  doc["formatVersion"] = FormatVersion;
+  doc["version"] = gameVersion;
+  doc["seed"] = seed;
+  if (daily) doc["daily"] = *daily;
+  doc["score"] = score;
+  doc["settings"] = {{"inputMode", static_cast<int>(settings.inputMode)},
+                     {"tiltSensitivity", static_cast<int>(settings.tiltSensitivity)},
+                     {"desktopKeys", settings.desktopKeys},
+                     {"screen", {settings.screenWidth, settings.screenHeight}},
+                     {"ads", AdsName(settings)}};
+  doc["run"] = {{"frames", result.frames},       {"rows", result.rows},
+                {"combo", result.combo},         {"lost", result.lost},
+                {"continues", result.continues}, {"pauses", result.pauses},
+                {"end", RunEndName(result.end)}, {"check", fmt::format("{:016x}", result.check)}};
+  std::vector<engine::InputFrame> track;
+  track.reserve(frames.size() + 1);
+  track.push_back(lead);
+  track.insert(track.end(), frames.begin(), frames.end());
+  doc["input"] = {{"frames", track.size()}, {"channels", InputTrack::Encode(track)}};
+  return doc.dump(1) + "\n";
+}
+
+std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error) {
+  return FromJson(text, error, nullptr);
+}
+
+std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error, std::string* versionOut) {
+  if (text.size() > MaxFileBytes) {
+    error = fmt::format("the replay is larger than {} bytes", MaxFileBytes);
+    return std::nullopt;
+  }
+  struct TooDeep {};
+  Json doc;
+  try {
+    doc = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > MaxDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    error = fmt::format("the replay nests deeper than {} levels", MaxDepth);
+    return std::nullopt;
+  } catch (const Json::exception& e) {
+    error = fmt::format("the replay is not valid JSON ({})", e.what());
+    return std::nullopt;
+  }
+  try {
+    return Parse(doc, versionOut);
+  } catch (const BadField& bad) {
+    error = bad.message;
+  } catch (const Json::exception& e) {
+    error = fmt::format("the replay could not be read ({})", e.what());
+  }
+  return std::nullopt;
+}
+
+std::optional<Replay> Replay::ReadFile(const std::filesystem::path& path, std::string& error, bool* missing,
+                                       std::string* versionOut) {
+  if (missing != nullptr) *missing = false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    if (missing != nullptr) *missing = !exists;
+    error = exists ? fmt::format("{} cannot be opened", path.string()) : fmt::format("there is no file {}", path.string());
+    return std::nullopt;
+  }
+  // Read one byte past the limit: a file that has it is too large, whatever
+  // its size said a moment ago.
+  std::string text(MaxFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    error = fmt::format("{} cannot be read", path.string());
+    return std::nullopt;
+  }
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return FromJson(text, error, versionOut);
+}
+
+bool Replay::WriteFile(const std::filesystem::path& path, std::string& error) const {
+  return engine::AtomicFile::Write(path, ToJson(), error);
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/InputFrame.h"
+#include "game/persistence/InputMode.h"
+#include "game/persistence/TiltSensivity.h"
+#include "game/replay/RunResult.h"
+
+namespace dropshaft {
+
+// What shaped a run besides its input and its seed: the settings the game
+// reads while playing, the screen the camera's view is cut from, and how
+// the rewarded-video client behaved.
+struct RunSettings {
+  InputMode inputMode = InputMode::TAP_N_HOLD;
+  TiltSensivity tiltSensitivity = TiltSensivity::MEDIUM;
+  bool desktopKeys = true;  // a desktop run, where the keys steer (Application::IsEditor)
+  int screenWidth = 540;
+  int screenHeight = 960;
+  bool adsSupported = true;
+  bool adsFail = false;
+  bool operator==(const RunSettings&) const = default;
+};
+
+// One recorded run, from the game scene's load to the load that ended it:
+// everything needed to play it again exactly, and what it claims to have
+// scored. The file is a JSON document (see the README for every field).
+struct Replay {
+  // The layout of the document; a file of another layout is refused.
+  static constexpr int FormatVersion = 1;
+  // A file larger than this is not a replay (two hours of input fit easily).
+  static constexpr std::size_t MaxFileBytes = 8u << 20;
+  // Objects and arrays nest no deeper than this.
+  static constexpr int MaxDepth = 8;
+
+  std::string gameVersion;        // the game that recorded it
+  std::uint64_t seed = 0;         // seeds every generator that shapes play
+  std::optional<std::string> daily;  // the date of a daily shaft, YYYY-MM-DD
+  int score = 0;                  // the score as recorded
+  RunSettings settings;
+  RunResult result;               // what the recorded run did (its score is `score`)
+  // The frame read just before the run began, in the scene it began from:
+  // what the survivors of that scene saw last.
+  engine::InputFrame lead;
+  std::vector<engine::InputFrame> frames;  // one per frame of the run
+
+  std::string ToJson() const;
+  // Reads a document; nothing, with `error` (one line), when it is not a
+  // replay of this format or breaks one of its limits.
+  // `versionOut`, when given, gets the recording game's version as soon as
+  // it is read, so a caller can tell a replay of another version from a
+  // damaged file.
+  static std::optional<Replay> FromJson(std::string_view text, std::string& error);
+  static std::optional<Replay> FromJson(std::string_view text, std::string& error, std::string* versionOut);
+
+  // The whole file (at most MaxFileBytes are read), or nothing with `error`;
+  // a missing file sets `missing`.
+  static std::optional<Replay> ReadFile(const std::filesystem::path& path, std::string& error, bool* missing = nullptr,
+                                        std::string* versionOut = nullptr);
+  // Writes the file atomically (a crash leaves the old file or the new one).
+  bool WriteFile(const std::filesystem::path& path, std::string& error) const;
+};
+
+}  // namespace dropshaft

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace dropshaft {
+
+// What kind of run the game scene is playing.
+enum class RunKind {
+  Normal,  // the player's own shaft: feeds the protected best and the leaderboard
+  Daily,   // the shaft of a date: its score goes to that date's own best only
+  Watch,   // a recorded run played back: stores and reports nothing
+};
+
+// Who decides what the next run is and keeps what runs leave behind (the
+// program installs one; tests may install a double). The game asks it what
+// the current run is when a score is stored, and the menu asks it for the
+// daily shaft and the best run's replay. Main thread only.
+//
+// Not owned: whoever installs it keeps it alive until it is replaced or
+// cleared. With none installed every run is Normal and the menu shows no
+// daily shaft and nothing to watch.
+class RunDirector {
+ public:
+  virtual ~RunDirector() = default;
+
+  static RunDirector* Current() { return current_; }
+  static void Use(RunDirector* director) { current_ = director; }
+  // The kind of the run being played; Normal when none is installed.
+  static RunKind CurrentKind() { return current_ != nullptr ? current_->CurrentRun() : RunKind::Normal; }
+
+  virtual RunKind CurrentRun() const = 0;
+  // A daily run's score, stored as that date's best when it beats it.
+  virtual void StoreDailyScore(int score) = 0;
+
+  // ---- the menu ----
+  // The date whose shaft DAILY plays ("YYYY-MM-DD"), and its best so far.
+  virtual std::string DailyDate() const = 0;
+  virtual std::optional<int> DailyBest() const = 0;
+  // The next game scene load plays the daily shaft.
+  virtual void PlayDailyNext() = 0;
+  // Whether the best run's replay can be watched, and its score.
+  virtual std::optional<int> BestReplayScore() const = 0;
+  // The next game scene load plays the best run's replay back.
+  virtual void WatchBestNext() = 0;
+
+ private:
+  static inline RunDirector* current_ = nullptr;
+};
+
+// Installs a director for a scope and puts the previous one back at its end.
+class ScopedRunDirector {
+ public:
+  explicit ScopedRunDirector(RunDirector* director) : previous_(RunDirector::Current()) { RunDirector::Use(director); }
+  ~ScopedRunDirector() { RunDirector::Use(previous_); }
+  ScopedRunDirector(const ScopedRunDirector&) = delete;
+  ScopedRunDirector& operator=(const ScopedRunDirector&) = delete;
+
+ private:
+  RunDirector* previous_;
+};
+
+}  // namespace dropshaft

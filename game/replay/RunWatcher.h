@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/EntityId.h"
+#include "game/replay/RunResult.h"
+
+namespace dropshaft {
+
+// Watches the game scene it is part of and keeps what the run did in
+// `result` (shared with whoever reads it after the scene is gone): rows,
+// score, longest combo, balls lost, continues taken, pauses, frames, and the
+// check that folds the ball's position and the score of every frame.
+//
+// It only reads: nothing it does changes the run. Add it last to a game
+// scene, so that every frame it sees what the other components made of it.
+class RunWatcher : public engine::Component {
+ public:
+  std::shared_ptr<RunResult> result = std::make_shared<RunResult>();
+
+  void LateUpdate() override;
+
+ private:
+  void Fold(std::uint64_t value);
+
+  engine::EntityId ball_{};
+  bool paused_ = false;
+};
+
+}  // namespace dropshaft

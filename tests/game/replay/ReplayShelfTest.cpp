@@ -1,0 +1,109 @@
+#include "game/replay/ReplayShelf.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "game/replay/DailyBests.h"
+#include "support/TempFolder.h"
+
+namespace dropshaft {
+namespace {
+
+using test::TempFolder;
+namespace fs = std::filesystem;
+
+Replay Scoring(int score) {
+  Replay r;
+  r.gameVersion = "1";
+  r.score = score;
+  r.result.score = score;
+  r.frames.resize(2);
+  r.result.frames = 2;
+  return r;
+}
+
+std::size_t FilesIn(const fs::path& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(ReplayShelf, TheBestIsReplacedOnlyByABetterRunAndOutlivesTheProcess) {
+  TempFolder folder;
+  {
+    ReplayShelf shelf(folder.Path(), true);
+    EXPECT_FALSE(shelf.BestScore());
+    shelf.Keep(Scoring(30));
+    shelf.Keep(Scoring(12));
+    shelf.Keep(Scoring(20), /*mayBeBest=*/true);
+    shelf.Keep(Scoring(99), /*mayBeBest=*/false);  // a daily run is never the best
+    EXPECT_EQ(shelf.BestScore(), 30);
+  }
+  ReplayShelf again(folder.Path(), true);
+  EXPECT_EQ(again.BestScore(), 30);
+  std::string error;
+  EXPECT_EQ(Replay::ReadFile(folder / ReplayShelf::LastFileName, error)->score, 99);
+  EXPECT_EQ(again.Best(error)->score, 30);
+}
+
+TEST(ReplayShelf, ADamagedBestIsMovedAsideAndReplaced) {
+  TempFolder folder;
+  TempFolder::WriteText(folder / ReplayShelf::BestFileName, "{\"format\": \"dropshaft-re");
+  ReplayShelf shelf(folder.Path(), true);
+  EXPECT_FALSE(shelf.BestScore());
+  EXPECT_EQ(FilesIn(folder.Path()), 1u);  // the damaged file, under another name
+  EXPECT_FALSE(fs::exists(folder / ReplayShelf::BestFileName));
+  shelf.Keep(Scoring(3));
+  EXPECT_EQ(ReplayShelf(folder.Path(), true).BestScore(), 3);
+}
+
+TEST(ReplayShelf, WithoutAWritableFolderNothingIsWritten) {
+  TempFolder folder;
+  ReplayShelf shelf(folder.Path(), false);
+  shelf.Keep(Scoring(8));
+  EXPECT_EQ(shelf.BestScore(), 8);
+  EXPECT_EQ(FilesIn(folder.Path()), 0u);
+}
+
+TEST(DailyBests, EachDateKeepsItsOwnBest) {
+  TempFolder folder;
+  {
+    DailyBests bests(folder.Path(), true);
+    EXPECT_TRUE(bests.Offer("2026-12-23", 10));
+    EXPECT_FALSE(bests.Offer("2026-12-23", 9));
+    EXPECT_TRUE(bests.Offer("2026-12-24", 4));
+    EXPECT_EQ(bests.Best("2026-12-23"), 10);
+  }
+  DailyBests again(folder.Path(), true);
+  EXPECT_EQ(again.Best("2026-12-23"), 10);
+  EXPECT_EQ(again.Best("2026-12-24"), 4);
+  EXPECT_FALSE(again.Best("2026-12-25"));
+}
+
+TEST(DailyBests, OnlyTheLatestDatesAreKept) {
+  TempFolder folder;
+  DailyBests bests(folder.Path(), true);
+  for (int day = 1; day <= 28; ++day) bests.Offer(fmt::format("2026-01-{:02}", day), day);
+  for (int day = 1; day <= 28; ++day) bests.Offer(fmt::format("2026-02-{:02}", day), day);
+  for (int day = 1; day <= 28; ++day) bests.Offer(fmt::format("2026-03-{:02}", day), day);
+  DailyBests again(folder.Path(), true);
+  EXPECT_FALSE(again.Best("2026-01-01"));
+  EXPECT_EQ(again.Best("2026-03-28"), 28);
+}
+
+TEST(DailyBests, ADamagedFileCountsAsNoneAndIsKept) {
+  const char* damaged[] = {"not json", R"({"best": {"yesterday": 3}})", R"({"best": {"2026-12-23": -4}})",
+                           R"({"best": [1, 2]})"};
+  for (const char* text : damaged) {
+    TempFolder folder;
+    TempFolder::WriteText(folder / DailyBests::FileName, text);
+    DailyBests bests(folder.Path(), true);
+    EXPECT_FALSE(bests.Best("2026-12-23")) << text;
+    EXPECT_EQ(FilesIn(folder.Path()), 1u) << text;
+    EXPECT_FALSE(fs::exists(folder / DailyBests::FileName)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace dropshaft

@@ -1,0 +1,149 @@
+#include "game/replay/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/TempFolder.h"
+
+namespace dropshaft {
+namespace {
+
+using test::TempFolder;
+
+Replay Sample() {
+  Replay r;
+  r.gameVersion = "1.2.3";
+  r.seed = 18446744073709551615ULL;  // the largest seed survives JSON
+  r.daily = "2026-12-23";
+  r.score = 41;
+  r.settings = {.inputMode = InputMode::TILT, .tiltSensitivity = TiltSensivity::HIGH, .desktopKeys = false,
+                .screenWidth = 720, .screenHeight = 1280, .adsSupported = true, .adsFail = true};
+  r.result = {.frames = 3, .rows = 12, .score = 41, .combo = 4, .lost = 2, .continues = 1, .pauses = 1,
+              .end = RunEnd::Restart, .check = 0x0123456789abcdefULL};
+  r.lead.pointerHeld = true;
+  r.frames.resize(3);
+  r.frames[1].axis = -128;
+  r.frames[2].touches.push_back({3, engine::TouchPhase::Moved, 40, 80});
+  return r;
+}
+
+TEST(Replay, ADocumentReadsBackAsItWasWritten) {
+  const Replay r = Sample();
+  std::string error;
+  const auto back = Replay::FromJson(r.ToJson(), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->gameVersion, r.gameVersion);
+  EXPECT_EQ(back->seed, r.seed);
+  EXPECT_EQ(back->daily, r.daily);
+  EXPECT_EQ(back->score, r.score);
+  EXPECT_EQ(back->settings, r.settings);
+  EXPECT_EQ(back->result, r.result);
+  EXPECT_EQ(back->lead, r.lead);
+  EXPECT_EQ(back->frames, r.frames);
+}
+
+TEST(Replay, TheDocumentHasTheFieldsTheReadmeNames) {
+  const auto doc = nlohmann::json::parse(Sample().ToJson());
+  EXPECT_EQ(doc["format"], "dropshaft-replay");
+  EXPECT_EQ(doc["formatVersion"], 1);
+  EXPECT_EQ(doc["version"], "1.2.3");
+  EXPECT_EQ(doc["seed"].get<std::uint64_t>(), 18446744073709551615ULL);
+  EXPECT_EQ(doc["score"], 41);
+  EXPECT_EQ(doc["settings"]["screen"], nlohmann::json::array({720, 1280}));
+  EXPECT_EQ(doc["settings"]["ads"], "fail");
+  EXPECT_EQ(doc["run"]["end"], "restart");
+  EXPECT_EQ(doc["run"]["check"], "0123456789abcdef");
+  EXPECT_EQ(doc["input"]["frames"], 4);  // the lead frame and the run's three
+  EXPECT_TRUE(doc["input"]["channels"].contains("axis"));
+}
+
+// Each case breaks one rule of an otherwise good document.
+TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
+  const auto good = nlohmann::json::parse(Sample().ToJson());
+  const struct {
+    const char* name;
+    std::function<void(nlohmann::json&)> edit;
+  } cases[] = {
+      {"not a replay", [](auto& d) { d["format"] = "something-else"; }},
+      {"another layout", [](auto& d) { d["formatVersion"] = 2; }},
+      {"a negative seed", [](auto& d) { d["seed"] = -1; }},
+      {"a seed that is text", [](auto& d) { d["seed"] = "7"; }},
+      {"a score that is not whole", [](auto& d) { d["score"] = 4.5; }},
+      {"a negative score", [](auto& d) { d["score"] = -3; }},
+      {"no score", [](auto& d) { d.erase("score"); }},
+      {"a daily date off the calendar", [](auto& d) { d["daily"] = "2026-02-30x"; }},
+      {"an input mode that does not exist", [](auto& d) { d["settings"]["inputMode"] = 7; }},
+      {"a tiny screen", [](auto& d) { d["settings"]["screen"] = {10, 10}; }},
+      {"a screen of three sides", [](auto& d) { d["settings"]["screen"] = {540, 960, 1}; }},
+      {"an unknown ads mode", [](auto& d) { d["settings"]["ads"] = "maybe"; }},
+      {"an unknown end", [](auto& d) { d["run"]["end"] = "crash"; }},
+      {"a short check", [](auto& d) { d["run"]["check"] = "abc"; }},
+      {"input shorter than the run", [](auto& d) { d["input"]["frames"] = 3; }},
+      {"a channel that is not text", [](auto& d) { d["input"]["channels"]["axis"] = 5; }},
+      {"a channel too short", [](auto& d) { d["input"]["channels"]["axis"] = "C"; }},
+      {"a run far too long", [](auto& d) {
+         d["run"]["frames"] = 1000000000;
+         d["input"]["frames"] = 1000000001;
+       }},
+  };
+  for (const auto& c : cases) {
+    auto doc = good;
+    c.edit(doc);
+    std::string error;
+    EXPECT_FALSE(Replay::FromJson(doc.dump(), error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
+  }
+}
+
+TEST(Replay, TextThatIsNoDocumentIsRefusedQuickly) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string text = Sample().ToJson();
+  const struct {
+    const char* name;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"empty", "", "not valid JSON"},
+      {"truncated", text.substr(0, text.size() / 2), "not valid JSON"},
+      {"deeply nested", deep, "deeper than"},
+      {"too large", std::string(Replay::MaxFileBytes + 1, ' '), "larger than"},
+      {"a number", "42", "not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Replay::FromJson(c.text, error)) << c.name;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(Replay, TheRecordingVersionIsKnownEvenWhenTheRestIsNotUnderstood) {
+  auto doc = nlohmann::json::parse(Sample().ToJson());
+  doc["formatVersion"] = 9;
+  doc["version"] = "9.0.0";
+  std::string error;
+  std::string version;
+  EXPECT_FALSE(Replay::FromJson(doc.dump(), error, &version));
+  EXPECT_EQ(version, "9.0.0");
+}
+
+TEST(Replay, FilesAreWrittenWholeAndReadWithinTheirLimit) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(Sample().WriteFile(folder / "r.json", error)) << error;
+  const auto back = Replay::ReadFile(folder / "r.json", error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->result, Sample().result);
+
+  bool missing = false;
+  EXPECT_FALSE(Replay::ReadFile(folder / "none.json", error, &missing));
+  EXPECT_TRUE(missing);
+  TempFolder::WriteText(folder / "big.json", std::string(Replay::MaxFileBytes + 100, ' '));
+  EXPECT_FALSE(Replay::ReadFile(folder / "big.json", error, &missing));
+  EXPECT_FALSE(missing);
+  EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace dropshaft
