@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class RewardedAdsListener {
     (void)placementId;
     (void)result;
   }
+
+  // How many clients this listener is added to; a client that is destroyed
+  // lets go of its listeners, so it no longer counts.
+  std::size_t ClientCount() const { return clients_.size(); }
 
  private:
   friend class RewardedAds;

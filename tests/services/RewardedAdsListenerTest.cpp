@@ -70,12 +70,20 @@ TEST(RewardedAdsListener, AListenerMayDestroyItselfInItsHandler) {
 TEST(RewardedAdsListener, ListenerMayOutliveTheClient) {
   Heard heard;
   RecordingAdsListener listener(heard);
+  FakeRewardedAds survivor;
+  survivor.AddListener(&listener);
   {
     FakeRewardedAds ads;
     ads.AddListener(&listener);
+    EXPECT_EQ(listener.ClientCount(), 2u);
   }
-  // Destroying the listener now must not touch the dead client.
-  SUCCEED();
+  // The dead client let go of the listener, so destroying the listener
+  // later never reaches it (under ASan, a use after free if it did); the
+  // living one still delivers.
+  EXPECT_EQ(listener.ClientCount(), 1u);
+  survivor.QueueReady("p");
+  survivor.Update(0);
+  EXPECT_EQ(heard, Heard{"Ready(p)"});
 }
 
 TEST(RewardedAdsListener, OneListenerMayServeTwoClients) {

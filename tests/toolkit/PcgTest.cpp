@@ -9,6 +9,7 @@
 
 #include "engine/base/ArgumentErrors.h"
 #include "toolkit/Pcg.h"
+#include "support/CaseName.h"
 
 namespace {
 using Velmora::Pcg;
@@ -167,7 +168,10 @@ TEST_P(PcgUpperBound, TheLargestOutputsGiveExactlyMax) {
 
 INSTANTIATE_TEST_SUITE_P(AroundTheThreshold, PcgUpperBound,
                          ::testing::Values(TopOutputCase{4294967295u, true}, TopOutputCase{4294967168u, true},
-                                           TopOutputCase{4294967167u, false}, TopOutputCase{4000000000u, false}));
+                                           TopOutputCase{4294967167u, false}, TopOutputCase{4000000000u, false}),
+                         [](const ::testing::TestParamInfo<TopOutputCase>& top) {
+                           return "output_" + std::to_string(top.param.output);
+                         });
 
 TEST(Pcg, DefaultIsOneSharedInstance) { EXPECT_EQ(&Pcg::Default(), &Pcg::Default()); }
 

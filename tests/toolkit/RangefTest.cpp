@@ -8,6 +8,7 @@
 
 #include "engine/base/ArgumentErrors.h"
 #include "toolkit/Rangef.h"
+#include "support/CaseName.h"
 
 namespace {
 using Velmora::Rangef;
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"by half width", [](const Rangef& r) { return r.SplitByHalfWidth(5, 1); }, {R(0, 4), R(6, 10)}},
         SplitCase{"zero width", [](const Rangef& r) { return r.SplitByWidth(5, 0); }, {R(0, 5), R(5, 10)}},
         SplitCase{"zero half width at Max", [](const Rangef& r) { return r.SplitByHalfWidth(10, 0); }, {R(0, 10)}},
-        SplitCase{"width over the left end", [](const Rangef& r) { return r.SplitByWidth(0.5f, 2); }, {R(1.5f, 10)}}));
+        SplitCase{"width over the left end", [](const Rangef& r) { return r.SplitByWidth(0.5f, 2); }, {R(1.5f, 10)}}),
+    testing_support::NamedCase{});
 
 TEST(Rangef, PiecesOfADescendingRangeAreFreshAscendingRanges) {
   const Rangef r = R(10, 0);  // Width -10
@@ -127,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitErrorCase{"NaN point", [](const Rangef& r) { return r.Split(std::nanf("")); },
                        "Position[NaN] must be in range[0 - 10]."},
         SplitErrorCase{"NaN bound", [](const Rangef& r) { return r.Split(2, std::nanf("")); },
-                       "Position[NaN] must be in range[0 - 10]."}));
+                       "Position[NaN] must be in range[0 - 10]."}),
+    testing_support::NamedCase{});
 
 TEST(Rangef, ErrorMessageUsesTheGeneralFormat) {
   try {

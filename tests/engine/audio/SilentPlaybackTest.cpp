@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -48,7 +49,11 @@ TEST_P(SilentPlaybackAtTimeScale, AClipPlaysForItsLengthOfUnscaledTime) {
   EXPECT_EQ(world.Engine().Audio().Device().ActiveVoices(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(PausedNormalAndFast, SilentPlaybackAtTimeScale, ::testing::Values(0.0f, 1.0f, 2.5f));
+INSTANTIATE_TEST_SUITE_P(PausedNormalAndFast, SilentPlaybackAtTimeScale, ::testing::Values(0.0f, 1.0f, 2.5f),
+                         [](const ::testing::TestParamInfo<float>& scale) {
+                           return scale.param == 0.0f ? std::string("paused")
+                                  : scale.param == 1.0f ? std::string("normal") : std::string("fast");
+                         });
 
 TEST_F(SilentPlayback, PlayWhilePlayingRestartsFromTheBeginning) {
   AudioSource& source = NewSource();

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "support/TestWorld.h"
+#include "support/CaseName.h"
 
 namespace {
 using testing_support::TestWorld;
@@ -171,6 +172,7 @@ TEST_F(FrameOrder, TemplateComponentsAwakeAfterTheTemplateHasSetThemUp) {
 }
 
 struct StepCase {
+  const char* name;
   float frameTime;
   float timeScale;
   int frames;
@@ -193,12 +195,13 @@ TEST_P(FixedSteps, CountFollowsScaledTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, FixedSteps,
-                         ::testing::Values(StepCase{0.016f, 1.0f, 10, 10},     // one step a frame
-                                           StepCase{1.0f / 60, 1.0f, 60, 62},  // 1 s holds 62 steps of 16 ms
-                                           StepCase{0.032f, 1.0f, 5, 10},      // two a frame
-                                           StepCase{0.016f, 0.5f, 10, 5},      // half speed
-                                           StepCase{0.016f, 0.0f, 10, 0},      // paused: no steps at all
-                                           StepCase{1.0f, 1.0f, 1, 6}));       // a long frame is capped at 0.1 s
+                         ::testing::Values(StepCase{"one step a frame", 0.016f, 1.0f, 10, 10},
+                                           StepCase{"a second holds 62 steps of 16 ms", 1.0f / 60, 1.0f, 60, 62},
+                                           StepCase{"two a frame", 0.032f, 1.0f, 5, 10},
+                                           StepCase{"half speed", 0.016f, 0.5f, 10, 5},
+                                           StepCase{"paused, no steps at all", 0.016f, 0.0f, 10, 0},
+                                           StepCase{"a long frame is capped at 0.1 s", 1.0f, 1.0f, 1, 6}),
+                         testing_support::NamedCase{});
 
 TEST(Time, DeltaIsScaledAndCappedUnscaledIsNot) {
   TestWorld world(TestWorld::Options{.frameTime = 0.5f});

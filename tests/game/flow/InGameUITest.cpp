@@ -304,7 +304,10 @@ TEST_P(FailedVideoTest, AFailedOrSkippedVideoFadesToTheMenu) {
   ASSERT_TRUE(RunUntil([&] { return env.Engine().ActiveSceneIndex() == 0; }, 60));
 }
 
-INSTANTIATE_TEST_SUITE_P(FailedAndSkipped, FailedVideoTest, ::testing::Values(ShowResult::Failed, ShowResult::Skipped));
+INSTANTIATE_TEST_SUITE_P(FailedAndSkipped, FailedVideoTest, ::testing::Values(ShowResult::Failed, ShowResult::Skipped),
+                         [](const ::testing::TestParamInfo<ShowResult>& result) {
+                           return std::string(result.param == ShowResult::Failed ? "Failed" : "Skipped");
+                         });
 
 TEST_F(InGameFlowTest, AFinishedVideoGlidesBackAndSpawnsAtTheLastBallHeight) {
   env.ads.SetReady(true);

@@ -426,7 +426,11 @@ TEST_P(ScoreCrash, ANewBestScoreSurvivesAKillAFrameAfterTheSave) {
   EXPECT_EQ(ScoreController::Score(), frames == 0 ? 0 : 77);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScoreStore, ScoreCrash, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(ScoreStore, ScoreCrash, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& frames) {
+                           return frames.param == 0 ? std::string("killed_before_the_frame_ends")
+                                                    : std::string("killed_a_frame_later");
+                         });
 
 TEST(ScoreFocusLoss, FocusLossAndPausePersistTheStoreAtOnce) {
   for (const bool viaPause : {false, true}) {

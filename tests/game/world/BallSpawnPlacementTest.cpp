@@ -22,6 +22,7 @@
 #include "toolkit/Pcg.h"
 #include "toolkit/Singletons.h"
 #include "WorldFixture.h"
+#include "support/CaseName.h"
 
 namespace {
 using dropshaft::BallSpawnController;
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The row at 4 lies above the spawner and does not count.
         PlacementCase{"rows above are not landings", 3.0f, 0.0f, 1.0f},
         PlacementCase{"a platform narrower than two margins takes it at its centre", -2.0f, 0.0f, 2.0f},
-        PlacementCase{"no row below leaves it be", -5.0f, 0.0f, std::nullopt}));
+        PlacementCase{"no row below leaves it be", -5.0f, 0.0f, std::nullopt}),
+    testing_support::NamedCase{});
 
 // ------------------------------------------------ the game scene's spawns
 

@@ -12,6 +12,7 @@
 #include "game/world/PlatformsGenerationJob.h"
 #include "toolkit/Pcg.h"
 #include "toolkit/Rangef.h"
+#include "support/CaseName.h"
 
 namespace {
 using dropshaft::PlatformsGenerationJob;
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"hole at the widest a narrow row allows", -1.3f, 1.3f, -0.5f, 1.6f, {{0.8f, 0, 1.0f}}},
         // A row narrower than the narrowest hole stays open: never a slab with no way through.
         RowCase{"hole covers the row", -0.4f, 0.4f, 0.0f, 2.0f, {}},
-        RowCase{"both sides too narrow", -1.0f, 1.0f, 0.0f, 1.0f, {}}));
+        RowCase{"both sides too narrow", -1.0f, 1.0f, 0.0f, 1.0f, {}}),
+    testing_support::NamedCase{});
 
 TEST(PlatformsGenerationJob, ASkippedRowIsLoggedWithItsHeight) {
   PlatformsGenerationJob job = MakeJob(1, 0.0f, -1.0f, 1.0f);

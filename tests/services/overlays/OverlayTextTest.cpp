@@ -5,11 +5,13 @@
 #include <string>
 
 #include "support/RecordingPainter.h"
+#include "support/CaseName.h"
 
 namespace {
 
 // The recording painter measures 0.6 * size per byte: at size 10, 6 px a byte.
 struct FitCase {
+  const char* name;
   const char* text;
   float maxWidth;
   const char* expected;
@@ -27,10 +29,12 @@ TEST_P(FitTextTest, CutsAtACharacterAndEndsWithAnEllipsis) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitTextTest,
-    ::testing::Values(FitCase{"Ada", 18.0f, "Ada"},                             // exactly fits
-                      FitCase{"Grace Hopper", 54.0f, "Grace\xE2\x80\xA6"},      // 5 bytes + 3 for the ellipsis; the space goes
-                      FitCase{"\xC3\x89mile Zola", 48.0f, "\xC3\x89mil\xE2\x80\xA6"},  // a two-byte letter stays whole
-                      FitCase{"\xC3\x89mile", 24.0f, "\xE2\x80\xA6"},          // not even the first letter fits
-                      FitCase{"", 0.0f, ""}));
+    ::testing::Values(FitCase{"exactly fits", "Ada", 18.0f, "Ada"},
+                      // 5 bytes + 3 for the ellipsis; the space goes
+                      FitCase{"cut at a space", "Grace Hopper", 54.0f, "Grace\xE2\x80\xA6"},
+                      FitCase{"a two-byte letter stays whole", "\xC3\x89mile Zola", 48.0f, "\xC3\x89mil\xE2\x80\xA6"},
+                      FitCase{"not even the first letter fits", "\xC3\x89mile", 24.0f, "\xE2\x80\xA6"},
+                      FitCase{"no text", "", 0.0f, ""}),
+    testing_support::NamedCase{});
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "toolkit/extensions/PrimitiveExts.h"
+#include "support/CaseName.h"
 
 namespace {
 using Velmora::PrimitiveExts;
 
 struct RemapCase {
+  const char* name;
   float value, from1, to1, from2, to2;
   bool clamp;
   float expected;
@@ -22,17 +24,18 @@ TEST_P(Remap, MapsLinearlyAndClampsToTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Remap,
-    ::testing::Values(RemapCase{5, 0, 10, 0, 1, true, 0.5f},      //
-                      RemapCase{15, 0, 10, 0, 1, true, 1.0f},     // clamped above
-                      RemapCase{15, 0, 10, 0, 1, false, 1.5f},    // not clamped
-                      RemapCase{-2, -1, 1, -1, 1, true, -1.0f},   // clamped below
-                      RemapCase{0.25f, 0, 1, 10, 20, true, 12.5f},
-                      RemapCase{5, 10, 0, 0, 1, true, 0.5f},      // descending source is fine
+    ::testing::Values(RemapCase{"inside", 5, 0, 10, 0, 1, true, 0.5f},
+                      RemapCase{"clamped above", 15, 0, 10, 0, 1, true, 1.0f},
+                      RemapCase{"not clamped", 15, 0, 10, 0, 1, false, 1.5f},
+                      RemapCase{"clamped below", -2, -1, 1, -1, 1, true, -1.0f},
+                      RemapCase{"into a shifted range", 0.25f, 0, 1, 10, 20, true, 12.5f},
+                      RemapCase{"descending source", 5, 10, 0, 0, 1, true, 0.5f},
                       // A descending target is not reordered: from2 stays the lower bound,
                       // so every result lands on one of its ends.
-                      RemapCase{5, 0, 10, 1, 0, true, 1.0f},
-                      RemapCase{0, 0, 10, 1, 0, true, 0.0f},
-                      RemapCase{5, 0, 10, 1, 0, false, 0.5f}));
+                      RemapCase{"descending target clamps to its upper end", 5, 0, 10, 1, 0, true, 1.0f},
+                      RemapCase{"descending target clamps to its lower end", 0, 0, 10, 1, 0, true, 0.0f},
+                      RemapCase{"descending target not clamped", 5, 0, 10, 1, 0, false, 0.5f}),
+    testing_support::NamedCase{});
 
 TEST(Remap, ZeroWidthSourceGivesNonFiniteUnlessClamped) {
   EXPECT_TRUE(std::isinf(PrimitiveExts::Remap(1, 2, 2, 0, 1, false)));

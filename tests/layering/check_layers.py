@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Checks that the include lines of the source tree point down the floors.
+
+    base -> nothing of ours
+    core -> base
+    the engine's subsystems -> core, base, and subsystems listed before them
+    the assembly -> the whole engine
+    toolkit -> base, plus the few engine pieces listed in TOOLKIT_EXCEPTIONS
+    services -> engine
+    game -> services, toolkit, engine
+    app -> everything
+
+Every file may include its own folder. Prints one line per include that
+points anywhere else, naming the file, the line and the include, and exits
+with 1 if there is any. Usage: check_layers.py [source root]
+"""
+import pathlib
+import re
+import sys
+
+# The engine's subsystems, each above the ones before it: a subsystem may
+# include those listed earlier, never a later one.
+SUBSYSTEMS = ["app", "jobs", "prefs", "audio", "physics", "input", "anim", "render", "ui"]
+
+# The engine pieces the toolkit's own types are built on, beyond engine/base:
+# the music manager plays through an audio source on a component, the
+# viewport reads the camera. One place, on purpose: a new arrow from the
+# toolkit into the engine is a decision, and it is taken here.
+TOOLKIT_EXCEPTIONS = {
+    "toolkit/AudioManager.h": {"engine/audio/AudioClip.h", "engine/audio/AudioSource.h",
+                               "engine/core/Component.h", "engine/core/Ref.h"},
+    "toolkit/AudioManager.cpp": {"engine/core/Engine.h", "engine/core/Entity.h"},
+    "toolkit/Viewport.cpp": {"engine/render/Camera.h"},
+}
+
+ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def floor_of(path):
+    """The floor a file or an include names: 'engine/core', 'toolkit', ..."""
+    parts = pathlib.PurePosixPath(path).parts
+    if parts[0] == "engine" and len(parts) > 2:
+        return "engine/" + parts[1]
+    return parts[0]
+
+
+def allowed(floor):
+    """The floors a file of `floor` may include, besides its own."""
+    engine = {"engine/" + f for f in ENGINE_FOLDERS}
+    if floor == "engine/base":
+        return set()
+    if floor == "engine/core":
+        return {"engine/base"}
+    if floor == "engine/assembly":
+        return engine
+    if floor.startswith("engine/") and floor[len("engine/"):] in SUBSYSTEMS:
+        below = SUBSYSTEMS[:SUBSYSTEMS.index(floor[len("engine/"):])]
+        return {"engine/base", "engine/core"} | {"engine/" + f for f in below}
+    if floor == "toolkit":
+        return {"engine/base"}
+    if floor == "services":
+        return engine
+    if floor == "game":
+        return engine | {"services", "toolkit"}
+    if floor == "app":
+        return engine | {"services", "toolkit", "game"}
+    return None  # not a floor of ours
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
+    faults = []
+    known = {"engine/" + f for f in ENGINE_FOLDERS} | {"toolkit", "services", "game", "app"}
+    for top in ["engine", "toolkit", "services", "game", "app"]:
+        for path in sorted((root / top).rglob("*")):
+            if path.suffix not in {".h", ".hpp", ".cpp", ".cc"}:
+                continue
+            relative = path.relative_to(root).as_posix()
+            floor = floor_of(relative)
+            may = allowed(floor)
+            if may is None:
+                faults.append(f"{relative}: the folder {floor} is on no floor; add it to {pathlib.Path(__file__).name}")
+                continue
+            for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                included = match.group(1)
+                target = floor_of(included)
+                if target not in known:
+                    faults.append(f"{relative}:{number}: includes \"{included}\", which names no folder of ours")
+                    continue
+                if target == floor or target in may:
+                    continue
+                if included in TOOLKIT_EXCEPTIONS.get(relative, set()):
+                    continue
+                faults.append(f"{relative}:{number}: {floor} may not include \"{included}\" ({target})")
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) point up or sideways; see the floors at the top of {pathlib.Path(__file__).name}.")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

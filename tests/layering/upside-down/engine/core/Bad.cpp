@@ -1,0 +1,2 @@
+// A core file that reaches up into a subsystem.
+#include "engine/physics/PhysicsWorld.h"
