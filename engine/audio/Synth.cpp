@@ -38,25 +38,84 @@ class NoiseSource {
   std::uint32_t state_;
 };
 
+// The correction that turns a jump of -2 (a falling edge, at phase 0 of
+// `t`) into a band-limited one: a polynomial step spread over a sample on
+// either side (PolyBLEP). dt is the phase advance per sample.
+double Blep(double t, double dt) {
+  if (t < dt) {
+    const double x = t / dt;
+    return x + x - x * x - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    const double x = (t - 1.0) / dt;
+    return x * x + x + x + 1.0;
+  }
+  return 0.0;
+}
+
+// The same for a corner, where the slope jumps (PolyBLAMP): the integral of
+// the step above, for the triangle's two corners.
+double Blamp(double t, double dt) {
+  if (t < dt) {
+    const double x = t / dt - 1.0;
+    return -x * x * x / 3.0;
+  }
+  if (t > 1.0 - dt) {
+    const double x = (t - 1.0) / dt + 1.0;
+    return x * x * x / 3.0;
+  }
+  return 0.0;
+}
+
+double Wrap(double p) { return p - std::floor(p); }
+
 // One period of each periodic wave at phase p in [0, 1); each starts at 0
-// and rises, so a wave crosses zero upwards once per period.
-float Wave(Waveform wave, double p) {
+// and rises, so a wave crosses zero upwards once per period. dt (the phase
+// advance per sample) rounds off the steps and corners.
+float Wave(Waveform wave, double p, double dt) {
+  dt = std::clamp(dt, 1e-9, 0.5);
   switch (wave) {
     case Waveform::Sine:
       return static_cast<float>(std::sin(2.0 * std::numbers::pi * p));
-    case Waveform::Square:
-      return p < 0.5 ? 1.0f : -1.0f;
-    case Waveform::Triangle:
-      if (p < 0.25) return static_cast<float>(4.0 * p);
-      if (p < 0.75) return static_cast<float>(2.0 - 4.0 * p);
-      return static_cast<float>(4.0 * p - 4.0);
+    case Waveform::Square: {
+      // Up at phase 0, down at phase 0.5.
+      const double v = (p < 0.5 ? 1.0 : -1.0) + Blep(p, dt) - Blep(Wrap(p + 0.5), dt);
+      return static_cast<float>(v);
+    }
+    case Waveform::Triangle: {
+      double v = p < 0.25 ? 4.0 * p : p < 0.75 ? 2.0 - 4.0 * p : 4.0 * p - 4.0;
+      // The slope turns by -8 per period at phase 0.25 and by +8 at 0.75.
+      v += 4.0 * dt * (Blamp(Wrap(p + 0.25), dt) - Blamp(Wrap(p + 0.75), dt));
+      return static_cast<float>(v);
+    }
     case Waveform::Saw:
-      return static_cast<float>(p < 0.5 ? 2.0 * p : 2.0 * p - 2.0);
+      // Rises from 0 to 1, drops to -1 at phase 0.5, rises back to 0.
+      return static_cast<float>((p < 0.5 ? 2.0 * p : 2.0 * p - 2.0) - Blep(Wrap(p + 0.5), dt));
     case Waveform::Noise:
       break;
   }
   return 0.0f;
 }
+
+// Two one-pole low-passes in a row: a soft roll-off with no resonance, so
+// it never rings or overshoots.
+class LowPass {
+ public:
+  explicit LowPass(double cutoffHz)
+      : on_(cutoffHz > 0.0), k_(on_ ? 1.0 - std::exp(-2.0 * std::numbers::pi * cutoffHz / Synth::kSampleRate) : 1.0) {}
+  double operator()(double x) {
+    if (!on_) return x;
+    a_ += k_ * (x - a_);
+    b_ += k_ * (a_ - b_);
+    return b_;
+  }
+
+ private:
+  bool on_;
+  double k_;
+  double a_ = 0.0;
+  double b_ = 0.0;
+};
 
 // Renders `tone` into exactly `count` samples (its duration only shapes the sweep).
 void RenderInto(const Tone& tone, std::size_t count, float* out) {
@@ -68,6 +127,7 @@ void RenderInto(const Tone& tone, std::size_t count, float* out) {
   // The envelope spans first to last sample, so both are exactly 0 when it has an attack and a release.
   const float envelopeLength = static_cast<float>(count - 1) / Synth::kSampleRate;
   NoiseSource noise(tone.seed);
+  LowPass filter(tone.lowPass);
   float held = noise.Next();
   double phase = 0.0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -86,10 +146,13 @@ void RenderInto(const Tone& tone, std::size_t count, float* out) {
       }
       value = held;
     } else {
-      value = Wave(tone.wave, phase);
-      phase += hz / Synth::kSampleRate;
+      const double dt = hz / Synth::kSampleRate;
+      value = Wave(tone.wave, phase, dt);
+      phase += dt;
       phase -= std::floor(phase);
     }
+    // Filtered before the envelope, so a note still starts and ends at 0.
+    value = static_cast<float>(filter(value));
     out[i] = value * tone.amplitude * tone.envelope.LevelAt(static_cast<float>(t), envelopeLength);
   }
 }
@@ -221,6 +284,7 @@ Samples Synth::Sequence(const std::vector<Track>& tracks, float beatsPerMinute, 
       tone.amplitude = track.amplitude * n.velocity;
       tone.envelope = track.envelope;
       tone.seed = track.seed + index;
+      tone.lowPass = track.lowPass;
       if (t_measuring != 0) continue;
       // A note cut by the end still ends at 0: its envelope spans what is kept.
       Samples note(end - begin);
@@ -260,6 +324,7 @@ void Synth::Normalize(Samples& samples, float peak) {
 }
 
 AudioClipPtr Synth::ToClip(std::string name, Samples samples) {
+  if (t_measuring == 0 && Peak(samples) > kMaxPeak) Normalize(samples, kMaxPeak);
   return AudioClip::FromFloat(std::move(name), kSampleRate, 1, std::move(samples));
 }
 

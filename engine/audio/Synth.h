@@ -27,7 +27,10 @@ struct Envelope {
   float LevelAt(float t, float duration) const;
 };
 
-// One synthesised sound.
+// One synthesised sound. The periodic waves are band-limited: the square,
+// saw and triangle have their corners rounded off just enough (polynomial
+// band-limited steps) that their overtones do not fold back below the
+// top of the spectrum as harsh, off-key tones.
 struct Tone {
   Waveform wave = Waveform::Sine;
   // Hz at the start. For noise: how often a new random value is drawn
@@ -39,6 +42,9 @@ struct Tone {
   float amplitude = 0.5f;  // peak level
   Envelope envelope{};
   std::uint32_t seed = 1;  // noise only: the same seed gives the same noise
+  // Hz where a gentle two-pole low-pass starts to soften the wave (0: off):
+  // takes the fizz off noise and the edge off a square.
+  float lowPass = 0.0f;
 };
 
 // One note of a sequence: a MIDI pitch (60 is middle C, 69 the A of 440 Hz)
@@ -56,6 +62,7 @@ struct Track {
   float amplitude = 0.3f;
   std::vector<Note> notes{};
   std::uint32_t seed = 1;  // noise tracks
+  float lowPass = 0.0f;    // as Tone::lowPass, for every note
 };
 
 using Samples = std::vector<float>;
@@ -67,6 +74,9 @@ class Synth {
  public:
   static constexpr int kSampleRate = 44100;
   static constexpr int kRest = -1;
+  // The loudest sample a clip may hold (-1 dBFS): the mixer adds clips up,
+  // and a clip that is already at full scale leaves it no room.
+  static constexpr float kMaxPeak = 0.891f;
 
   // round(duration × 44100) samples. Throws ArgumentOutOfRangeError for a
   // negative or non-finite duration ("duration") or frequency ("frequency").
@@ -94,7 +104,8 @@ class Synth {
   // Scales so the peak is `peak`; silence stays silence.
   static void Normalize(Samples& samples, float peak = 0.9f);
 
-  // A mono 44100 Hz clip of the samples.
+  // A mono 44100 Hz clip of the samples, scaled down if need be so that no
+  // sample exceeds kMaxPeak.
   static AudioClipPtr ToClip(std::string name, Samples samples);
 
   // The clip `recipe` makes (calls of these functions ending in ToClip),

@@ -17,8 +17,11 @@ void AddAudioController(engine::Engine& engine) {
 
   engine::Entity& musicEntity = engine.CreateEntity("MusicAudioSource");
   musicEntity.GetTransform().SetParent(entity.Id(), false);
-  controller.musicAudioSource = &musicEntity.AddComponent<engine::AudioSource>(engine::AudioSourceDef{.playOnAwake = false});
-  // The music sits under the effects, so landings stay easy to hear.
+  // The music sits under the effects, so landings stay easy to hear: its
+  // source plays at 0.6 (nothing in the game sets the music's volume, so
+  // the source's own volume is what the mix gets).
+  controller.musicAudioSource =
+      &musicEntity.AddComponent<engine::AudioSource>(engine::AudioSourceDef{.volume = 0.6f, .playOnAwake = false});
   controller.musicScale = 0.6f;
   controller.music = GameSounds::Music();
 

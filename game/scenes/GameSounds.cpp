@@ -18,50 +18,69 @@ Samples Tones(std::initializer_list<Tone> tones) {
   return out;
 }
 
+// Levels. The mixer adds every sound playing at once, so each clip's peak
+// is set for the mix, not for itself: the music's peak (under the music
+// source's volume) and the two loudest effects that can meet stay below
+// full scale together. Effects sit above the music; the landing, heard
+// most often, is among the softest.
+constexpr float kMusicPeak = 0.55f;  // times the music source's volume of 0.6
+constexpr float kLoudEffectPeak = 0.34f;
+constexpr float kEffectPeak = 0.3f;
+constexpr float kSoftEffectPeak = 0.24f;
+
 engine::AudioClipPtr Spawn() {
   // A soft rising sweep while the ball materialises.
   Samples s = Synth::Render(Tone{Waveform::Sine, 260.0f, 880.0f, 0.45f, 0.5f, Envelope{0.08f, 0.1f, 0.7f, 0.15f}});
   Synth::MixInto(s, Synth::Render(Tone{Waveform::Triangle, 520.0f, 1760.0f, 0.45f, 0.2f, Envelope{0.1f, 0.1f, 0.5f, 0.2f}}));
-  Synth::Normalize(s, 0.7f);
+  Synth::Normalize(s, kEffectPeak);
   return Synth::ToClip("spawn", std::move(s));
 }
 
 engine::AudioClipPtr ColourChange() {
   // Two bright bell-like notes: the shaft has a new colour.
-  Samples s = Tones({Tone{Waveform::Triangle, Synth::MidiToFrequency(88), 0, 0.12f, 0.5f, Envelope{0.003f, 0.05f, 0.4f, 0.06f}},
-                     Tone{Waveform::Triangle, Synth::MidiToFrequency(95), 0, 0.3f, 0.5f, Envelope{0.003f, 0.1f, 0.3f, 0.18f}}});
-  Synth::Normalize(s, 0.6f);
+  Samples s = Tones({Tone{Waveform::Triangle, Synth::MidiToFrequency(88), 0, 0.12f, 0.5f, Envelope{0.004f, 0.05f, 0.4f, 0.06f}},
+                     Tone{Waveform::Triangle, Synth::MidiToFrequency(95), 0, 0.3f, 0.5f, Envelope{0.004f, 0.1f, 0.3f, 0.18f}}});
+  Synth::Normalize(s, kEffectPeak);
   return Synth::ToClip("colour-change", std::move(s));
 }
 
 engine::AudioClipPtr Death() {
-  // A falling buzz over a burst of noise.
-  Samples s = Synth::Render(Tone{Waveform::Square, 420.0f, 70.0f, 0.55f, 0.35f, Envelope{0.005f, 0.2f, 0.5f, 0.3f}});
-  Synth::MixInto(s, Synth::Render(Tone{Waveform::Noise, 6000.0f, 0, 0.3f, 0.3f, Envelope{0.002f, 0.25f, 0.0f, 0.04f}, 7}));
-  Synth::Normalize(s, 0.8f);
+  // A falling, muffled buzz over a soft thud of noise.
+  Samples s = Synth::Render(
+      Tone{Waveform::Saw, 420.0f, 70.0f, 0.55f, 0.35f, Envelope{0.006f, 0.2f, 0.5f, 0.3f}, 1, 2400.0f});
+  Synth::MixInto(s, Synth::Render(
+                        Tone{Waveform::Noise, 6000.0f, 0, 0.3f, 0.3f, Envelope{0.004f, 0.25f, 0.0f, 0.04f}, 7, 2500.0f}));
+  Synth::Normalize(s, kLoudEffectPeak);
   return Synth::ToClip("death", std::move(s));
 }
 
 engine::AudioClipPtr Landing() {
   // Short and round: it plays on every scoring landing, so it must not tire.
-  Samples s = Synth::Render(Tone{Waveform::Triangle, 700.0f, 480.0f, 0.09f, 0.6f, Envelope{0.002f, 0.04f, 0.3f, 0.04f}});
+  Samples s = Synth::Render(
+      Tone{Waveform::Triangle, 700.0f, 480.0f, 0.09f, 0.6f, Envelope{0.003f, 0.04f, 0.3f, 0.045f}, 1, 5000.0f});
+  Synth::Normalize(s, kSoftEffectPeak);
   return Synth::ToClip("landing", std::move(s));
 }
 
 engine::AudioClipPtr Click() {
-  Samples s = Synth::Render(Tone{Waveform::Square, 1400.0f, 900.0f, 0.035f, 0.3f, Envelope{0.001f, 0.01f, 0.5f, 0.015f}});
+  // A soft tick, not a beep: a quick triangle drop with the edge filtered off.
+  Samples s = Synth::Render(
+      Tone{Waveform::Triangle, 1300.0f, 800.0f, 0.04f, 0.3f, Envelope{0.002f, 0.01f, 0.5f, 0.02f}, 1, 4000.0f});
+  Synth::Normalize(s, kSoftEffectPeak);
   return Synth::ToClip("click", std::move(s));
 }
 
 engine::AudioClipPtr RewardJingle() {
-  Track lead{Waveform::Square, Envelope{0.005f, 0.05f, 0.6f, 0.05f}, 0.3f, Synth::ParseNotes("C5:0.5 E5:0.5 G5:0.5 C6:1.5")};
+  Track lead{Waveform::Square, Envelope{0.005f, 0.05f, 0.6f, 0.05f}, 0.3f, Synth::ParseNotes("C5:0.5 E5:0.5 G5:0.5 C6:1.5"),
+             1, 3500.0f};
   Samples s = Synth::Sequence({lead}, 240.0f);
-  Synth::Normalize(s, 0.7f);
+  Synth::Normalize(s, kEffectPeak);
   return Synth::ToClip("reward-jingle", std::move(s));
 }
 
 engine::AudioClipPtr RewardBoing() {
   Samples s = Synth::Render(Tone{Waveform::Sine, 180.0f, 900.0f, 0.35f, 0.6f, Envelope{0.005f, 0.1f, 0.6f, 0.2f}});
+  Synth::Normalize(s, kEffectPeak);
   return Synth::ToClip("reward-boing", std::move(s));
 }
 
@@ -69,6 +88,7 @@ engine::AudioClipPtr RewardWobble() {
   Samples s = Tones({Tone{Waveform::Triangle, 600.0f, 300.0f, 0.12f, 0.5f},
                      Tone{Waveform::Triangle, 300.0f, 600.0f, 0.12f, 0.5f},
                      Tone{Waveform::Triangle, 600.0f, 200.0f, 0.2f, 0.5f, Envelope{0.005f, 0.05f, 0.6f, 0.1f}}});
+  Synth::Normalize(s, kEffectPeak);
   return Synth::ToClip("reward-wobble", std::move(s));
 }
 
@@ -79,7 +99,7 @@ engine::AudioClipPtr NewBest() {
              Synth::ParseNotes("G4:0.5 C5:0.5 E5:0.5 G5:0.5 C6:2")};
   Track under{Waveform::Sine, Envelope{0.02f, 0.2f, 0.6f, 0.3f}, 0.3f, Synth::ParseNotes("r:1 C4:1 G4:2.5")};
   Samples s = Synth::Sequence({lead, under}, 300.0f);
-  Synth::Normalize(s, 0.7f);
+  Synth::Normalize(s, kLoudEffectPeak);
   return Synth::ToClip("new-best", std::move(s));
 }
 
@@ -100,9 +120,10 @@ engine::AudioClipPtr Render(const Piece& piece) {
   lead.notes = Synth::ParseNotes(piece.lead);
   std::string hatText;
   for (int bar = 0; bar < 8; ++bar) hatText += piece.hatsPerBar;
-  Track hats{Waveform::Noise, Envelope{0.001f, 0.04f, 0.0f, 0.01f}, 0.12f, Synth::ParseNotes(hatText), 3};
+  // Soft hats: noise with its fizz filtered off.
+  Track hats{Waveform::Noise, Envelope{0.002f, 0.04f, 0.0f, 0.012f}, 0.12f, Synth::ParseNotes(hatText), 3, 7000.0f};
   Samples s = Synth::Sequence({bass, lead, hats}, piece.beatsPerMinute, 32.0f);
-  Synth::Normalize(s, 0.6f);
+  Synth::Normalize(s, kMusicPeak);
   return Synth::ToClip(piece.name, std::move(s));
 }
 
@@ -111,7 +132,7 @@ engine::AudioClipPtr Descent() {
   return Render(Piece{"music-descent", 112.0f, "A2:2 A2:2 F2:2 F2:2 C3:2 C3:2 G2:2 G2:2 ",
                       "r:1 E4:1 A4:1 C5:1 B4:2 A4:2 r:1 F4:1 A4:1 C5:1 E5:2 D5:2 "
                       "r:1 E4:1 G4:1 C5:1 B4:2 G4:2 r:1 D4:1 G4:1 B4:1 A4:4 ",
-                      Track{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f},
+                      Track{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f, {}, 1, 3000.0f},
                       "r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 "});
 }
 

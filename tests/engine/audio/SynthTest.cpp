@@ -263,3 +263,97 @@ TEST(Synth, ALazyClipKnowsItsLengthAtOnceAndMakesItsSamplesOnceWhenRead) {
 }
 
 }  // namespace
+
+namespace {
+// The level of one frequency in a stretch of samples (Goertzel), as a
+// share of full scale: an independent look at a rendered spectrum.
+double LevelAt(const engine::Samples& s, double hz) {
+  const double w = 2.0 * std::numbers::pi * hz / engine::Synth::kSampleRate;
+  double s1 = 0.0, s2 = 0.0;
+  for (float x : s) {
+    const double s0 = x + 2.0 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return 2.0 * std::sqrt(s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / static_cast<double>(s.size());
+}
+
+// The textbook waves, sampled with no care for the spectrum, as the
+// reference that band-limiting must beat.
+engine::Samples Naive(engine::Waveform wave, double hz, std::size_t n) {
+  engine::Samples s(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double p = std::fmod(hz * static_cast<double>(i) / engine::Synth::kSampleRate, 1.0);
+    switch (wave) {
+      case engine::Waveform::Square: s[i] = p < 0.5 ? 1.0f : -1.0f; break;
+      case engine::Waveform::Saw: s[i] = static_cast<float>(p < 0.5 ? 2 * p : 2 * p - 2); break;
+      default: s[i] = static_cast<float>(p < 0.25 ? 4 * p : p < 0.75 ? 2 - 4 * p : 4 * p - 4); break;
+    }
+  }
+  return s;
+}
+}  // namespace
+
+TEST(Synth, WavesAreBandLimitedSoTheirOvertonesDoNotFoldBack) {
+  using engine::Waveform;
+  // At 3 kHz the 11th overtone (33 kHz) lies past the top of the spectrum
+  // and folds back to 11.1 kHz, the 13th to 5.1 kHz; a clean wave has
+  // nothing there. The harmonics themselves must keep their level.
+  constexpr double kHz = 3000.0;
+  for (const Waveform wave : {Waveform::Square, Waveform::Saw, Waveform::Triangle}) {
+    const engine::Samples ours = Synth::Render({.wave = wave, .frequency = static_cast<float>(kHz), .duration = 1.0f,
+                                                .amplitude = 1.0f, .envelope = {0, 0, 1, 0}});
+    const engine::Samples naive = Naive(wave, kHz, ours.size());
+    for (const double alias : {11100.0, 5100.0}) {
+      EXPECT_LT(LevelAt(ours, alias), 0.5 * LevelAt(naive, alias))
+          << "wave " << static_cast<int>(wave) << ", fold-back at " << alias << " Hz";
+    }
+    EXPECT_NEAR(LevelAt(ours, kHz), LevelAt(naive, kHz), 0.1 * LevelAt(naive, kHz)) << static_cast<int>(wave);
+  }
+}
+
+TEST(Synth, TheLowPassSoftensNoiseAboveItsCutoff) {
+  const engine::Tone white{.wave = engine::Waveform::Noise, .frequency = 0.0f, .duration = 0.5f, .amplitude = 0.5f};
+  engine::Tone soft = white;
+  soft.lowPass = 2000.0f;
+  const engine::Samples a = Synth::Render(white);
+  const engine::Samples b = Synth::Render(soft);
+  double highA = 0.0, highB = 0.0, lowA = 0.0, lowB = 0.0;
+  for (const double hz : {12000.0, 15000.0, 18000.0}) {
+    highA += LevelAt(a, hz);
+    highB += LevelAt(b, hz);
+  }
+  for (const double hz : {200.0, 400.0, 600.0}) {
+    lowA += LevelAt(a, hz);
+    lowB += LevelAt(b, hz);
+  }
+  EXPECT_LT(highB, highA / 10.0) << "the top of the spectrum is 20 dB down or more";
+  EXPECT_GT(lowB, lowA / 2.0) << "the bottom stays";
+}
+
+TEST(Synth, NoClipEverReachesFullScale) {
+  // Tracks at full amplitude stacked on each other, a tone above 1 and a
+  // sweep through the top of the spectrum: whatever the recipe, the clip
+  // stays below full scale.
+  const engine::Track loud{engine::Waveform::Square, {0.001f, 0.0f, 1.0f, 0.001f}, 1.0f,
+                           Synth::ParseNotes("C2:1 C3:1 C4:1 C5:1")};
+  engine::Track saw = loud;
+  saw.wave = engine::Waveform::Saw;
+  std::vector<engine::Samples> recipes{
+      Synth::Sequence({loud, saw, loud}, 240.0f),
+      Synth::Render({.wave = engine::Waveform::Triangle, .duration = 0.2f, .amplitude = 3.0f}),
+      Synth::Render({.wave = engine::Waveform::Square, .frequency = 50.0f, .endFrequency = 20000.0f, .duration = 0.3f,
+                     .amplitude = 1.0f})};
+  for (std::size_t i = 0; i < recipes.size(); ++i) {
+    const auto clip = Synth::ToClip("loud", recipes[i]);
+    float peak = 0.0f;
+    for (float x : clip->FloatSamples()) peak = std::max(peak, std::abs(x));
+    EXPECT_LE(peak, Synth::kMaxPeak) << "recipe " << i;
+    EXPECT_GT(peak, 0.5f) << "scaled down, not silenced, recipe " << i;
+  }
+  // A quiet clip is left as it is.
+  const auto quiet = Synth::ToClip("quiet", Synth::Render({.amplitude = 0.3f}));
+  float peak = 0.0f;
+  for (float x : quiet->FloatSamples()) peak = std::max(peak, std::abs(x));
+  EXPECT_NEAR(peak, 0.3f, 0.01f);
+}
