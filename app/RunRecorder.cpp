@@ -88,9 +88,11 @@ void RunRecorder::EndRun(RunEnd end) {
   active_ = false;
   lastKind_ = kind_;
   lastEnd_ = end;
-  RunResult result = watching_ ? *watching_ : RunResult{};
+  RunReport result = watching_ ? *watching_ : RunReport{};
   result.end = end;
   watching_.reset();
+  engine::Log::Info(fmt::format("{} ended: {}", kind_ == RunKind::Watch ? "The replay" : kind_ == RunKind::Daily ? "The daily run" : "The run",
+                                result.Line()));
   if (kind_ == RunKind::Watch) {
     if (cliReplay_) {
       replayed_ = result;

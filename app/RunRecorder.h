@@ -11,7 +11,7 @@
 #include "game/replay/Replay.h"
 #include "game/replay/ReplayShelf.h"
 #include "game/replay/RunDirector.h"
-#include "game/replay/RunResult.h"
+#include "game/replay/RunReport.h"
 
 namespace engine {
 class Engine;
@@ -65,9 +65,9 @@ class RunRecorder final : public RunDirector, public SceneObserver {
 
   // The --replay run has ended; its result, once it has.
   bool ReplayDone() const { return replayed_.has_value(); }
-  const std::optional<RunResult>& ReplayedRun() const { return replayed_; }
+  const std::optional<RunReport>& ReplayedRun() const { return replayed_; }
   // The last run written to the --record file.
-  const std::optional<RunResult>& RecordedRun() const { return recorded_; }
+  const std::optional<RunReport>& RecordedRun() const { return recorded_; }
   // The last run's replay (tests).
   const std::optional<Replay>& LastReplay() const { return last_; }
 
@@ -103,9 +103,9 @@ class RunRecorder final : public RunDirector, public SceneObserver {
   RunEnd lastEnd_ = RunEnd::Cut;
 
   Replay current_;                       // the run being recorded: all but its input and result
-  std::shared_ptr<RunResult> watching_;  // the RunWatcher's result
-  std::optional<RunResult> replayed_;
-  std::optional<RunResult> recorded_;
+  std::shared_ptr<RunReport> watching_;  // the RunWatcher's result
+  std::optional<RunReport> replayed_;
+  std::optional<RunReport> recorded_;
   std::optional<Replay> last_;
 };
 

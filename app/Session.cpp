@@ -398,7 +398,7 @@ void Session::ReportRuns() {
   const RunRecorder& runs = *parts_->runs;
   if (runs.RecordedRun()) std::printf("%s\n", runs.RecordedRun()->Line().c_str());
   if (!replay_) return;
-  const RunResult replayed = runs.ReplayedRun().value_or(RunResult{});
+  const RunReport replayed = runs.ReplayedRun().value_or(RunReport{});
   std::printf("%s\n", replayed.Line().c_str());
   if (options_.verify.empty()) return;
   const bool holds = replayed == replay_->result;

@@ -180,7 +180,9 @@ void InGameUIController::ShowContinue() {
   // The running combo is closed only after storing, so its points are
   // counted up on screen but not stored by this end of the run.
   StoreScore(score + scoreToAdd);
-  RunResult::Stored(score + scoreToAdd);
+  // The menu tells of the player's own runs; a daily run has its own best,
+  // a watched replay is no run of the player's.
+  if (RunDirector::CurrentKind() == RunKind::Normal) RunResult::Stored(score + scoreToAdd);
   EndCombo();
   if (CanWatchAd())
     StartRoutine(ContinueTimer());

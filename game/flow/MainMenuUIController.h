@@ -47,8 +47,12 @@ class MainMenuUIController : public engine::Component {
   void Start() override;
   void Update() override;
 
- private:
+  // What the play button does (the other ways into a run use it too): the
+  // play button takes no further clicks, the screen fades out and the game
+  // scene loads.
   void OnPlay();
+
+ private:
   // Polls the fade at once and then once per frame; when it reports
   // "FadeOutCompleted", mode 0 loads the game scene and any other mode quits.
   engine::Routine WaitForFadeOutCompleted(int mode);

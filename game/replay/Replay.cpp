@@ -157,7 +157,7 @@ Replay Parse(const Json& doc, std::string* versionOut) {
 
 }  // namespace
 
-std::string RunResult::Line() const {
+std::string RunReport::Line() const {
   return fmt::format("run frames={} rows={} score={} combo={} lost={} continues={} pauses={} end={} check={:016x}",
                      frames, rows, score, combo, lost, continues, pauses, RunEndName(end), check);
 }

@@ -11,7 +11,7 @@
 #include "engine/input/InputFrame.h"
 #include "game/persistence/InputMode.h"
 #include "game/persistence/TiltSensivity.h"
-#include "game/replay/RunResult.h"
+#include "game/replay/RunReport.h"
 
 namespace dropshaft {
 
@@ -45,7 +45,7 @@ struct Replay {
   std::optional<std::string> daily;  // the date of a daily shaft, YYYY-MM-DD
   int score = 0;                  // the score as recorded
   RunSettings settings;
-  RunResult result;               // what the recorded run did (its score is `score`)
+  RunReport result;               // what the recorded run did (its score is `score`)
   // The frame read just before the run began, in the scene it began from:
   // what the survivors of that scene saw last.
   engine::InputFrame lead;

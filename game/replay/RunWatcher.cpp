@@ -26,7 +26,7 @@ void RunWatcher::Fold(std::uint64_t value) {
 
 void RunWatcher::LateUpdate() {
   const engine::Engine& engine = GetEngine();
-  RunResult& r = *result;
+  RunReport& r = *result;
   ++r.frames;
   if (const auto* generator = engine.FindObjectOfType<LevelGenerator>()) r.rows = generator->PlatformLayersGenerated();
   if (const auto* ui = engine.FindObjectOfType<InGameUIController>()) {

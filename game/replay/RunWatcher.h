@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/EntityId.h"
-#include "game/replay/RunResult.h"
+#include "game/replay/RunReport.h"
 
 namespace dropshaft {
 
@@ -17,7 +17,7 @@ namespace dropshaft {
 // scene, so that every frame it sees what the other components made of it.
 class RunWatcher : public engine::Component {
  public:
-  std::shared_ptr<RunResult> result = std::make_shared<RunResult>();
+  std::shared_ptr<RunReport> result = std::make_shared<RunReport>();
 
   void LateUpdate() override;
 

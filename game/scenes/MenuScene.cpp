@@ -1,5 +1,7 @@
 #include "game/scenes/MenuScene.h"
 
+#include "game/scenes/MenuRunChoices.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -342,10 +344,15 @@ void BuildMenuScene(engine::Engine& engine) {
   introduction.keySteering = "On a keyboard: the arrow keys, or A and D.";
   introduction.rest = "Every landing scores, and landings in a row build combos.";
 
-  engine::Button& play = MakeButton(engine, r, "PlayButton", "PLAY", kCentre, {kColumn, 200.0f}, {0.0f, 95.0f});
+  // PLAY and DAILY share the row, PLAY on the left.
+  constexpr float kPlayRowY = 95.0f;
+  constexpr float kHalfColumn = kColumn / 2 - 10.0f;
+  engine::Button& play = MakeButton(engine, r, "PlayButton", "PLAY", kCentre, {kHalfColumn, 200.0f},
+                                    {-(kColumn / 4 + 5.0f), kPlayRowY});
   CaptionOf(play).fontSize = 90.0f;
   CaptionOf(play).color = palette::kBackground;
   menu.playButton = &play;
+  BuildRunChoices(engine, r, menu, kPlayRowY, kHalfColumn, 490.0f);
 
   engine::Button& settingsButton = MakeButton(engine, r, "SettingsButton", "SETTINGS", kCentre, {kColumn, 120.0f},
                                               {0.0f, -85.0f}, palette::kPanelEdge);

@@ -27,6 +27,7 @@
 #include "game/persistence/InputMode.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
+#include "game/replay/RunDirector.h"
 #include "game/scenes/UiKit.h"
 #include "game/services/Clients.h"
 #include "game/services/ClientsPump.h"
@@ -305,5 +306,56 @@ INSTANTIATE_TEST_SUITE_P(ScreenSizes, MenuSceneLook,
                          [](const auto& sizes) {
                            return std::to_string(sizes.param.first) + "x" + std::to_string(sizes.param.second);
                          });
+
+// A director that answers as told and remembers what the menu asked for.
+class TellingDirector final : public dropshaft::RunDirector {
+ public:
+  dropshaft::RunKind CurrentRun() const override { return dropshaft::RunKind::Normal; }
+  void StoreDailyScore(int) override {}
+  std::string DailyDate() const override { return "2026-12-23"; }
+  std::optional<int> DailyBest() const override { return dailyBest; }
+  void PlayDailyNext() override { ++dailyAsked; }
+  std::optional<int> BestReplayScore() const override { return bestReplay; }
+  void WatchBestNext() override { ++watchAsked; }
+
+  std::optional<int> dailyBest;
+  std::optional<int> bestReplay;
+  int dailyAsked = 0;
+  int watchAsked = 0;
+};
+
+TEST_F(MenuSceneTest, WithoutADirectorThereIsNoDailyShaftAndNothingToWatch) {
+  Boot();
+  EXPECT_FALSE(Named("DailyButton").ActiveInHierarchy());
+  EXPECT_FALSE(Named("WatchBestButton").ActiveInHierarchy());
+  EXPECT_TRUE(Named("PlayButton").ActiveInHierarchy());
+}
+
+TEST_F(MenuSceneTest, DailyShowsTheDatesBestAndStartsTheDailyRunAsPlayDoes) {
+  TellingDirector director;
+  director.dailyBest = 12;
+  dropshaft::ScopedRunDirector use(&director);
+  Boot();
+  EXPECT_EQ(Get<engine::Text>("DailyBestText").text, "BEST 12");
+  EXPECT_FALSE(Named("WatchBestButton").ActiveInHierarchy()) << "no best replay to watch";
+  Tap("DailyButton");
+  Tap("DailyButton");  // a second press during the fade changes nothing
+  EXPECT_EQ(director.dailyAsked, 1);
+  EXPECT_TRUE(Get<engine::Animator>("Fade").IsInState("FadingOut"));
+  ASSERT_TRUE(RunUntil([&] { return E().ActiveSceneIndex() == 1; }));
+}
+
+TEST_F(MenuSceneTest, WatchBestIsShownBesideTheBestWhenThereIsAReplayAndPlaysIt) {
+  TellingDirector director;
+  director.bestReplay = 30;
+  dropshaft::ScopedRunDirector use(&director);
+  Boot();
+  EXPECT_EQ(Get<engine::Text>("DailyBestText").text, "TODAY'S SHAFT");
+  ASSERT_TRUE(Named("WatchBestButton").ActiveInHierarchy());
+  Tap("WatchBestButton");
+  EXPECT_EQ(director.watchAsked, 1);
+  EXPECT_EQ(director.dailyAsked, 0);
+  ASSERT_TRUE(RunUntil([&] { return E().ActiveSceneIndex() == 1; }));
+}
 
 }  // namespace

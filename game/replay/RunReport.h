@@ -13,7 +13,7 @@ enum class RunEnd { Menu, Restart, Cut };
 // gives the same result; `check` folds the ball's path and the score of
 // every frame into one number, so two runs that differ anywhere that
 // matters differ there.
-struct RunResult {
+struct RunReport {
   std::int64_t frames = 0;
   std::int64_t rows = 0;       // platform rows generated
   int score = 0;
@@ -23,7 +23,7 @@ struct RunResult {
   int pauses = 0;
   RunEnd end = RunEnd::Cut;
   std::uint64_t check = 0;
-  bool operator==(const RunResult&) const = default;
+  bool operator==(const RunReport&) const = default;
 
   // "run frames=… rows=… score=… combo=… lost=… continues=… pauses=… end=… check=…"
   std::string Line() const;
