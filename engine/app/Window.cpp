@@ -51,9 +51,19 @@ Window::OpenResult Window::Open(const WindowSettings& settings) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return {nullptr, error};
   }
+  // SDL's software renderer shows its picture through the window's own
+  // framebuffer, unless SDL decides to copy it through OpenGL, which on a
+  // machine whose OpenGL is itself a software rasteriser doubled the cost
+  // of presenting. Whoever set the hint keeps their choice.
+  auto presentNatively = [] { SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT); };
+  if (const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER); wanted != nullptr && SDL_strcasecmp(wanted, "software") == 0)
+    presentNatively();
   // Vertical sync stays off: the frame pacer keeps the frame rate.
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) {
+    presentNatively();
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (renderer == nullptr) {
     std::string error = SDL_GetError();
     SDL_DestroyWindow(window);

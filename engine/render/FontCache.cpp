@@ -25,6 +25,7 @@ std::size_t FontCache::KeyHash::operator()(const Key& k) const {
   std::size_t h = std::hash<std::string>{}(k.text);
   h ^= std::hash<const void*>{}(k.renderer) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   h ^= std::hash<int>{}(k.size) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  h ^= std::hash<std::uint32_t>{}(k.rgb) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   return h;
 }
 
@@ -82,16 +83,19 @@ TTF_Font* FontCache::FontAt(int pixelSize) {
   return font;
 }
 
-FontCache::TextTexture FontCache::Get(SDL_Renderer* renderer, std::string_view utf8, int pixelSize) {
+FontCache::TextTexture FontCache::Get(SDL_Renderer* renderer, std::string_view utf8, int pixelSize,
+                                      std::uint32_t rgb) {
   if (utf8.empty() || pixelSize <= 0 || renderer == nullptr) return {};
-  Key key{renderer, pixelSize, std::string(utf8)};
+  rgb &= 0xFFFFFFu;
+  Key key{renderer, pixelSize, rgb, std::string(utf8)};
   if (auto it = index_.find(key); it != index_.end()) {
     entries_.splice(entries_.begin(), entries_, it->second);
     return it->second->value;
   }
   TTF_Font* font = FontAt(pixelSize);
   if (font == nullptr) return {};
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), SDL_Color{255, 255, 255, 255});
+  const SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), color);
   if (surface == nullptr) return {};
   TextTexture value{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h};
   SDL_FreeSurface(surface);

@@ -41,15 +41,19 @@ class FontCache {
 
   const std::string& Path() const { return path_; }
 
-  // A white texture of `utf8` at `pixelSize` (tint it with colour mods), and
-  // its size in pixels; nullptr for empty text or text SDL_ttf cannot
-  // render. The texture belongs to the cache.
+  // A texture of `utf8` at `pixelSize` in the colour `rgb` (0xRRGGBB; its
+  // alpha is the glyphs' coverage, so fade it with an alpha mod), and its
+  // size in pixels; nullptr for empty text or text SDL_ttf cannot render.
+  // The colour is in the pixels rather than a colour mod because SDL's
+  // software renderer blends a colour-modded texture on a slow path: in the
+  // menu that was half of a frame. Captions keep their colours, so each
+  // string is rendered about once. The texture belongs to the cache.
   struct TextTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
   };
-  TextTexture Get(SDL_Renderer* renderer, std::string_view utf8, int pixelSize);
+  TextTexture Get(SDL_Renderer* renderer, std::string_view utf8, int pixelSize, std::uint32_t rgb = 0xFFFFFF);
   // Width and height of `utf8` at `pixelSize` without rendering it.
   std::pair<int, int> Measure(std::string_view utf8, int pixelSize);
 
@@ -65,6 +69,7 @@ class FontCache {
   struct Key {
     SDL_Renderer* renderer;
     int size;
+    std::uint32_t rgb;
     std::string text;
     bool operator==(const Key&) const = default;
   };

@@ -372,12 +372,13 @@ void SdlPainter::DrawImagePart(const std::shared_ptr<const Image>& image, const 
 
 void SdlPainter::DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) {
   if (fonts_ == nullptr || utf8.empty() || size <= 0.0f || color.a <= 0.0f) return;
-  const FontCache::TextTexture t = fonts_->Get(renderer_, utf8, static_cast<int>(std::lround(size)));
+  const std::uint32_t rgb = (std::uint32_t{Channel(color.r)} << 16) | (std::uint32_t{Channel(color.g)} << 8) |
+                            std::uint32_t{Channel(color.b)};
+  const FontCache::TextTexture t = fonts_->Get(renderer_, utf8, static_cast<int>(std::lround(size)), rgb);
   if (t.texture == nullptr) return;
   float x = position.x;
   if (align == TextAlign::Center) x -= static_cast<float>(t.width) * 0.5f;
   if (align == TextAlign::Right) x -= static_cast<float>(t.width);
-  SDL_SetTextureColorMod(t.texture, Channel(color.r), Channel(color.g), Channel(color.b));
   SDL_SetTextureAlphaMod(t.texture, Channel(color.a));
   const SDL_FRect dst{std::round(x), std::round(position.y), static_cast<float>(t.width), static_cast<float>(t.height)};
   SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);

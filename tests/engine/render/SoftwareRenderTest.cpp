@@ -1,5 +1,6 @@
 #include <SDL_image.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/base/Image.h"
@@ -157,6 +158,44 @@ TEST_F(KnownScene, TextIsDrawnInItsColourInsideItsBox) {
   const std::size_t cached = font->CachedTextures();
   world.RunFrames(3);
   EXPECT_EQ(font->CachedTextures(), cached) << "a caption that does not change is rendered once";
+}
+
+TEST(SdlPainterText, ColouredTextLooksAsAWhiteTextureTintedByColourMods) {
+  // The painter bakes a caption's colour into its texture; SDL's own colour
+  // and alpha mods on a white texture are the reference it must match.
+  auto font = engine::FontCache::Open();
+  if (!font) GTEST_SKIP() << "no DejaVu font on this machine";
+  const engine::Color background{0.1f, 0.2f, 0.3f, 1.0f};
+  for (const engine::Color colour : {engine::Color{0.9f, 0.3f, 0.1f, 1.0f}, engine::Color{0.2f, 0.8f, 0.6f, 0.5f}}) {
+    auto ours = engine::SoftwareCanvas::Create(200, 60);
+    engine::SdlPainter painter(ours->Renderer(), font.get());
+    painter.Clear(background);
+    painter.DrawText("Best 42", {10, 5}, 40.0f, colour, engine::TextAlign::Left);
+
+    auto reference = engine::SoftwareCanvas::Create(200, 60);
+    engine::SdlPainter clearer(reference->Renderer(), nullptr);
+    clearer.Clear(background);
+    const auto white = font->Get(reference->Renderer(), "Best 42", 40);
+    ASSERT_NE(white.texture, nullptr);
+    auto channel = [](float v) { return static_cast<Uint8>(std::lround(v * 255.0f)); };
+    SDL_SetTextureColorMod(white.texture, channel(colour.r), channel(colour.g), channel(colour.b));
+    SDL_SetTextureAlphaMod(white.texture, channel(colour.a));
+    const SDL_Rect at{10, 5, white.width, white.height};
+    SDL_RenderCopy(reference->Renderer(), white.texture, nullptr, &at);
+
+    int inked = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const engine::Color a = ours->PixelAt(x, y);
+        const engine::Color b = reference->PixelAt(x, y);
+        // The two blend paths may round a channel differently by a step or two.
+        ASSERT_NEAR(a.r, b.r, 2.5f / 255) << x << "," << y;
+        ASSERT_NEAR(a.g, b.g, 2.5f / 255) << x << "," << y;
+        ASSERT_NEAR(a.b, b.b, 2.5f / 255) << x << "," << y;
+        inked += std::abs(a.g - background.g) + std::abs(a.r - background.r) > 0.2f ? 1 : 0;
+      }
+    EXPECT_GT(inked, 100) << "the text was drawn";
+  }
 }
 
 TEST_F(KnownScene, ScreenshotSavesTheOutputPixels) {
