@@ -2,64 +2,48 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <limits>
 
-#include <fmt/format.h>
-
-#include "engine/base/Log.h"
-#include "engine/prefs/AtomicFile.h"
 #include "game/replay/RunSeeds.h"
 
 namespace dropshaft {
-namespace {
 
-// The file's entries, or nothing when it is not a daily file.
-std::optional<std::map<std::string, int>> ParseBests(const std::string& text) {
-  struct TooDeep {};
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-      if (depth > 3) throw TooDeep{};
-      return true;
-    });
-  } catch (...) {
-    return std::nullopt;
-  }
-  if (!doc.is_object() || !doc.contains("best") || !doc["best"].is_object()) return std::nullopt;
-  std::map<std::string, int> out;
-  for (const auto& [date, score] : doc["best"].items()) {
-    if (!ParseDate(date) || !score.is_number_integer()) return std::nullopt;
-    const auto value = score.get<std::int64_t>();
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    out[date] = static_cast<int>(value);
-  }
-  return out;
+DailyBests::DailyBests(std::filesystem::path folder, bool writable) {
+  engine::JsonFileStoreDef def;
+  def.folder = std::move(folder);
+  def.fileName = FileName;
+  def.title = "The daily bests";
+  def.fallback = "they start again from none";
+  def.maxBytes = MaxFileBytes;
+  def.maxDepth = 4;
+  writable_ = writable && !def.folder.empty();
+  file_ = std::make_unique<engine::JsonFileStore>(std::move(def), [this] {
+    return nlohmann::json{{"version", 1}, {"best", best_}};
+  });
 }
-
-}  // namespace
-
-DailyBests::DailyBests(std::filesystem::path folder, bool writable)
-    : folder_(std::move(folder)), writable_(writable && !folder_.empty()) {}
 
 void DailyBests::LoadOnce() {
   if (loaded_) return;
   loaded_ = true;
-  if (folder_.empty()) return;
-  const auto path = folder_ / FileName;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;  // none yet
-  std::string text(MaxFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  auto parsed = text.size() <= MaxFileBytes ? ParseBests(text) : std::nullopt;
-  if (parsed) {
-    best_ = std::move(*parsed);
-    return;
-  }
-  engine::Log::Warning(fmt::format("The daily bests {} cannot be read; they start again from none.", path.string()));
-  std::string error;
-  if (writable_) engine::AtomicFile::MoveAside(path, error);
+  using Decoding = engine::JsonFileStore::Decoding;
+  file_->Load([this](const nlohmann::json& doc) {
+    if (!doc.is_object() || !doc.contains("best") || !doc["best"].is_object())
+      return Decoding::Damaged("not a list of daily bests");
+    std::size_t dropped = 0;
+    for (const auto& [date, score] : doc["best"].items()) {
+      const bool whole = score.is_number_integer() && score.get<std::int64_t>() >= 0 &&
+                         score.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+      if (!ParseDate(date) || !whole) {
+        ++dropped;
+        continue;
+      }
+      best_[date] = static_cast<int>(score.get<std::int64_t>());
+    }
+    if (dropped > 0) return Decoding::Partly(std::to_string(dropped) + " entries that are no date and score");
+    return Decoding::Whole();
+  });
+  // What is there is read either way; a run that may not write keeps its own in memory.
+  if (!writable_) file_->KeepChangesInMemory();
 }
 
 std::optional<int> DailyBests::Best(const std::string& date) {
@@ -76,11 +60,8 @@ bool DailyBests::Offer(const std::string& date, int score) {
   best_[date] = score;
   // Dates sort as text; the oldest go first.
   while (best_.size() > KeptDays) best_.erase(best_.begin());
-  if (!writable_) return true;
-  nlohmann::json doc = {{"version", 1}, {"best", best_}};
-  std::string error;
-  if (!engine::AtomicFile::Write(folder_ / FileName, doc.dump(1) + "\n", error))
-    engine::Log::Warning(fmt::format("The daily best could not be written: {}", error));
+  file_->MarkChanged();
+  file_->Flush();  // a failure has said so in the log
   return true;
 }
 

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 
 #include <fmt/format.h>
@@ -174,7 +173,9 @@ const char* RunEndName(RunEnd end) {
   return "cut";
 }
 
-std::string Replay::ToJson() const {
+std::string Replay::ToJson() const { return ToDocument().dump(1) + "\n"; }
+
+nlohmann::json Replay::ToDocument() const {
   Json doc = Json::object();
   doc["format"] = FormatName;
   doc["formatVersion"] = FormatVersion;
@@ -196,7 +197,7 @@ std::string Replay::ToJson() const {
   track.push_back(lead);
   track.insert(track.end(), frames.begin(), frames.end());
   doc["input"] = {{"frames", track.size()}, {"channels", InputTrack::Encode(track)}};
-  return doc.dump(1) + "\n";
+  return doc;
 }
 
 std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error) {
@@ -206,6 +207,11 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
 std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error, std::string* versionOut) {
   if (text.size() > MaxFileBytes) {
     error = fmt::format("the replay is larger than {} bytes", MaxFileBytes);
+    return std::nullopt;
+  }
+  // The parser would take a NUL byte as the end of its input.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    error = fmt::format("the replay is not valid JSON (a NUL byte at byte {})", nul);
     return std::nullopt;
   }
   struct TooDeep {};
@@ -222,6 +228,10 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
     error = fmt::format("the replay is not valid JSON ({})", e.what());
     return std::nullopt;
   }
+  return FromDocument(doc, error, versionOut);
+}
+
+std::optional<Replay> Replay::FromDocument(const nlohmann::json& doc, std::string& error, std::string* versionOut) {
   try {
     return Parse(doc, versionOut);
   } catch (const BadField& bad) {
@@ -235,23 +245,22 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
 std::optional<Replay> Replay::ReadFile(const std::filesystem::path& path, std::string& error, bool* missing,
                                        std::string* versionOut) {
   if (missing != nullptr) *missing = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    if (missing != nullptr) *missing = !exists;
-    error = exists ? fmt::format("{} cannot be opened", path.string()) : fmt::format("there is no file {}", path.string());
-    return std::nullopt;
+  // Only a regular file of at most MaxFileBytes is read: a pipe, a device or
+  // a file growing without end is refused before it could stall us.
+  std::string text;
+  std::string readError;
+  switch (engine::AtomicFile::Read(path, text, readError, MaxFileBytes)) {
+    case engine::AtomicFile::ReadStatus::Ok:
+      break;
+    case engine::AtomicFile::ReadStatus::Missing:
+      if (missing != nullptr) *missing = true;
+      error = fmt::format("there is no file {}", path.string());
+      return std::nullopt;
+    case engine::AtomicFile::ReadStatus::Rejected:
+    case engine::AtomicFile::ReadStatus::Failed:
+      error = readError;
+      return std::nullopt;
   }
-  // Read one byte past the limit: a file that has it is too large, whatever
-  // its size said a moment ago.
-  std::string text(MaxFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) {
-    error = fmt::format("{} cannot be read", path.string());
-    return std::nullopt;
-  }
-  text.resize(static_cast<std::size_t>(in.gcount()));
   return FromJson(text, error, versionOut);
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/input/InputFrame.h"
 #include "game/persistence/InputMode.h"
 #include "game/persistence/TiltSensivity.h"
@@ -60,7 +62,13 @@ struct Replay {
   static std::optional<Replay> FromJson(std::string_view text, std::string& error);
   static std::optional<Replay> FromJson(std::string_view text, std::string& error, std::string* versionOut);
 
-  // The whole file (at most MaxFileBytes are read), or nothing with `error`;
+  // The same for a document already parsed (a store's file, read under its
+  // own limits), and the document ToJson writes.
+  static std::optional<Replay> FromDocument(const nlohmann::json& document, std::string& error,
+                                            std::string* versionOut = nullptr);
+  nlohmann::json ToDocument() const;
+
+  // The whole file (a regular file of at most MaxFileBytes), or nothing with `error`;
   // a missing file sets `missing`.
   static std::optional<Replay> ReadFile(const std::filesystem::path& path, std::string& error, bool* missing = nullptr,
                                         std::string* versionOut = nullptr);

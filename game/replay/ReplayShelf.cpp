@@ -1,30 +1,44 @@
 #include "game/replay/ReplayShelf.h"
 
-#include <fmt/format.h>
-
-#include "engine/base/Log.h"
-#include "engine/prefs/AtomicFile.h"
+#include <nlohmann/json.hpp>
 
 namespace dropshaft {
+namespace {
 
-ReplayShelf::ReplayShelf(std::filesystem::path folder, bool writable)
-    : folder_(std::move(folder)), writable_(writable && !folder_.empty()) {}
+engine::JsonFileStoreDef ReplayFile(const std::filesystem::path& folder, const char* name, const char* title) {
+  engine::JsonFileStoreDef def;
+  def.folder = folder;
+  def.fileName = name;
+  def.title = title;
+  def.fallback = "it counts as none";
+  def.maxBytes = Replay::MaxFileBytes;
+  def.maxDepth = Replay::MaxDepth;
+  return def;
+}
+
+}  // namespace
+
+ReplayShelf::ReplayShelf(std::filesystem::path folder, bool writable) : writable_(writable && !folder.empty()) {
+  lastFile_ = std::make_unique<engine::JsonFileStore>(ReplayFile(folder, LastFileName, "The last run's replay"),
+                                                      [this] { return last_ ? last_->ToDocument() : nlohmann::json(); });
+  bestFile_ = std::make_unique<engine::JsonFileStore>(ReplayFile(folder, BestFileName, "The best run's replay"),
+                                                      [this] { return best_ ? best_->ToDocument() : nlohmann::json(); });
+  if (!writable_) lastFile_->KeepChangesInMemory();
+}
 
 void ReplayShelf::LoadBestOnce() {
   if (bestLoaded_) return;
   bestLoaded_ = true;
-  if (folder_.empty()) return;
-  const auto path = folder_ / BestFileName;
-  std::string error;
-  bool missing = false;
-  best_ = Replay::ReadFile(path, error, &missing);
-  if (best_ || missing) return;
-  engine::Log::Warning(fmt::format("The best run's replay {} cannot be read ({}); the next run replaces it.",
-                                   path.string(), error));
-  if (!writable_) return;
-  std::string moveError;
-  if (const auto aside = engine::AtomicFile::MoveAside(path, moveError))
-    engine::Log::Info(fmt::format("The damaged replay was kept as {}.", aside->string()));
+  using Decoding = engine::JsonFileStore::Decoding;
+  bestFile_->Load([this](const nlohmann::json& document) {
+    std::string error;
+    auto replay = Replay::FromDocument(document, error);
+    if (!replay) return Decoding::Damaged(error);
+    best_ = std::move(replay);
+    return Decoding::Whole();
+  });
+  // What is there is read either way; a run that may not write keeps its own in memory.
+  if (!writable_) bestFile_->KeepChangesInMemory();
 }
 
 std::optional<int> ReplayShelf::BestScore() {
@@ -41,14 +55,14 @@ std::optional<Replay> ReplayShelf::Best(std::string& error) {
 
 void ReplayShelf::Keep(const Replay& replay, bool mayBeBest) {
   LoadBestOnce();
-  const bool better = mayBeBest && (!best_ || replay.score > best_->score);
-  if (better) best_ = replay;
-  if (!writable_) return;
-  std::string error;
-  if (!replay.WriteFile(folder_ / LastFileName, error))
-    engine::Log::Warning(fmt::format("The last run's replay could not be written: {}", error));
-  if (better && !replay.WriteFile(folder_ / BestFileName, error))
-    engine::Log::Warning(fmt::format("The best run's replay could not be written: {}", error));
+  last_ = replay;
+  lastFile_->MarkChanged();
+  lastFile_->Flush();  // a failure has said so in the log
+  if (mayBeBest && (!best_ || replay.score > best_->score)) {
+    best_ = replay;
+    bestFile_->MarkChanged();
+    bestFile_->Flush();
+  }
 }
 
 }  // namespace dropshaft

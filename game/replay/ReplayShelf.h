@@ -1,27 +1,30 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/prefs/JsonFileStore.h"
 #include "game/replay/Replay.h"
 
 namespace dropshaft {
 
 // The two replays the game keeps in its data folder: the last run's
 // ("last-run.json", replaced after every run) and the best run's
-// ("best-run.json", replaced only by a run of a higher score). Both are
-// written atomically. A damaged best replay counts as none, so the next run
-// replaces it; it is moved aside first, never deleted.
+// ("best-run.json", replaced only by a run of a higher score). Each is a
+// JsonFileStore (atomic writes; a damaged file is moved aside, never
+// deleted, and counts as none) with the replay format's own limits.
 //
-// Without a folder (or with one that cannot be written) nothing is written
-// and the last and best of this process are kept in memory.
+// Without a folder, or with one this run may not write (read-only, or held
+// by another copy of the game), nothing is written and the last and best of
+// this process are kept in memory. The best is read from its file at first use.
 class ReplayShelf {
  public:
   static constexpr const char* LastFileName = "last-run.json";
   static constexpr const char* BestFileName = "best-run.json";
 
-  ReplayShelf() = default;
+  ReplayShelf() : ReplayShelf({}, false) {}
   ReplayShelf(std::filesystem::path folder, bool writable);
 
   // Keeps `replay` as the last run, and (when it `mayBeBest`: a run of the
@@ -37,9 +40,11 @@ class ReplayShelf {
  private:
   void LoadBestOnce();
 
-  std::filesystem::path folder_;
   bool writable_ = false;
+  std::unique_ptr<engine::JsonFileStore> lastFile_;
+  std::unique_ptr<engine::JsonFileStore> bestFile_;
   bool bestLoaded_ = false;
+  std::optional<Replay> last_;
   std::optional<Replay> best_;
 };
 
