@@ -23,7 +23,9 @@ struct Touch {
 };
 
 // The gravity sensor as the game sees it: the gravity vector in the
-// device's own frame, in g (length 1 at rest).
+// device's own frame, in g (length 1 at rest). `enabled` and
+// `updateInterval` are what the game asked for (RequestGravitySensor);
+// `present` and `gravity` are what the backend found.
 struct GravitySensor {
   bool present = false;
   bool enabled = false;
@@ -33,7 +35,8 @@ struct GravitySensor {
 
 // What the player did, as of the last poll. Written only by an input backend
 // at the start of a frame; everything else reads it, except that whoever
-// handles an event first may consume it (pointerConsumed, ConsumeKeyDown).
+// handles an event first may consume it (pointerConsumed, ConsumeKeyDown)
+// and the game asks for the gravity sensor (RequestGravitySensor).
 class InputState {
  public:
   // ---- read by the game ----
@@ -44,8 +47,14 @@ class InputState {
   bool GetKey(Key key) const { return keysHeld.contains(key); }
   // A smoothed axis in [-1, 1]; "Horizontal" is the only one. Unknown names read 0.
   float GetAxis(std::string_view name) const { return name == "Horizontal" ? horizontal : 0.0f; }
-  GravitySensor& Gyro() { return gyro; }
   const GravitySensor& Gyro() const { return gyro; }
+  // Asks the backend to run the gravity sensor, reading it about every
+  // `updateInterval` seconds (0: as often as it can), from the next poll;
+  // a sensor that is not wanted is closed (it costs battery on a phone).
+  void RequestGravitySensor(bool enabled, float updateInterval = 0.0f) {
+    gyro.enabled = enabled;
+    gyro.updateInterval = updateInterval;
+  }
 
   // The pointer (mouse or first finger) as the UI and world picking see it.
   bool pointerDown = false;      // went down this frame

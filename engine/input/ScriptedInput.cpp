@@ -7,14 +7,8 @@ namespace engine {
 void ScriptedInput::PressKey(Key key) { pressQueue_.push_back(key); }
 void ScriptedInput::HoldKey(Key key, bool held) { holds_.emplace_back(key, held); }
 void ScriptedInput::SetAxis(float horizontal) { axis_ = std::clamp(horizontal, -1.0f, 1.0f); }
-void ScriptedInput::Touch(Vector2 position) {
-  touch_ = position;
-  touchChanged_ = true;
-}
-void ScriptedInput::Release() {
-  touch_.reset();
-  touchChanged_ = true;
-}
+void ScriptedInput::Touch(Vector2 position, int finger) { fingerChanges_.emplace_back(finger, position); }
+void ScriptedInput::Release(int finger) { fingerChanges_.emplace_back(finger, std::nullopt); }
 void ScriptedInput::Tap(Vector2 position) { taps_.push_back(position); }
 void ScriptedInput::SetGyroscope(bool present, Vector3 gravity) {
   GravitySensor g;
@@ -51,36 +45,26 @@ void ScriptedInput::Poll(Engine& engine, InputState& state) {
     state.gyro.gravity = gyro_->gravity;
   }
 
-  // A pending tap release comes first: it ends the previous frame's tap.
-  if (tapRelease_) {
-    state.pointerUp = true;
-    state.pointerHeld = false;
-    state.pointerPosition = *tapRelease_;
-    state.touches.clear();
-    tapRelease_.reset();
+  pointer_.BeginPoll(state);
+  for (const auto& [finger, position] : fingerChanges_) {
+    const PointerTracker::Source source = finger;
+    if (!position) pointer_.Ended(source, pointer_.PositionOf(source).value_or(Vector2{}), state);
+    else if (pointer_.IsHeld(source)) pointer_.Moved(source, *position, state);
+    else pointer_.Began(source, *position, state);
+  }
+  fingerChanges_.clear();
+  // One tap at a time: down in one frame, up in the next, the next tap after that.
+  if (tapReleaseDue_) {
+    tapReleaseDue_ = false;
   } else if (!taps_.empty()) {
     const Vector2 p = taps_.front();
     taps_.erase(taps_.begin());
-    state.pointerDown = true;
-    state.pointerHeld = true;
-    state.pointerPosition = p;
-    state.touches = {engine::Touch{0, p, TouchPhase::Began}};
-    tapRelease_ = p;
-  } else if (touchChanged_) {
-    touchChanged_ = false;
-    if (touch_) {
-      state.pointerDown = !state.pointerHeld;
-      state.pointerHeld = true;
-      state.pointerPosition = *touch_;
-      state.touches = {engine::Touch{0, *touch_, state.pointerDown ? TouchPhase::Began : TouchPhase::Moved}};
-    } else {
-      state.pointerUp = state.pointerHeld;
-      state.pointerHeld = false;
-      state.touches.clear();
-    }
-  } else {
-    for (auto& t : state.touches) t.phase = TouchPhase::Stationary;
+    const PointerTracker::Source source = nextTapSource_--;
+    pointer_.Began(source, p, state);
+    pointer_.Ended(source, p, state);
+    tapReleaseDue_ = true;
   }
+  pointer_.EndPoll(state);
 }
 
 }  // namespace engine

@@ -6,11 +6,14 @@
 
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputState.h"
+#include "engine/input/PointerTracker.h"
 
 namespace engine {
 
 // Input for tests, the autopilot and headless runs: the caller says what
-// the player does, and it appears at the next poll.
+// the player does, and it appears at the next poll. Fingers and taps go
+// through the same PointerTracker as a device's, so the pointer follows
+// the same rules in a script as under a real finger.
 class ScriptedInput final : public InputBackend {
  public:
   void Poll(Engine& engine, InputState& state) override;
@@ -20,9 +23,11 @@ class ScriptedInput final : public InputBackend {
   void HoldKey(Key key, bool held);
   // The "Horizontal" axis, held until changed.
   void SetAxis(float horizontal);
-  // A finger held at a pixel position (y up) until Release.
-  void Touch(Vector2 position);
-  void Release();
+  // A finger held at a pixel position (y up) until Release; touching again
+  // moves it. Fingers are numbered by the script; several may be held, and
+  // they are touches in the order they went down.
+  void Touch(Vector2 position, int finger = 0);
+  void Release(int finger = 0);
   // A tap: pointer down in the next frame, up in the one after, at one position.
   void Tap(Vector2 position);
   void SetGyroscope(bool present, Vector3 gravity = {0.0f, -1.0f, 0.0f});
@@ -34,10 +39,13 @@ class ScriptedInput final : public InputBackend {
   std::vector<Key> releaseNext_;
   std::vector<std::pair<Key, bool>> holds_;
   std::optional<float> axis_;
-  std::optional<Vector2> touch_;
-  bool touchChanged_ = false;
+  // Finger changes since the last poll, in order: a position, or a release.
+  std::vector<std::pair<int, std::optional<Vector2>>> fingerChanges_;
   std::vector<Vector2> taps_;
-  std::optional<Vector2> tapRelease_;
+  bool tapReleaseDue_ = false;  // the last poll tapped: its release is reported now
+  // Fingers are sources 0 and up; taps count down from -1.
+  PointerTracker::Source nextTapSource_ = -1;
+  PointerTracker pointer_;
   std::optional<GravitySensor> gyro_;
   std::function<void(Engine&, ScriptedInput&)> driver_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/app/Application.h"
 #include "engine/core/Engine.h"
@@ -16,8 +15,6 @@ constexpr float StickDeadZone = 0.2f;
 // The accelerometer also feels the hand's own movement; a short low-pass
 // keeps the steady part, which is gravity.
 constexpr float GravityTimeConstant = 0.1f;
-// A contact whose source was reused while its Ended report was still due.
-constexpr std::int64_t RetiredSource = std::numeric_limits<std::int64_t>::min();
 
 Vector2 ClampToScreen(Vector2 p, const Engine& engine) {
   return {std::clamp(p.x, 0.0f, static_cast<float>(engine.ScreenWidth())),
@@ -95,36 +92,7 @@ void SdlInputBackend::Poll(Engine& engine, InputState& state) {
   EndPoll(engine, state);
 }
 
-void SdlInputBackend::BeginPoll(InputState& state) {
-  std::erase_if(contacts_, [](const Contact& c) { return c.phase == TouchPhase::Ended; });
-  for (Contact& c : contacts_) {
-    if (c.endPending) {
-      c.endPending = false;
-      c.phase = TouchPhase::Ended;
-    } else {
-      c.phase = TouchPhase::Stationary;
-    }
-  }
-  if (pointerUpPending_) {
-    pointerUpPending_ = false;
-    pointerSource_.reset();
-    state.pointerUp = true;
-    state.pointerHeld = false;
-  }
-  if (!pointerSource_ && !state.pointerUp) {
-    // A press that came while the pointer's previous release was still due.
-    for (Contact& c : contacts_) {
-      if (!c.adoptPointer) continue;
-      c.adoptPointer = false;
-      if (c.phase == TouchPhase::Ended) continue;
-      pointerSource_ = c.source;
-      state.pointerDown = state.pointerHeld = true;
-      state.pointerPosition = c.position;
-      if (c.endPending) pointerUpPending_ = true;
-      break;
-    }
-  }
-}
+void SdlInputBackend::BeginPoll(InputState& state) { pointer_.BeginPoll(state); }
 
 void SdlInputBackend::HandleEvent(const SDL_Event& event, Engine& engine, InputState& state) {
   switch (event.type) {
@@ -156,15 +124,13 @@ void SdlInputBackend::HandleEvent(const SDL_Event& event, Engine& engine, InputS
       // Touches arrive as finger events too; their mouse copies are skipped.
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
       if (event.type == SDL_MOUSEBUTTONDOWN)
-        ContactBegan(MouseSource, MouseToScreen(event.button.x, event.button.y, engine), state);
+        pointer_.Began(MouseSource, MouseToScreen(event.button.x, event.button.y, engine), state);
       else
-        ContactEnded(MouseSource, MouseToScreen(event.button.x, event.button.y, engine), state);
+        pointer_.Ended(MouseSource, MouseToScreen(event.button.x, event.button.y, engine), state);
       break;
     case SDL_MOUSEMOTION: {
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-      const Vector2 p = MouseToScreen(event.motion.x, event.motion.y, engine);
-      if (FindContact(MouseSource) != nullptr) ContactMoved(MouseSource, p, state);
-      else if (!pointerSource_) state.pointerPosition = p;  // hovering
+      pointer_.Hover(MouseSource, MouseToScreen(event.motion.x, event.motion.y, engine), state);
       break;
     }
 
@@ -175,9 +141,9 @@ void SdlInputBackend::HandleEvent(const SDL_Event& event, Engine& engine, InputS
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
       const Source source = static_cast<Source>(event.tfinger.fingerId) + 1;
       const Vector2 p = FingerToScreen(event.tfinger.x, event.tfinger.y, engine);
-      if (event.type == SDL_FINGERDOWN) ContactBegan(source, p, state);
-      else if (event.type == SDL_FINGERMOTION) ContactMoved(source, p, state);
-      else ContactEnded(source, p, state);
+      if (event.type == SDL_FINGERDOWN) pointer_.Began(source, p, state);
+      else if (event.type == SDL_FINGERMOTION) pointer_.Moved(source, p, state);
+      else pointer_.Ended(source, p, state);
       break;
     }
 
@@ -263,77 +229,8 @@ void SdlInputBackend::SetPaused(Engine& engine, bool paused) {
 
 void SdlInputBackend::LetGoOfEverything(InputState& state) {
   state.keysHeld.clear();
-  std::vector<Source> held;
-  for (const Contact& c : contacts_)
-    if (c.phase != TouchPhase::Ended && !c.endPending) held.push_back(c.source);
-  for (Source s : held) ContactEnded(s, FindContact(s)->position, state);
+  pointer_.LetGoOfEverything(state);
   stick_ = 0.0f;
-}
-
-SdlInputBackend::Contact* SdlInputBackend::FindContact(Source source) {
-  for (Contact& c : contacts_)
-    if (c.source == source) return &c;
-  return nullptr;
-}
-
-int SdlInputBackend::FreeFingerId() const {
-  for (int id = 0;; ++id) {
-    const bool used = std::any_of(contacts_.begin(), contacts_.end(), [id](const Contact& c) { return c.fingerId == id; });
-    if (!used) return id;
-  }
-}
-
-void SdlInputBackend::ContactBegan(Source source, Vector2 position, InputState& state) {
-  if (Contact* existing = FindContact(source)) {
-    if (existing->endPending) return;  // a third change in one frame: the first two are reported
-    if (existing->phase != TouchPhase::Ended) {
-      ContactMoved(source, position, state);  // a repeated press of a held contact
-      return;
-    }
-    existing->source = RetiredSource;  // its Ended report is still due this frame
-  }
-  Contact contact;
-  contact.source = source;
-  contact.fingerId = FreeFingerId();
-  contact.position = position;
-  contact.phase = TouchPhase::Began;
-  if (!pointerSource_ && !pointerUpPending_) {
-    if (state.pointerUp) {
-      // The pointer was released this frame: the new press waits a frame so
-      // that a press and a release never share one.
-      contact.adoptPointer = true;
-    } else {
-      pointerSource_ = source;
-      state.pointerDown = state.pointerHeld = true;
-      state.pointerPosition = position;
-    }
-  }
-  contacts_.push_back(contact);
-}
-
-void SdlInputBackend::ContactMoved(Source source, Vector2 position, InputState& state) {
-  Contact* c = FindContact(source);
-  if (c == nullptr || c->phase == TouchPhase::Ended || c->endPending) return;
-  c->position = position;
-  if (c->phase == TouchPhase::Stationary) c->phase = TouchPhase::Moved;
-  if (pointerSource_ == source && !pointerUpPending_) state.pointerPosition = position;
-}
-
-void SdlInputBackend::ContactEnded(Source source, Vector2 position, InputState& state) {
-  Contact* c = FindContact(source);
-  if (c == nullptr || c->phase == TouchPhase::Ended || c->endPending) return;
-  c->position = position;
-  if (c->phase == TouchPhase::Began) c->endPending = true;
-  else c->phase = TouchPhase::Ended;
-  if (pointerSource_ != source) return;
-  state.pointerPosition = position;
-  if (state.pointerDown) {
-    pointerUpPending_ = true;  // pressed this frame: the release is reported in the next
-  } else {
-    pointerSource_.reset();
-    state.pointerUp = true;
-    state.pointerHeld = false;
-  }
 }
 
 void SdlInputBackend::KeyChanged(Key key, bool down, InputState& state) {
@@ -370,8 +267,7 @@ void SdlInputBackend::CloseController(SDL_JoystickID instance) {
 }
 
 void SdlInputBackend::EndPoll(Engine& engine, InputState& state) {
-  state.touches.clear();
-  for (const Contact& c : contacts_) state.touches.push_back(Touch{c.fingerId, c.position, c.phase});
+  pointer_.EndPoll(state);
 
   const float seconds = engine.Clock().unscaledDeltaTime;
   const bool right = state.keysHeld.contains(Key::Right) || state.keysHeld.contains(Key::D);

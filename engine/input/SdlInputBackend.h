@@ -11,6 +11,7 @@
 #include "engine/input/AxisSmoother.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputState.h"
+#include "engine/input/PointerTracker.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ namespace engine {
 //    axis, which eases toward the held direction (AxisSmoother); a
 //    controller's left stick feeds the axis too (the larger deflection wins);
 //  - the left mouse button and every finger are touches, the first contact
-//    held is the pointer; positions are in the engine's screen pixels with
+//    held is the pointer (PointerTracker's rules); positions are in the engine's screen pixels with
 //    y up. Event coordinates are expected in the logical screen: a renderer
 //    with SDL_RenderSetLogicalSize maps window pixels there itself (bars of
 //    the letterbox included), and positions outside the screen are clamped
@@ -32,8 +33,7 @@ namespace engine {
 //    reach Engine::NotifyFocus, going to the background (or minimising the
 //    window) and coming back reach Engine::NotifyPause.
 //
-// A contact that begins and ends between two polls is reported over two
-// frames (Began, then Ended), so a quick click is never lost. Losing focus
+// Losing focus
 // lets go of every key and contact, so nothing stays stuck while the player
 // is elsewhere.
 //
@@ -61,17 +61,8 @@ class SdlInputBackend final : public InputBackend {
  private:
   // The mouse is contact source -1; fingers use their (non-negative) SDL ids
   // shifted by one, so the two never collide.
-  using Source = std::int64_t;
+  using Source = PointerTracker::Source;
   static constexpr Source MouseSource = -1;
-
-  struct Contact {
-    Source source = 0;
-    int fingerId = 0;
-    Vector2 position;
-    TouchPhase phase = TouchPhase::Began;
-    bool endPending = false;    // ended in the frame it began: Ended next frame
-    bool adoptPointer = false;  // pressed while the pointer's release was due
-  };
 
   void BeginPoll(InputState& state);
   void HandleEvent(const SDL_Event& event, Engine& engine, InputState& state);
@@ -81,11 +72,6 @@ class SdlInputBackend final : public InputBackend {
   void SetPaused(Engine& engine, bool paused);
   void LetGoOfEverything(InputState& state);
 
-  void ContactBegan(Source source, Vector2 position, InputState& state);
-  void ContactMoved(Source source, Vector2 position, InputState& state);
-  void ContactEnded(Source source, Vector2 position, InputState& state);
-  Contact* FindContact(Source source);
-  int FreeFingerId() const;
 
   void KeyChanged(Key key, bool down, InputState& state);
   void OpenController(int deviceIndex);
@@ -93,9 +79,7 @@ class SdlInputBackend final : public InputBackend {
   void UpdateGravity(InputState& state, float seconds);
   bool ReadAccelerometer(Vector3& gravity);
 
-  std::vector<Contact> contacts_;
-  std::optional<Source> pointerSource_;  // the contact the pointer follows
-  bool pointerUpPending_ = false;
+  PointerTracker pointer_;
 
   AxisSmoother keyAxis_;
   float stick_ = 0.0f;

@@ -23,9 +23,7 @@ void InputController::Awake() {
 
 void InputController::Start() {
   if (duplicate_) return;
-  engine::GravitySensor& gyro = GetEngine().Input().Gyro();
-  gyro.enabled = true;
-  gyro.updateInterval = 0.01f;
+  GetEngine().Input().RequestGravitySensor(true, 0.01f);
   inputMode_ = Settings::GetInputMode();
   CheckInputModes();
 }

@@ -261,6 +261,9 @@ TEST_F(BallTest, SteeringAcceleratesClampsAndDampsPerFrame) {
   EXPECT_EQ(body->Velocity().y, 0.0f) << "steering leaves v.y alone";
 
   world.Input().Release();
+  world.RunFrames(1);  // the frame of the release still shows the finger, as it ends: one more push
+  v = std::clamp(v + 1.0f * 100.0f * dt, -10.0f, 10.0f) * 0.8f;
+  ASSERT_NEAR(body->Velocity().x, v, 1e-4f);
   for (int frame = 0; frame < 21; ++frame) world.RunFrames(1);
   EXPECT_NEAR(body->Velocity().x, v * std::pow(0.8f, 21.0f), 1e-4f);
   EXPECT_LT(std::abs(body->Velocity().x), 0.01f * v) << "1% after about 21 frames";

@@ -71,18 +71,25 @@ TEST_F(InputControllerTest, TouchSteersInProportionToTheDistanceFromTheCentreLin
 
   world.Input().Release();
   world.RunFrames(1);
+  EXPECT_EQ(c.InputValue(), 1.0f) << "the frame of the release still shows the finger, as it ends";
+  world.RunFrames(1);
   EXPECT_EQ(c.InputValue(), 0.0f) << "no touch is no steering, not the last value";
 }
 
 TEST_F(InputControllerTest, OnlyTheFirstTouchOfTheFrameSteers) {
   InputController& c = Make(InputMode::TAP_N_HOLD);
   world.RunFrames(1);
-  // The script holds no finger, so the two written here stay until changed.
-  world.Engine().Input().touches = {engine::Touch{0, {100, 300}}, engine::Touch{1, {900, 300}}};
+  // Touches come in the order the fingers went down.
+  world.Input().Touch({100, 300}, 0);
+  world.Input().Touch({900, 300}, 1);
   world.RunFrames(1);
   EXPECT_FLOAT_EQ(c.InputValue(), -1.0f);
-  world.Engine().Input().touches = {engine::Touch{1, {900, 300}}, engine::Touch{0, {100, 300}}};
+  world.Input().Release(0);
+  world.RunFrames(1);  // finger 0 ends
+  world.RunFrames(1);  // and is gone
+  world.Input().Touch({100, 300}, 0);
   world.RunFrames(1);
+  EXPECT_EQ(world.Engine().Input().TouchCount(), 2);
   EXPECT_FLOAT_EQ(c.InputValue(), 1.0f);
 }
 
