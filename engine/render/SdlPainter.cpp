@@ -200,8 +200,13 @@ void SdlPainter::FillSmoothRoundedRect(const RectF& rect, float radius, Color co
 
   edgeLevels_.resize(kCoverageLevels + 1);
   inside_.clear();
-  const float width = static_cast<float>(Width());
-  const float height = static_cast<float>(Height());
+  // Rows and columns off the picture are skipped; with a logical size set
+  // (a resizable window) coordinates are logical, and may reach further
+  // than the output's pixels.
+  int logicalW = 0, logicalH = 0;
+  SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+  const float width = static_cast<float>(std::max(Width(), logicalW));
+  const float height = static_cast<float>(std::max(Height(), logicalH));
   // Pixel rows and columns whose centres lie within half a pixel of the shape.
   const float firstRow = std::max(std::floor(rect.y - 0.5f), 0.0f);
   const float lastRow = std::min(std::ceil(rect.y + rect.h + 0.5f), height);
