@@ -11,7 +11,8 @@
 // check from there.
 //
 // Whatever the entries, the load must not throw or crash, must not change
-// the store, and may only accept a score whose stored hash really matches.
+// the store, never gives a negative best, and may only accept a score whose
+// stored hash really matches.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScoreController::ForgetForTesting();
   }
   if (store.Dirty()) Fail("loading the score changed the store");
+  if (score < 0) Fail("a negative best score was accepted");
 
   if (score != 0) {
     // Accepted: the hash entry must decrypt to the HMAC of the score's
