@@ -95,6 +95,22 @@ std::string MixerAudioDevice::Description() const {
 
 bool MixerAudioDevice::Start(VoiceId voice, const AudioClipPtr& clip, bool loop, float gain) {
   if (!clip || clip->Frames() == 0) return false;
+  StartWaiting();
+  Voice v{-1, clip, loop, {}, gain};
+  v.clock.Start(clock_());
+  if (!clip->IsRendered()) {
+    preparing_.push_back(std::make_unique<ClipPreparer>(std::vector<AudioClipPtr>{clip}));
+    voices_[voice.value] = std::move(v);
+    anyWaiting_ = true;
+    return true;
+  }
+  if (!Play(v, voice.value)) return false;
+  voices_[voice.value] = std::move(v);
+  return true;
+}
+
+bool MixerAudioDevice::Play(Voice& v, std::uint64_t voice) {
+  const AudioClipPtr& clip = v.clip;
   auto report = [&](const std::string& why) {
     // Once per clip: a music rotation retrying every frame must not flood the log.
     if (std::find(failedClips_.begin(), failedClips_.end(), clip->Name()) != failedClips_.end()) return;
@@ -108,46 +124,74 @@ bool MixerAudioDevice::Start(VoiceId voice, const AudioClipPtr& clip, bool loop,
   }
   const int channel = FreeChannel();
   // The volume goes first so the first samples already have it.
-  Mix_Volume(channel, ToMixVolume(gain));
-  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+  Mix_Volume(channel, ToMixVolume(v.gain));
+  if (Mix_PlayChannel(channel, chunk, v.loop ? -1 : 0) < 0) {
     report(FirstLine(Mix_GetError()));
     return false;
   }
-  Voice v{channel, clip, loop, {}};
-  v.clock.Start(clock_());
-  voices_[voice.value] = std::move(v);
-  channelOwner_[static_cast<std::size_t>(channel)] = voice.value;
+  v.channel = channel;
+  channelOwner_[static_cast<std::size_t>(channel)] = voice;
   return true;
+}
+
+void MixerAudioDevice::StartWaiting() {
+  if (!anyWaiting_) return;
+  anyWaiting_ = false;
+  std::vector<std::uint64_t> failed;
+  for (auto& [id, v] : voices_) {
+    if (v.channel >= 0) continue;
+    if (!v.clip->IsRendered()) {
+      anyWaiting_ = true;
+      continue;
+    }
+    const bool paused = v.clock.Paused();
+    if (!Play(v, id)) {
+      failed.push_back(id);
+      continue;
+    }
+    v.clock.Start(clock_());
+    if (paused) {
+      Mix_Pause(v.channel);
+      v.clock.Pause(clock_());
+    }
+  }
+  for (std::uint64_t id : failed) voices_.erase(id);
+  if (!anyWaiting_) preparing_.clear();
 }
 
 void MixerAudioDevice::Stop(VoiceId voice) {
   auto it = voices_.find(voice.value);
   if (it == voices_.end()) return;
-  Mix_HaltChannel(it->second.channel);
+  if (it->second.channel >= 0) Mix_HaltChannel(it->second.channel);
   Release(voice.value);
 }
 
 void MixerAudioDevice::Pause(VoiceId voice) {
   if (!IsActive(voice)) return;
   Voice& v = voices_.at(voice.value);
-  Mix_Pause(v.channel);
+  if (v.channel >= 0) Mix_Pause(v.channel);  // -1 would pause every channel
   v.clock.Pause(clock_());
 }
 
 void MixerAudioDevice::Resume(VoiceId voice) {
   auto it = voices_.find(voice.value);
   if (it == voices_.end()) return;
-  Mix_Resume(it->second.channel);
+  if (it->second.channel >= 0) Mix_Resume(it->second.channel);
   it->second.clock.Resume(clock_());
 }
 
 void MixerAudioDevice::SetGain(VoiceId voice, float gain) {
-  if (auto it = voices_.find(voice.value); it != voices_.end()) Mix_Volume(it->second.channel, ToMixVolume(gain));
+  auto it = voices_.find(voice.value);
+  if (it == voices_.end()) return;
+  it->second.gain = gain;
+  if (it->second.channel >= 0) Mix_Volume(it->second.channel, ToMixVolume(gain));
 }
 
 bool MixerAudioDevice::IsActive(VoiceId voice) {
+  StartWaiting();
   auto it = voices_.find(voice.value);
   if (it == voices_.end()) return false;
+  if (it->second.channel < 0) return true;  // waiting for its samples
   // A paused channel still counts as playing for the mixer.
   if (Mix_Playing(it->second.channel) != 0) return true;
   Release(voice.value);
@@ -156,12 +200,13 @@ bool MixerAudioDevice::IsActive(VoiceId voice) {
 
 bool MixerAudioDevice::IsPaused(VoiceId voice) const {
   auto it = voices_.find(voice.value);
-  return it != voices_.end() && it->second.clock.Paused() && Mix_Playing(it->second.channel) != 0;
+  if (it == voices_.end() || !it->second.clock.Paused()) return false;
+  return it->second.channel < 0 || Mix_Playing(it->second.channel) != 0;
 }
 
 double MixerAudioDevice::Position(VoiceId voice) const {
   auto it = voices_.find(voice.value);
-  if (it == voices_.end()) return 0.0;
+  if (it == voices_.end() || it->second.channel < 0) return 0.0;
   const double elapsed = it->second.clock.Elapsed(clock_());
   const double length = it->second.clip->Length();
   // The output lags the clock by its buffer: a non-looping voice may still
@@ -172,6 +217,7 @@ double MixerAudioDevice::Position(VoiceId voice) const {
 float MixerAudioDevice::Gain(VoiceId voice) const {
   auto it = voices_.find(voice.value);
   if (it == voices_.end()) return 0.0f;
+  if (it->second.channel < 0) return static_cast<float>(ToMixVolume(it->second.gain)) / MIX_MAX_VOLUME;
   return static_cast<float>(Mix_Volume(it->second.channel, -1)) / MIX_MAX_VOLUME;
 }
 
@@ -263,7 +309,7 @@ void MixerAudioDevice::DropUnusedChunks() {
 void MixerAudioDevice::Release(std::uint64_t voice) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
-  channelOwner_[static_cast<std::size_t>(it->second.channel)] = 0;
+  if (it->second.channel >= 0) channelOwner_[static_cast<std::size_t>(it->second.channel)] = 0;
   voices_.erase(it);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/ClipPreparer.h"
 
 struct Mix_Chunk;
 
@@ -26,6 +27,12 @@ struct MixerSettings {
 // Sound through SDL2_mixer. Each voice gets a mixer channel of its own for as
 // long as it plays; a clip is converted to the device's format once and the
 // converted copy is shared by its voices (and dropped once the clip is gone).
+//
+// A deferred clip whose samples are not made yet does not hold up the
+// frame that plays it: its voice counts as playing at once, waits while the
+// samples are made on another thread, and sounds from its start at the
+// first Start or IsActive after they are ready (sources ask IsActive every
+// frame they play); its position counts from then.
 //
 // Only one mixer device is open per process (SDL_mixer's channels are
 // global); a second Open fails. The audio thread runs only SDL_mixer's own
@@ -67,10 +74,11 @@ class MixerAudioDevice final : public AudioDevice {
  private:
   struct Converted;
   struct Voice {
-    int channel = -1;
+    int channel = -1;   // none while it waits for its clip's samples
     AudioClipPtr clip;  // keeps the converted copy from being dropped while it plays
     bool loop = false;
     PlaybackClock clock;
+    float gain = 1.0f;  // for a waiting voice: what it starts at
   };
 
   MixerAudioDevice(AudioClock clock, std::string driver, int frequency, unsigned format, int channels);
@@ -79,6 +87,9 @@ class MixerAudioDevice final : public AudioDevice {
   void ReapFinished();
   void DropUnusedChunks();
   void Release(std::uint64_t voice);
+  // Starts the waiting voices whose clips have their samples now.
+  void StartWaiting();
+  bool Play(Voice& v, std::uint64_t voice);
 
   AudioClock clock_;
   std::string driver_;
@@ -88,6 +99,10 @@ class MixerAudioDevice final : public AudioDevice {
   std::unordered_map<const AudioClip*, std::unique_ptr<Converted>> chunks_;
   std::unordered_map<std::uint64_t, Voice> voices_;
   std::vector<std::uint64_t> channelOwner_;  // voice id per channel, 0 when free
+  // Deferred clips asked for before their samples were made: they are made
+  // here, off the main thread, and their voices start once they are ready.
+  std::vector<std::unique_ptr<ClipPreparer>> preparing_;
+  bool anyWaiting_ = false;
   std::vector<std::string> failedClips_;     // clips whose errors were logged once
 };
 

@@ -3,6 +3,8 @@
 #include <SDL_mixer.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <set>
 #include <thread>
@@ -65,6 +67,61 @@ TEST_F(MixerOnDummy, AClipPlaysAndEnds) {
   ASSERT_GE(channel, 0);
   EXPECT_EQ(Mix_Playing(channel), 1);
   EXPECT_TRUE(Eventually([&] { return !source.IsPlaying(); }));
+  EXPECT_EQ(Mixer().ActiveVoices(), 0);
+}
+
+// A clip whose samples are made only when the test lets them be.
+struct GatedClip {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  engine::AudioClipPtr clip;
+  GatedClip(float seconds) {
+    const auto frames = static_cast<std::size_t>(seconds * engine::Synth::kSampleRate);
+    clip = engine::AudioClip::Deferred("gated", engine::Synth::kSampleRate, 1, frames, [this, frames] {
+      std::unique_lock lock(mutex);
+      opened.wait(lock, [this] { return open; });
+      return std::vector<float>(frames, 0.25f);
+    });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    opened.notify_all();
+  }
+  ~GatedClip() { Open(); }
+};
+
+TEST_F(MixerOnDummy, AClipStillBeingMadeWaitsWithoutHoldingUpTheFrame) {
+  GatedClip gated(0.2f);
+  AudioSource& source = NewSource(gated.clip);
+  source.Play();  // returns while the samples cannot be made yet
+  EXPECT_TRUE(source.IsPlaying()) << "it counts as playing while it waits";
+  EXPECT_EQ(Mixer().ChannelOf(source.Voice()), -1);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  source.Pause();
+  EXPECT_TRUE(source.IsPaused());
+  EXPECT_EQ(Mix_Paused(-1), 0) << "no channel was paused for it";
+  source.UnPause();
+
+  gated.Open();
+  // Sources ask whether they play every frame; that is when the device looks.
+  EXPECT_TRUE(Eventually([&] { return source.IsPlaying() && Mixer().ChannelOf(source.Voice()) >= 0; }))
+      << "it starts once made";
+  EXPECT_EQ(Mix_Playing(Mixer().ChannelOf(source.Voice())), 1);
+  EXPECT_TRUE(Eventually([&] { return !source.IsPlaying(); })) << "and ends";
+}
+
+TEST_F(MixerOnDummy, AWaitingVoiceStoppedBeforeItsClipIsMadeNeverSounds) {
+  GatedClip gated(0.5f);
+  AudioSource& source = NewSource(gated.clip);
+  source.Play();
+  source.Stop();
+  EXPECT_FALSE(source.IsPlaying());
+  gated.Open();
+  EXPECT_TRUE(Eventually([&] { return gated.clip->IsRendered(); }));
+  Mixer().IsActive(source.Voice());
+  EXPECT_EQ(Mix_Playing(-1), 0);
   EXPECT_EQ(Mixer().ActiveVoices(), 0);
 }
 
