@@ -18,6 +18,14 @@ function(dropshaft_apply_warnings target)
   endif()
 endfunction()
 
+# Seeded runs must play out alike on every target. No target may fuse a*b+c
+# into one rounding (GCC does by default where the processor has FMA, as
+# on ARM64 phones; clang within an expression): every product is rounded
+# on its own, as on x86-64 without FMA, where this changes nothing.
+macro(dropshaft_configure_floating_point)
+  add_compile_options(-ffp-contract=off)
+endmacro()
+
 # Sanitizers apply to the whole build, third-party headers included, so that
 # instrumented and uninstrumented code never mix in one binary.
 macro(dropshaft_configure_sanitizers)

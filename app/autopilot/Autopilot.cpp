@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/base/Uniform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/input/ScriptedInput.h"
@@ -180,12 +181,19 @@ void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
     targetRowY_ = below->y;
     // A person misses now and then: a late look at the new row, or a wrong
     // guess of where its hole is.
-    std::uniform_real_distribution<float> chance(0.0f, 1.0f);
-    reactionFrames_ = chance(random_) < 0.25f ? std::uniform_int_distribution<int>(12, 40)(random_) : 0;
+    // The draws are one statement each, in a fixed order, and through the
+    // engine's own uniform draws: the same seed plays the same on every
+    // compiler and standard library.
+    auto chance = [this] { return engine::UniformUnitFloat(random_); };
+    reactionFrames_ = chance() < 0.25f ? static_cast<int>(engine::UniformInt(random_, 12, 40)) : 0;
     const float width = hole.right - hole.left;
-    aimError_ = chance(random_) < 0.12f ? (chance(random_) < 0.5f ? -1.0f : 1.0f) * width * (0.6f + chance(random_)) : 0.0f;
+    aimError_ = 0.0f;
+    if (chance() < 0.12f) {
+      const float side = chance() < 0.5f ? -1.0f : 1.0f;
+      aimError_ = side * width * (0.6f + chance());
+    }
     // A misjudged hole is noticed after a while and put right.
-    errorFrames_ = std::uniform_int_distribution<int>(30, 70)(random_);
+    errorFrames_ = static_cast<int>(engine::UniformInt(random_, 30, 70));
   }
   if (errorFrames_ > 0 && --errorFrames_ == 0) aimError_ = 0.0f;
   aimX_ = target;

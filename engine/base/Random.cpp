@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "engine/base/Uniform.h"
+
 namespace engine {
 namespace {
 std::mt19937& Engine() {
@@ -14,12 +16,12 @@ void Random::InitState(std::uint64_t seed) { Engine().seed(static_cast<std::mt19
 
 int Random::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(Engine());
+  return static_cast<int>(UniformInt(Engine(), minInclusive, static_cast<std::int64_t>(maxExclusive) - 1));
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
   if (maxInclusive <= minInclusive) return minInclusive;
-  return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(Engine());
+  return UniformFloat(Engine(), minInclusive, maxInclusive);
 }
 
 float Random::Value() { return Range(0.0f, 1.0f); }
