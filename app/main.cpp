@@ -1,9 +1,11 @@
 // The dropshaft executable: reads the command line and runs the game in a
-// window or headless.
+// window or headless (in a browser: on the page's canvas, frame by frame
+// from the browser's own loop).
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/BrowserLoop.h"
 #include "app/RunOptions.h"
 #include "app/Runner.h"
 
@@ -15,5 +17,9 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return parsed.exitCode;
   }
+#ifdef __EMSCRIPTEN__
+  return dropshaft::RunInBrowser(*parsed.options);
+#else
   return dropshaft::Runner(*parsed.options).Run();
+#endif
 }

@@ -6,6 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/input/FedAccelerometer.h"
 
 namespace engine {
 namespace {
@@ -282,7 +283,8 @@ void SdlInputBackend::UpdateGravity(InputState& state, float seconds) {
   bool controllerAccelerometer = false;
   for (SDL_GameController* c : controllers_)
     if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL) == SDL_TRUE) controllerAccelerometer = true;
-  state.gyro.present = !accelerometers_.empty() || controllerAccelerometer;
+  state.gyro.present =
+      !accelerometers_.empty() || controllerAccelerometer || FedAccelerometer::Latest().has_value();
 
   if (!state.gyro.enabled || !state.gyro.present) {
     // Closed while unused: the sensor costs battery on a phone.
@@ -320,6 +322,12 @@ bool SdlInputBackend::ReadAccelerometer(Vector3& gravity) {
     if (SDL_GameControllerHasSensor(*it, SDL_SENSOR_ACCEL) != SDL_TRUE) continue;
     SDL_GameControllerSetSensorEnabled(*it, SDL_SENSOR_ACCEL, SDL_TRUE);
     read = SDL_GameControllerGetSensorData(*it, SDL_SENSOR_ACCEL, data, 3) == 0;
+  }
+  if (const auto fed = FedAccelerometer::Latest(); !read && fed) {
+    data[0] = fed->x;
+    data[1] = fed->y;
+    data[2] = fed->z;
+    read = true;
   }
   if (!read) return false;
   // The sensor reports the push that holds the device up (+y at rest,

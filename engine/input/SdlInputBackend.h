@@ -27,8 +27,10 @@ namespace engine {
 //    with SDL_RenderSetLogicalSize maps window pixels there itself (bars of
 //    the letterbox included), and positions outside the screen are clamped
 //    to its edge;
-//  - the accelerometer (a phone's, else a controller's) as the gravity
-//    vector in g, opened only while the game enables the gyroscope;
+//  - the accelerometer (a phone's, else a controller's, else the readings
+//    the platform feeds in through FedAccelerometer, as a browser does) as
+//    the gravity vector in g, opened only while the game enables the
+//    gyroscope;
 //  - window and application events: closing the window quits, focus changes
 //    reach Engine::NotifyFocus, going to the background (or minimising the
 //    window) and coming back reach Engine::NotifyPause.

@@ -17,6 +17,11 @@ namespace {
 
 std::string Reason(int err) { return std::strerror(err); }
 
+AtomicFile::WrittenHook& Written() {
+  static AtomicFile::WrittenHook hook;
+  return hook;
+}
+
 // Closes a descriptor once, whatever path leaves the scope.
 class Fd {
  public:
@@ -176,8 +181,11 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view conte
     error = Reason(errno);
     return false;
   }
+  if (Written()) Written()(path);
   return true;
 }
+
+void AtomicFile::SetWrittenHook(WrittenHook hook) { Written() = std::move(hook); }
 
 std::optional<std::filesystem::path> AtomicFile::MoveAside(const std::filesystem::path& path, std::string& error) {
   const std::string base = path.string() + ".corrupt-" + UtcStamp();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ class AtomicFile {
   // The folder must exist. On failure the old file is untouched and no
   // temporary file is left behind. New files are readable by the owner only.
   static bool Write(const std::filesystem::path& path, std::string_view contents, std::string& error);
+
+  // Called after every successful Write, with its path. Where files live in
+  // memory until the platform persists them (a browser's IndexedDB-backed
+  // folder), the platform sets this to persist at once; the whole folder
+  // is then saved in one transaction, so a reload sees the old file or the
+  // new one, never a mix. Unset by default; main thread only.
+  using WrittenHook = std::function<void(const std::filesystem::path&)>;
+  static void SetWrittenHook(WrittenHook hook);
 
   // Renames the entry at `path` to "<name>.corrupt-<UTC timestamp>" in the
   // same folder (with a numeric suffix if that name is taken), so a damaged

@@ -52,11 +52,6 @@ std::string ModeName(const testing::TestParamInfo<JobScheduler::Mode>& mode) {
 INSTANTIATE_TEST_SUITE_P(Modes, JobSchedulerContract,
                          testing::Values(JobScheduler::Mode::Worker, JobScheduler::Mode::Inline), ModeName);
 
-// Tests that hold the worker with a gate need a real thread.
-void SkipWithoutThreads() {
-  if (JobScheduler::kPlatformMode == JobScheduler::Mode::Inline) GTEST_SKIP() << "this build has no threads";
-}
-
 TEST(JobHandle, DefaultHandleCountsAsCompleted) {
   const JobHandle none;
   EXPECT_TRUE(none.IsCompleted());
@@ -79,7 +74,6 @@ TEST_P(JobSchedulerContract, CompleteWaitsAndMakesTheJobsWritesVisible) {
 }
 
 TEST(JobScheduler, HandleStaysIncompleteWhileTheJobRuns) {
-  SkipWithoutThreads();
   JobScheduler scheduler(JobScheduler::Mode::Worker);
   std::atomic<bool> open{false};
   GateJob gate{&open, NativeArray<int>(1, Allocator::TempJob)};
@@ -190,7 +184,6 @@ TEST(JobScheduler, ThePlatformModeIsInlineExactlyWhereThereAreNoThreads) {
 // A repeatable run polls a job that is still busy and must see it done: the
 // poll waits for the worker, and the job's writes are there.
 TEST(JobScheduler, RepeatableModeMakesThePollWaitForTheWorker) {
-  SkipWithoutThreads();
   JobScheduler scheduler(JobScheduler::Mode::Worker);
   scheduler.SetRepeatable(true);
   std::atomic<bool> open{false};

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -52,6 +53,26 @@ TEST(AtomicFile, WriteOverAFolderFailsAndLeavesNoTemporary) {
   std::string error;
   EXPECT_FALSE(AtomicFile::Write(dir / "data.json", "x", error));
   EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"data.json"});
+}
+
+// The hook is how the browser build persists its in-memory folder: it must
+// see every write that succeeded, once the file is in place, and none that
+// failed.
+TEST(AtomicFile, TheWrittenHookSeesEachSuccessfulWriteWithItsFileInPlace) {
+  TempFolder dir;
+  std::vector<std::string> seen;
+  AtomicFile::SetWrittenHook([&](const fs::path& path) {
+    std::string contents, readError;
+    AtomicFile::Read(path, contents, readError);
+    seen.push_back(path.filename().string() + "=" + contents);
+  });
+  std::string error;
+  EXPECT_TRUE(AtomicFile::Write(dir / "a.json", "1", error));
+  EXPECT_FALSE(AtomicFile::Write(dir / "missing" / "b.json", "2", error));
+  EXPECT_TRUE(AtomicFile::Write(dir / "a.json", "3", error));
+  AtomicFile::SetWrittenHook(nullptr);
+  EXPECT_TRUE(AtomicFile::Write(dir / "a.json", "4", error));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.json=1", "a.json=3"}));
 }
 
 // What a path can hold, and what a bounded read makes of it. None of these

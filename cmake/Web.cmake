@@ -1,0 +1,63 @@
+# How the browser build links its programs (configured with the "web"
+# preset, whose toolchain is cmake/WebToolchain.cmake).
+
+# The SDL libraries built for the browser are static and name their targets
+# so; the project links the names the native packages give.
+foreach(_sdl SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer SDL2_image::SDL2_image)
+  if(NOT TARGET ${_sdl} AND TARGET ${_sdl}-static)
+    add_library(${_sdl} INTERFACE IMPORTED)
+    target_link_libraries(${_sdl} INTERFACE ${_sdl}-static)
+  endif()
+endforeach()
+
+# The game's page: dropshaft.html with its .js, .wasm and .data (the font),
+# from the page shell in web/. The frame loop is the browser's per-frame
+# callback, so no ASYNCIFY; IndexedDB holds the data folder (IDBFS).
+function(dropshaft_web_page target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  if(NOT EXISTS ${_font})
+    message(FATAL_ERROR "${_font} is missing: install fonts-dejavu-core")
+  endif()
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1
+    -sENVIRONMENT=web
+    -lidbfs.js
+    # The page reaches the file system, the environment and the exports.
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']"
+    "-sEXPORTED_FUNCTIONS=['_main','_dropshaft_feed_accelerometer']"
+    # SDL's Web Audio backend calls these from JavaScript (a file, as their
+    # names start with a dollar sign).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.json
+    # Emscripten 3.1.6's HTML minifier crashes on every shell at -O1 and up.
+    -sMINIFY_HTML=0
+    --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
+    # The font sits where the desktop build looks for it.
+    --preload-file ${_font}@${_font})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/shell.html)
+endfunction()
+
+# A test program run in node: the real file system (temporary folders, the
+# fixtures), and the process's exit code is the tests' verdict.
+function(dropshaft_web_test target)
+  target_link_options(${target} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+endfunction()
+
+# The gtest filter that leaves out the tests listed in web/node-test-exclusions
+# (one "Suite.Test  reason" a line) for test program `binary`.
+function(dropshaft_web_test_filter binary out)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/web/node-test-exclusions _lines REGEX "^[^#]")
+  set(_negative "")
+  foreach(_line ${_lines})
+    string(REGEX MATCH "^([a-z]+_tests)[ \t]+([^ \t]+)" _match "${_line}")
+    if(_match AND CMAKE_MATCH_1 STREQUAL binary)
+      list(APPEND _negative ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(_negative)
+    list(JOIN _negative ":" _joined)
+    set(${out} "--gtest_filter=-${_joined}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
