@@ -63,7 +63,7 @@ TEST(AtomicFile, TheWrittenHookSeesEachSuccessfulWriteWithItsFileInPlace) {
   std::vector<std::string> seen;
   AtomicFile::SetWrittenHook([&](const fs::path& path) {
     std::string contents, readError;
-    AtomicFile::Read(path, contents, readError);
+    AtomicFile::Read(path, contents, readError, 1024);
     seen.push_back(path.filename().string() + "=" + contents);
   });
   std::string error;
