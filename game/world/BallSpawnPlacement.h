@@ -15,7 +15,7 @@ namespace dropshaft {
 // already over a platform.
 //
 // Acts once, in Awake, which runs when the spawner is instantiated: the
-// effect and the ball of Part "spawn" come at the moved position. Without a
+// spawn effect and the ball both come at the moved position. Without a
 // LevelGenerator in the scene, or without a row below, it leaves the spawner
 // where it is. Add it to the spawner template before the BallSpawnController.
 class BallSpawnPlacement : public engine::Component {
