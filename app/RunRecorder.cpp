@@ -12,6 +12,7 @@
 #include "game/replay/RunWatcher.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/MenuScene.h"
+#include "game/scenes/ReplayBanner.h"
 
 namespace dropshaft {
 
@@ -29,6 +30,7 @@ void RunRecorder::BeforeBuild(engine::Engine& engine, int buildIndex) {
 
 void RunRecorder::AfterBuild(engine::Engine& engine, int buildIndex) {
   if (buildIndex != scenes::kGameSceneIndex || !active_) return;
+  if (kind_ == RunKind::Watch) scenes::BuildReplayBanner(engine, !cliReplay_);
   // Last of the scene, so it sees every frame as the others left it.
   watching_ = engine.CreateEntity("RunWatcher").AddComponent<RunWatcher>().result;
 }

@@ -228,9 +228,10 @@ std::optional<std::vector<InputFrame>> InputTrack::Decode(const std::map<std::st
     error = fmt::format("the track is longer than {} frames", MaxFrames);
     return std::nullopt;
   }
-  for (const auto& [name, text] : channels) {
-    const auto& defs = Channels();
-    if (std::none_of(defs.begin(), defs.end(), [&](const ChannelDef& d) { return d.name == name; })) {
+  const auto& defs = Channels();
+  for (const auto& channel : channels) {
+    const std::string& name = channel.first;
+    if (std::none_of(defs.begin(), defs.end(), [&name](const ChannelDef& d) { return d.name == name; })) {
       error = fmt::format("there is no input channel called {}", name.substr(0, 40));
       return std::nullopt;
     }
