@@ -35,8 +35,6 @@ Window::OpenResult Window::Open(const WindowSettings& settings) {
     return {nullptr, "no usable display was found"};
   }
 
-  // The picture is scaled into the window: smooth, not blocky.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The game is made for a phone held upright.
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
 
@@ -99,7 +97,12 @@ bool Window::EnsurePicture() {
   // coordinate in the game's own pixels, whatever size the window has.
   picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, logicalWidth_,
                                logicalHeight_);
-  return picture_ != nullptr;
+  if (picture_ == nullptr) return false;
+  // The picture is scaled into the window: smooth, not blocky. Set on this
+  // texture alone; the global hint would also blur every texture made after
+  // it, sprites and text included.
+  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+  return true;
 }
 
 void Window::BeginFrame() {
