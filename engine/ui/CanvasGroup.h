@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/ui/InteractableFlag.h"
 
 namespace engine {
 
@@ -15,9 +16,12 @@ class CanvasGroup : public Component {
   float alpha = 1.0f;
   // Off: buttons, toggles and sliders below ignore the pointer (they still
   // catch it, so nothing beneath them gets it either).
-  bool interactable = true;
+  InteractableFlag interactable = true;
   // Off: the graphics below let the pointer through to what lies beneath.
   bool blocksRaycasts = true;
+
+  void OnEnable() override { InteractableFlag::NoteChange(); }
+  void OnDisable() override { InteractableFlag::NoteChange(); }
 };
 
 // Whether every enabled canvas group on `entity` and above it is interactable.

@@ -4,6 +4,7 @@
 #include "engine/base/Vector2.h"
 #include "engine/ui/ColorBlock.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InteractableFlag.h"
 
 namespace engine {
 
@@ -17,15 +18,19 @@ enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
 // the nearest Selectable on that graphic's entity or above it.
 class Selectable : public Component {
  public:
-  bool interactable = true;
+  InteractableFlag interactable = true;
   ColorBlock colors;
   // The graphic the colour block tints; while none is set, the graphic on
   // this widget's own entity.
   Ref<Graphic> targetGraphic;
 
   // Interactable, enabled, on an active entity, and no canvas group on the
-  // entity or above it is switched to non-interactable.
+  // entity or above it is switched to non-interactable. Whenever this may
+  // have changed, InteractableFlag::Version has grown.
   bool IsInteractable() const;
+
+  void OnEnable() override { InteractableFlag::NoteChange(); }
+  void OnDisable() override { InteractableFlag::NoteChange(); }
   // The tinted graphic, if it is a UiImage (a button's image).
   UiImage* TargetImage() const;
   Graphic* ResolvedTargetGraphic() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Selectable.h"
@@ -18,7 +20,14 @@ class CaptionDimmer final : public engine::Component {
   engine::Ref<engine::Selectable> widget;
   engine::Ref<engine::Text> caption;
 
+  // The caption's alpha is set every frame (other code may colour it), but
+  // the widget is asked again only when interactability changed somewhere.
   void LateUpdate() override;
+
+ private:
+  std::uint64_t seenVersion_ = ~std::uint64_t{0};
+  engine::Ref<engine::Selectable> seenWidget_;
+  bool dimmed_ = false;
 };
 
 }  // namespace dropshaft::scenes
