@@ -97,11 +97,16 @@ struct EngineConfig {
 };
 
 // One running game: entities, scenes and the frame loop, which knows only
-// its phases; the subsystems join it as frame hooks. There is one current
-// engine per process (the one most recently constructed and still alive);
-// components reach it through their entity, static helpers (Time,
-// SceneManager) through Current(). An engine with its subsystems comes from
-// AssembleEngine (engine/assembly).
+// its phases; the subsystems join it as frame hooks. An engine with its
+// subsystems comes from AssembleEngine (engine/assembly).
+//
+// Reaching the engine: a component holds its own, GetEngine(), and game
+// code goes through it for everything (the clock, scene loads, the main
+// camera, the subsystems). The one global is Current(): the engine most
+// recently constructed and still alive (an engine made while another lives,
+// in a test, stands in for it until it goes). Only code that has no engine
+// to hold reads it: the static helpers of the engine's API (Time,
+// SceneManager, Camera::Main, Destroy(id)) and the game's static settings.
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});

@@ -7,11 +7,9 @@ namespace engine {
 float Time::DeltaTime() { return Engine::Current().Clock().deltaTime; }
 float Time::UnscaledDeltaTime() { return Engine::Current().Clock().unscaledDeltaTime; }
 float Time::FixedDeltaTime() { return Engine::Current().Clock().fixedDeltaTime; }
-void Time::SetFixedDeltaTime(float seconds) {
-  if (seconds > 0.0f) Engine::Current().Clock().fixedDeltaTime = seconds;
-}
+void Time::SetFixedDeltaTime(float seconds) { Engine::Current().Clock().SetFixedDeltaTime(seconds); }
 float Time::TimeScale() { return Engine::Current().Clock().timeScale; }
-void Time::SetTimeScale(float scale) { Engine::Current().Clock().timeScale = scale < 0.0f ? 0.0f : scale; }
+void Time::SetTimeScale(float scale) { Engine::Current().Clock().SetTimeScale(scale); }
 double Time::TimeSinceStart() { return Engine::Current().Clock().time; }
 double Time::UnscaledTime() { return Engine::Current().Clock().unscaledTime; }
 std::int64_t Time::FrameCount() { return Engine::Current().Clock().frameCount; }

@@ -15,9 +15,18 @@ struct FrameClock {
   double unscaledTime = 0.0;
   std::int64_t frameCount = 0;
   bool inFixedStep = false;
+
+  // A step of 0 or less is ignored.
+  void SetFixedDeltaTime(float seconds) {
+    if (seconds > 0.0f) fixedDeltaTime = seconds;
+  }
+  // 0 stops physics steps and scaled routines; below 0 reads as 0.
+  void SetTimeScale(float scale) { timeScale = scale < 0.0f ? 0.0f : scale; }
 };
 
-// Read the current engine's clock. Main thread only.
+// The current engine's clock, for code that holds no engine (see
+// Engine::Current). A component reads its own engine's clock instead:
+// GetEngine().Clock(). Main thread only.
 class Time {
  public:
   // Scaled seconds of this frame; inside FixedUpdate, the fixed step.

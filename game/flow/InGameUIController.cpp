@@ -1,8 +1,7 @@
 #include "game/flow/InGameUIController.h"
 
 #include "engine/core/Entity.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "engine/input/InputState.h"
 #include "game/flow/PauseController.h"
 #include "game/flow/RunResult.h"
@@ -103,7 +102,7 @@ void InGameUIController::Start() {
 
 void InGameUIController::Update() {
   if (scoreToAdd > 0) {
-    scoreAddElapsed += engine::Time::DeltaTime();
+    scoreAddElapsed += GetEngine().Clock().deltaTime;
     if (scoreAddElapsed >= scoreAddInterval) {
       scoreAddElapsed = 0.0f;
       IncreaseScore(false);
@@ -119,7 +118,7 @@ void InGameUIController::FixedUpdate() {
   const BallController* ball = engine.FindObjectOfType<BallController>();
   const bool spawning = engine.FindObjectOfType<BallSpawnController>() != nullptr;
   if (ball == nullptr && !spawning)
-    deathT += engine::Time::DeltaTime();
+    deathT += GetEngine().Clock().deltaTime;
   else
     deathT = 0.0f;
   if (ball != nullptr) lastKnownBallY = ball->GetEntity().GetTransform().Position().y;
@@ -250,7 +249,7 @@ engine::Routine InGameUIController::FadeOutTo(int sceneIndex, State from) {
     const engine::Animator* fade = fadeAnimator.Get();
     return fade != nullptr && fade->IsInState("FadeOutCompleted");
   }};
-  engine::SceneManager::LoadScene(sceneIndex);
+  GetEngine().LoadScene(sceneIndex);
 }
 
 }  // namespace dropshaft

@@ -2,7 +2,6 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Time.h"
 
 namespace dropshaft {
 
@@ -10,7 +9,7 @@ void Initializer::Start() {
   engine::Application& app = GetEngine().App();
   app.SetVSyncCount(0);
   app.SetTargetFrameRate(60);
-  engine::Time::SetFixedDeltaTime(0.016f);
+  GetEngine().Clock().SetFixedDeltaTime(0.016f);
   app.SetNeverSleep(true);
 }
 

@@ -2,8 +2,6 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Time.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/UiImage.h"
 #include "game/persistence/ScoreController.h"
@@ -30,7 +28,7 @@ void MainMenuUIController::SetInteractableGooglePlayGamesButton(bool interactabl
 }
 
 void MainMenuUIController::SetSettingsPanelVisible(bool visible) {
-  if (settingsPanelVisible_ && !visible) panelClosedFrame_ = engine::Time::FrameCount();
+  if (settingsPanelVisible_ && !visible) panelClosedFrame_ = GetEngine().Clock().frameCount;
   settingsPanelVisible_ = visible;
 }
 
@@ -61,7 +59,7 @@ void MainMenuUIController::OnPlay() {
 }
 
 void MainMenuUIController::Update() {
-  const bool panelHasIt = settingsPanelVisible_ || panelClosedFrame_ == engine::Time::FrameCount();
+  const bool panelHasIt = settingsPanelVisible_ || panelClosedFrame_ == GetEngine().Clock().frameCount;
   if (GetEngine().Input().GetKeyDown(engine::Key::Escape) && !exiting && !panelHasIt) {
     exiting = true;
     if (engine::Animator* fade = fadeAnimator.Get()) fade->SetTrigger("FadeOut");
@@ -75,7 +73,7 @@ engine::Routine MainMenuUIController::WaitForFadeOutCompleted(int mode) {
     return fade != nullptr && fade->IsInState("FadeOutCompleted");
   }};
   if (mode == 0)
-    engine::SceneManager::LoadScene(gameSceneIndex);
+    GetEngine().LoadScene(gameSceneIndex);
   else
     GetEngine().App().Quit();
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/base/Log.h"
-#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {
@@ -27,7 +27,7 @@ void PauseController::Start() {
   if (engine::Button* button = unpauseButton.Get()) button->onClick.AddListener([this] { UnPause(); });
 }
 
-void PauseController::Update() { engine::Time::SetTimeScale(timeScale); }
+void PauseController::Update() { GetEngine().Clock().SetTimeScale(timeScale); }
 
 void PauseController::OnDestroy() {
   // A controller destroyed before its first frame never registered; removing

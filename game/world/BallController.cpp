@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -55,7 +55,7 @@ void BallController::Update() {
 void BallController::Steer(engine::Rigidbody2D& body) {
   const float u = input_ ? input_->InputValue() : 0.0f;
   engine::Vector2 v = body.Velocity();
-  v.x += u * speedMultiplier * engine::Time::DeltaTime();
+  v.x += u * speedMultiplier * GetEngine().Clock().deltaTime;
   v.x = std::clamp(v.x, -maxVelocity, maxVelocity);
   // Per frame, not per second: the damping is tuned at the fixed 60 frames.
   v.x *= velocityDecreaseFactor;

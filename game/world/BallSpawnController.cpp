@@ -4,7 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/world/BallController.h"
 #include "game/world/WorldSounds.h"
@@ -44,7 +44,7 @@ engine::Routine BallSpawnController::Spawn() {
     transform.SetLocalScale(Velmora::Vector3Exts::SetY(Velmora::Vector3Exts::SetX(scale, s), s));
     co_await engine::NextFrame{};
     // A duration of 0 or less ends the growth after its first frame.
-    t = duration_ > 0.0f ? t + engine::Time::DeltaTime() / duration_ : 1.0f;
+    t = duration_ > 0.0f ? t + GetEngine().Clock().deltaTime / duration_ : 1.0f;
   } while (t < 1.0f);
 
   while (effect) co_await engine::NextFrame{};

@@ -4,7 +4,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/base/Random.h"
-#include "engine/core/Time.h"
 
 namespace dropshaft {
 
@@ -23,7 +22,7 @@ void CameraShake::Update() {
   shakeAmount = std::max(shakeAmount, 0.0f);
   if (shakeDuration > 0.0f) {
     t.SetLocalPosition(originalPos_ + engine::Random::InsideUnitSphere() * shakeAmount);
-    shakeDuration -= engine::Time::DeltaTime() * shakeDurationDecreaseFactor;
+    shakeDuration -= GetEngine().Clock().deltaTime * shakeDurationDecreaseFactor;
     shakeAmount -= shakeAmountDecreaseFactor;
   } else {
     shakeDuration = 0.0f;

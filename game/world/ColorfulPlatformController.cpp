@@ -4,7 +4,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/core/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "toolkit/extensions/CollectionExts.h"
 
@@ -44,7 +43,7 @@ void ColorfulPlatformController::Update() {
   if (!transition_) return;
   auto* sprite = GetEntity().GetComponent<engine::SpriteRenderer>();
   if (sprite == nullptr) return;
-  t_ += speedMultiplier * engine::Time::DeltaTime();
+  t_ += speedMultiplier * GetEngine().Clock().deltaTime;
   sprite->SetColor(engine::Color::Lerp(currentColor_, nextColor_, t_));
   if (t_ >= 1.0f) {
     t_ = 0.0f;

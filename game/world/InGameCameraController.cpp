@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "game/world/BallController.h"
 #include "toolkit/Singletons.h"
@@ -27,7 +26,7 @@ void InGameCameraController::OnDestroy() { Velmora::Singletons::Remove(this); }
 void InGameCameraController::FixedUpdate() { distance_ = std::abs(GetEntity().GetTransform().Position().y); }
 
 void InGameCameraController::Update() {
-  if (const engine::Camera* cam = engine::Camera::Main()) {
+  if (const engine::Camera* cam = engine::Camera::MainOf(GetEngine())) {
     const engine::Vector3 bl = Velmora::Viewport::GetBottomLeftCorner(*cam, 0.0f);
     const engine::Vector3 tr = Velmora::Viewport::GetTopRightCorner(*cam, 0.0f);
     viewport_ = {bl.x, bl.y, tr.x, tr.y};
@@ -41,7 +40,7 @@ void InGameCameraController::Update() {
   if (GetEngine().FindObjectOfType<BallController>() != nullptr) {
     engine::Transform& t = GetEntity().GetTransform();
     engine::Vector3 p = t.Position();
-    p.y -= currentSpeed_ * engine::Time::DeltaTime();
+    p.y -= currentSpeed_ * GetEngine().Clock().deltaTime;
     t.SetPosition(p);
   }
 }
@@ -59,7 +58,7 @@ engine::Routine InGameCameraController::GoToY(float y, float duration, std::func
     p.y = SmoothStep(fromY, y, progress);
     t.SetPosition(p);
     co_await engine::NextFrame{};
-    progress += engine::Time::DeltaTime() / duration;
+    progress += GetEngine().Clock().deltaTime / duration;
     if (progress >= 1.0f) {
       if (done) done();
       co_return;

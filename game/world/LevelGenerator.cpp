@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "engine/base/Log.h"
-#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
@@ -53,7 +53,7 @@ void LevelGenerator::Start() {
   platformsWidth_ = Velmora::Rangef::Create(1.0f, 5.0f);
   holeWidth_ = Velmora::Rangef::Create(1.0f, 3.0f);
 
-  if (const engine::Camera* cam = engine::Camera::Main()) {
+  if (const engine::Camera* cam = engine::Camera::MainOf(GetEngine())) {
     leftEdgeX_ = Velmora::Viewport::GetLeftEdgeX(*cam, 0.0f);
     rightEdgeX_ = Velmora::Viewport::GetRightEdgeX(*cam, 0.0f);
   } else {
@@ -179,7 +179,7 @@ void LevelGenerator::DisposeJobContainers() {
 }
 
 void LevelGenerator::RecycleAndPaint() {
-  const engine::Camera* cam = engine::Camera::Main();
+  const engine::Camera* cam = engine::Camera::MainOf(GetEngine());
   const bool paint = !colors.empty();
   if (cam == nullptr && !paint) return;
   const float limit = cam != nullptr
@@ -219,7 +219,7 @@ engine::Routine LevelGenerator::ColorTransition() {
   lerpedColor_ = engine::Color::Lerp(prevColor_, currentColor_, t);
   co_await engine::NextFrame{};
   for (;;) {
-    t += engine::Time::DeltaTime() / colorChangeDuration;
+    t += GetEngine().Clock().deltaTime / colorChangeDuration;
     if (t >= 1.0f) {
       // lerpedColor_ stays within one frame's step of currentColor_; the
       // next fade starts from currentColor_ itself.
