@@ -70,14 +70,7 @@ void RunRecorder::BeginRun(engine::Engine& engine) {
   }
   RunSeeds::Apply(current_.seed);
 
-  RunSettings& s = current_.settings;
-  s.inputMode = Settings::GetInputMode();
-  s.tiltSensitivity = Settings::GetTiltSensivity();
-  s.desktopKeys = engine.App().IsEditor();
-  s.screenWidth = engine.ScreenWidth();
-  s.screenHeight = engine.ScreenHeight();
-  s.adsSupported = options_.adsSupported;
-  s.adsFail = options_.adsFail;
+  current_.settings = SettingsNow(engine);
   if (kind_ != RunKind::Watch) {
     current_.lead = tape_.LastFrame();
     tape_.StartRecording();
@@ -143,16 +136,17 @@ std::string RunRecorder::DailyDate() const {
 std::optional<int> RunRecorder::DailyBest() const { return daily_.Best(DailyDate()); }
 
 bool RunRecorder::Fits(const Replay& replay, engine::Engine& engine) const {
-  if (replay.gameVersion != options_.gameVersion) return false;
-  RunSettings now;
-  now.inputMode = Settings::GetInputMode();
-  now.tiltSensitivity = Settings::GetTiltSensivity();
-  now.desktopKeys = engine.App().IsEditor();
-  now.screenWidth = engine.ScreenWidth();
-  now.screenHeight = engine.ScreenHeight();
-  now.adsSupported = options_.adsSupported;
-  now.adsFail = options_.adsFail;
-  return replay.settings == now;
+  return replay.gameVersion == options_.gameVersion && replay.settings == SettingsNow(engine);
+}
+
+RunSettings RunRecorder::SettingsNow(engine::Engine& engine) const {
+  return RunSettings{.inputMode = Settings::GetInputMode(),
+                     .tiltSensitivity = Settings::GetTiltSensivity(),
+                     .desktopKeys = engine.App().IsEditor(),
+                     .screenWidth = engine.ScreenWidth(),
+                     .screenHeight = engine.ScreenHeight(),
+                     .adsSupported = options_.adsSupported,
+                     .adsFail = options_.adsFail};
 }
 
 std::optional<int> RunRecorder::BestReplayScore() const {

@@ -85,6 +85,8 @@ class RunRecorder final : public RunDirector, public SceneObserver {
   void EndRun(RunEnd end);
   // Whether a replay can be played back in this process as it was recorded.
   bool Fits(const Replay& replay, engine::Engine& engine) const;
+  // The settings that shape play, as they stand.
+  RunSettings SettingsNow(engine::Engine& engine) const;
 
   RunRecorderOptions options_;
   engine::TapeInput& tape_;
