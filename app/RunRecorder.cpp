@@ -92,6 +92,7 @@ void RunRecorder::EndRun(RunEnd end) {
     if (cliReplay_) {
       replayed_ = result;
     } else {
+      watched_ = result;
       tape_.StopPlaying();
     }
     return;

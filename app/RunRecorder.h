@@ -66,6 +66,8 @@ class RunRecorder final : public RunDirector, public SceneObserver {
   // The --replay run has ended; its result, once it has.
   bool ReplayDone() const { return replayed_.has_value(); }
   const std::optional<RunReport>& ReplayedRun() const { return replayed_; }
+  // The last replay watched from the menu, once it has ended.
+  const std::optional<RunReport>& WatchedRun() const { return watched_; }
   // The last run written to the --record file.
   const std::optional<RunReport>& RecordedRun() const { return recorded_; }
   // The last run's replay (tests).
@@ -107,6 +109,7 @@ class RunRecorder final : public RunDirector, public SceneObserver {
   Replay current_;                       // the run being recorded: all but its input and result
   std::shared_ptr<RunReport> watching_;  // the RunWatcher's result
   std::optional<RunReport> replayed_;
+  std::optional<RunReport> watched_;
   std::optional<RunReport> recorded_;
   std::optional<Replay> last_;
 };

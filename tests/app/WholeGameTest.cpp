@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "app/RunRecorder.h"
 #include "app/Scenes.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/app/Application.h"
 #include "engine/core/Entity.h"
+#include "engine/input/InputDevices.h"
+#include "engine/input/TapeInput.h"
 #include "engine/base/Random.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/prefs/Persistence.h"
@@ -28,6 +31,7 @@
 #include "game/services/GPGSIds.h"
 #include "services/LocalGameServices.h"
 #include "services/LocalRewardedAds.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 #include "toolkit/Pcg.h"
 #include "toolkit/Singletons.h"
@@ -158,6 +162,56 @@ TEST_F(WholeGame, PlayWorksAtOnceAfterComingBackFromARun) {
     }
     ADD_FAILURE() << "a tap on play " << delay << " frames after the menu came back did nothing";
   }
+}
+
+// A run recorded as the program records every run, then watched from the
+// menu of a later start (a new recorder over the same folder): the watched
+// run is the recorded one, frame for frame, and it changes nothing stored.
+TEST_F(WholeGame, TheBestRunIsKeptAndWatchedFromTheMenuExactlyAsItWasPlayed) {
+  engine::Engine& e = world.Engine();
+  auto taped = std::make_unique<engine::TapeInput>(e.Devices().SetBackend(nullptr));
+  engine::TapeInput& tape = *taped;
+  e.Devices().SetBackend(std::move(taped));
+  test::TempFolder data;
+  RunRecorderOptions options;
+  options.gameVersion = "test";
+  options.processSeed = 3;
+  options.dataFolder = data.Path();
+  options.dataWritable = true;
+
+  std::optional<Replay> recorded;
+  {
+    RunRecorder recorder(options, tape);
+    ScopedRunDirector use(&recorder);
+    RegisterScenes(e, &recorder);
+    Autopilot pilot(Autopilot::Options{.seed = 7, .runs = 1, .signIn = false});
+    world.Input().SetDriver([&](engine::Engine& en, engine::ScriptedInput& input) { pilot.Drive(en, input); });
+    e.BootScene(BootSceneIndex);
+    ASSERT_TRUE(world.RunUntil([&] { return e.App().QuitRequested(); }, 60 * 60 * 20));
+    recorded = recorder.LastReplay();
+    world.Input().SetDriver(nullptr);
+  }
+  ASSERT_TRUE(recorded);
+  EXPECT_GT(recorded->result.pauses, 0);
+  EXPECT_EQ(recorded->result.continues, 3);
+  const int bestBefore = ScoreController::Score();
+
+  RunRecorder later(options, tape);
+  ScopedRunDirector use(&later);
+  RegisterScenes(e, &later);
+  e.LoadScene(BootSceneIndex);
+  world.RunFrames(60);
+  engine::Entity* watch = e.FindByName("WatchBestButton");
+  ASSERT_NE(watch, nullptr);
+  ASSERT_TRUE(watch->ActiveInHierarchy()) << "a best replay of this version and these settings can be watched";
+  const engine::RectF r = watch->GetComponent<engine::RectTransform>()->ScreenRect();
+  world.Input().Tap({r.x + r.w * 0.5f, static_cast<float>(e.ScreenHeight()) - (r.y + r.h * 0.5f)});
+  ASSERT_TRUE(world.RunUntil([&] { return later.WatchedRun().has_value(); }, 60 * 60 * 20));
+
+  EXPECT_EQ(*later.WatchedRun(), recorded->result);
+  EXPECT_EQ(ScoreController::Score(), bestBefore) << "watching stores no score";
+  EXPECT_FALSE(later.LastReplay()) << "a watched run is not recorded again";
+  ASSERT_TRUE(world.RunUntil([&] { return e.ActiveSceneIndex() == 0; }, 600)) << "back to the menu";
 }
 
 }  // namespace
