@@ -10,6 +10,13 @@
 #include "engine/input/FedAccelerometer.h"
 #include "engine/prefs/AtomicFile.h"
 
+// The page's hooks, each called only when the page has set it.
+EM_JS(void, NotifyFirstFrame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
+EM_JS(void, NotifyGameEnded, (int code), { if (Module.onGameEnded) Module.onGameEnded(code); });
+EM_JS(void, NotifyStoreWritten, (), { if (Module.persistData) Module.persistData(); });
+// The page's benchmark reads how long each frame took, when it asks.
+EM_JS(void, RecordFrameTime, (double ms), { if (Module.frameTimes) Module.frameTimes.push(ms); });
+
 namespace dropshaft {
 namespace {
 
@@ -29,12 +36,14 @@ void EndRun() {
   emscripten_cancel_main_loop();
   delete current;
   current = nullptr;
-  EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
+  NotifyGameEnded(code);
 }
 
 void Frame() {
+  const double started = emscripten_get_now();
   bool going = current->session.Step();
-  if (current->session.FramesRun() == 1) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+  RecordFrameTime(emscripten_get_now() - started);
+  if (current->session.FramesRun() == 1) NotifyFirstFrame();
   if (current->headless) {
     const double until = emscripten_get_now() + HeadlessSliceMs;
     while (going && emscripten_get_now() < until) going = current->session.Step();
@@ -48,7 +57,7 @@ int RunInBrowser(RunOptions options) {
   // The page mounts the data folder on IndexedDB and persists it on request;
   // the whole folder goes in one transaction (see AtomicFile's hook).
   engine::AtomicFile::SetWrittenHook(
-      [](const std::filesystem::path&) { EM_ASM({ if (Module.persistData) Module.persistData(); }); });
+      [](const std::filesystem::path&) { NotifyStoreWritten(); });
   const bool headless = options.headless;
   current = new BrowserRun{Session(std::move(options)), headless};
   if (!current->session.Start()) {

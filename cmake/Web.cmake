@@ -1,6 +1,11 @@
 # How the browser build links its programs (configured with the "web"
 # preset, whose toolchain is cmake/WebToolchain.cmake).
 
+# Clang 14 finds the coroutine types in libc++ 13's std::experimental (see
+# engine/core/Coroutine.h) and says at every coroutine that this ends in
+# LLVM 15; the browser build stays on this toolchain until it moves on.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
 # The SDL libraries built for the browser are static and name their targets
 # so; the project links the names the native packages give.
 foreach(_sdl SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer SDL2_image::SDL2_image)

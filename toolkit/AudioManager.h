@@ -99,7 +99,6 @@ class AudioManager final : public engine::Component {
 
   std::vector<AudioSource> musicPlaylist{};
   std::vector<AudioSource> sounds{};
-  int currentMusicIndex = 0;
   bool duplicate = false;
 };
 

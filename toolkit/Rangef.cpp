@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 
 #include "engine/base/ArgumentErrors.h"
+#include "engine/base/BitCast.h"
 #include "engine/base/Log.h"
 
 namespace Velmora {
@@ -17,13 +17,7 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 // The bits of a bound as a signed integer; both zeros give 0 so that +0 and
 // -0, which compare equal, also hash alike.
-// (memcpy rather than std::bit_cast, which the browser build's libc++ lacks.)
-std::uint32_t BoundBits(float x) {
-  if (x == 0.0f) return 0u;
-  std::uint32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
+std::uint32_t BoundBits(float x) { return x == 0.0f ? 0u : engine::BitCast<std::uint32_t>(x); }
 
 }  // namespace
 

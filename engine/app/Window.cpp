@@ -8,7 +8,9 @@
 
 namespace engine {
 namespace {
+#if defined(__linux__) && !defined(__ANDROID__)
 const char* const NoDisplay = "no display was found (neither $DISPLAY nor $WAYLAND_DISPLAY names one)";
+#endif
 }  // namespace
 
 Window::OpenResult Window::Open(const WindowSettings& settings) {

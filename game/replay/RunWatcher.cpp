@@ -1,8 +1,8 @@
 #include "game/replay/RunWatcher.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "engine/base/BitCast.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "game/flow/InGameUIController.h"
@@ -47,7 +47,7 @@ void RunWatcher::LateUpdate() {
 
   if (ball != nullptr) {
     const engine::Vector3 p = ball->GetEntity().GetTransform().Position();
-    Fold((std::uint64_t{std::bit_cast<std::uint32_t>(p.x)} << 32) | std::bit_cast<std::uint32_t>(p.y));
+    Fold((std::uint64_t{engine::BitCast<std::uint32_t>(p.x)} << 32) | engine::BitCast<std::uint32_t>(p.y));
   } else {
     Fold(~std::uint64_t{0});
   }

@@ -82,7 +82,10 @@ class CollectionExts {
 
   static std::size_t WideIndex(std::size_t n, const ByteSource& source) {
     constexpr std::uint64_t span32 = std::uint64_t{1} << 32;
-    if (n > span32) throw engine::ArgumentError("The list is too long to shuffle.", "list");
+    // (A 32-bit size_t can never be too long.)
+    if constexpr (sizeof(std::size_t) > 4) {
+      if (n > span32) throw engine::ArgumentError("The list is too long to shuffle.", "list");
+    }
     const std::uint64_t limit = span32 - span32 % n;
     std::uint64_t r = 0;
     do {

@@ -1,0 +1,168 @@
+'use strict';
+// The browser build's page tests, in headless Chromium over the DevTools
+// protocol, against the page served from 127.0.0.1:
+//
+//   node web/test-page.cjs BUILD-WEB/app [NATIVE-DROPSHAFT]
+//
+// With the native program given, a seeded browser run must print the very
+// summary line the native one does. Screenshots go to BUILD-WEB/app/../test-results/.
+// Prints "N passed, N failed" last; exits non-zero when any test failed.
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {Browser, serveFolder} = require('./cdp.cjs');
+const {decodePng, pixelAt} = require('./png.cjs');
+
+const pageFolder = path.resolve(process.argv[2] || 'build-web/app');
+const native = process.argv[3];
+const results = path.join(path.dirname(pageFolder), 'test-results');
+fs.mkdirSync(results, {recursive: true});
+
+const tests = [];
+function test(name, body) { tests.push({name, body}); }
+function check(condition, message) { if (!condition) throw new Error(message); }
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+let origin;
+function url(args) { return `${origin}/dropshaft.html?args=${encodeURIComponent(args)}`; }
+function field(summary, name) {
+  const m = summary.match(new RegExp(`\\b${name}=(\\d+)`));
+  return m ? Number(m[1]) : NaN;
+}
+// A phone-sized screen, drawn at twice its CSS pixels.
+async function phone(page) {
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 360, height: 640, deviceScaleFactor: 2, mobile: true});
+  await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+}
+
+const seeded = '--headless --autoplay --seconds 60 --fixed-dt --seed 7';
+
+test('a seeded autopilot run from the URL prints the same summary on every load', async browser => {
+  const page = await browser.newPage();
+  const summaries = [];
+  for (let load = 0; load < 2; ++load) {
+    await page.navigate(url(seeded));
+    summaries.push(await page.waitForLine(/^summary /, 60000));
+  }
+  check(summaries[0] === summaries[1], `two loads differ:\n${summaries.join('\n')}`);
+  check(field(summaries[0], 'rows') > 10, `too few rows: ${summaries[0]}`);
+  if (native) {
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'dropshaft-native-'));
+    const out = execFileSync(native, [...seeded.split(' '), '--data-dir', data], {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']});
+    fs.rmSync(data, {recursive: true, force: true});
+    const line = out.split('\n').find(l => l.startsWith('summary '));
+    check(line === summaries[0], `the browser and the native program differ:\n browser ${summaries[0]}\n native  ${line}`);
+  }
+});
+
+test('the page plays on a full-window canvas in device pixels, and a picture of play is not blank', async browser => {
+  const page = await browser.newPage();
+  await phone(page);
+  await page.navigate(url('--autoplay --fixed-dt --seed 7'));
+  await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  await page.waitForLine(/Platforms generation job/, 30000);  // in the shaft, not the menu
+  await sleep(1500);
+  const size = await page.evaluate('[document.getElementById("canvas").width, document.getElementById("canvas").height, getComputedStyle(document.getElementById("loading")).display]');
+  check(size[0] === 720 && size[1] === 1280, `the canvas is ${size[0]}x${size[1]} device pixels, not 720x1280`);
+  check(size[2] === 'none', 'the loading indicator is still shown');
+  const png = await page.screenshot();
+  fs.writeFileSync(path.join(results, 'play.png'), png);
+  const image = decodePng(png);
+  const colours = new Set();
+  for (let y = 0; y < image.height; y += 4)
+    for (let x = 0; x < image.width; x += 4) colours.add(pixelAt(image, x, y).join(','));
+  check(colours.size >= 8, `the picture of play has only ${colours.size} colours`);
+  const scrolled = await page.evaluate('[window.scrollX, window.scrollY, document.documentElement.scrollHeight <= innerHeight]');
+  check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2], `the page scrolls: ${scrolled}`);
+});
+
+test('the best score survives a reload', async browser => {
+  const page = await browser.newPage();
+  await page.navigate(url('--headless --autoplay --runs 1 --seed 3'));
+  const first = await page.waitForLine(/^summary /, 60000);
+  const best = field(first, 'best');
+  check(best > 0, `no best score to keep: ${first}`);
+  await page.waitFor('window.dropshaftExitCode !== undefined && Module.storageIdle()', 10000);
+  check(await page.evaluate('Module.storageMode()') === 'persistent', 'the data folder is not in browser storage');
+  await page.navigate(url('--headless --autoplay --frames 2 --seed 3'));
+  const second = await page.waitForLine(/^summary /, 30000);
+  check(field(second, 'best') === best, `best ${best} before the reload, ${field(second, 'best')} after: ${second}`);
+});
+
+test('without browser storage the page plays with saves in memory and says so once', async browser => {
+  const page = await browser.newPage();
+  // As in a private window that refuses IndexedDB.
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: 'Object.defineProperty(window, "indexedDB", {get() { throw new DOMException("denied", "SecurityError"); }});',
+  });
+  await page.navigate(url('--headless --autoplay --seconds 20 --fixed-dt --seed 1'));
+  const summary = await page.waitForLine(/^summary /, 60000);
+  check(field(summary, 'frames') === 1200, `the run did not play out: ${summary}`);
+  const said = page.lines.filter(l => /browser storage is unavailable/.test(l.text));
+  check(said.length === 1, `said ${said.length} times that storage is unavailable`);
+  check(await page.evaluate('Module.storageMode()') === 'memory', 'the page does not know its saves are in memory');
+});
+
+// Where the ball is on the screen: the centre of the pixels of its colour
+// in the screenshot (the ball is the one white disc below the score).
+function ballX(image) {
+  let sum = 0, count = 0;
+  for (let y = Math.floor(image.height * 0.2); y < image.height * 0.95; y += 2)  // below the score
+    for (let x = 0; x < image.width; x += 2) {
+      const [r, g, b] = pixelAt(image, x, y);
+      if (r > 235 && g > 235 && b > 235) { sum += x; ++count; }
+    }
+  return count > 20 ? sum / count : NaN;
+}
+
+test('holding a finger right of the centre steers the ball right, left of it left', async browser => {
+  const page = await browser.newPage();
+  await phone(page);
+  // A run started and steered by touch alone: PLAY sits left of the centre,
+  // under the title (its centre at 118, 288 in the page's 360x640).
+  await page.navigate(url('--phone --fixed-dt --seed 11'));
+  await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  await sleep(500);
+  await page.touch('touchStart', 118, 288);
+  await sleep(100);
+  await page.touch('touchEnd', 118, 288);
+  await page.waitForLine(/Platforms generation job/, 30000);
+  await sleep(500);
+  const moves = {};
+  for (const [side, x] of [['right', 340], ['left', 20]]) {
+    const before = ballX(decodePng(await page.screenshot()));
+    await page.touch('touchStart', x, 320);
+    await sleep(700);
+    const png = await page.screenshot();
+    await page.touch('touchEnd', x, 320);
+    fs.writeFileSync(path.join(results, `touch-${side}.png`), png);
+    moves[side] = ballX(decodePng(png)) - before;
+    await sleep(300);
+  }
+  check(moves.right > 20, `a finger on the right moved the ball by ${moves.right} px`);
+  check(moves.left < -20, `a finger on the left moved the ball by ${moves.left} px`);
+});
+
+(async () => {
+  const {server, origin: o} = await serveFolder(pageFolder);
+  origin = o;
+  let passed = 0, failed = 0;
+  for (const t of tests) {
+    const browser = await Browser.launch();  // a fresh profile: no saves from an earlier test
+    const started = Date.now();
+    try {
+      await t.body(browser);
+      ++passed;
+      console.log(`ok   ${t.name} (${Date.now() - started} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${t.name}\n     ${String(e.message || e).split('\n').join('\n     ')}`);
+    } finally {
+      await browser.close();
+    }
+  }
+  server.close();
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+})().catch(e => { console.error(e); process.exit(2); });
