@@ -35,7 +35,7 @@ Engine::~Engine() {
   ProcessDestruction();
   routines_->Clear();
   components_.clear();
-  ++componentsVersion_;
+  typeMatches_.clear();
   slots_.clear();
   subsystems_ = {};
   while (!kept_.empty()) kept_.pop_back();
@@ -142,7 +142,9 @@ void Engine::Guarded(Component& component, const char* what, const std::function
 void Engine::OnComponentAdded(Component& component) {
   component.creationIndex_ = ++componentsCreated_;
   components_.push_back(&component);
-  ++componentsVersion_;
+  for (TypeMatches& entry : typeMatches_)
+    if (entry.cast != nullptr)
+      if (void* t = entry.cast(&component)) entry.matches.emplace_back(&component, t);
   if (buildDepth_ > 0) {
     pendingAwake_.push_back(&component);
   } else if (component.GetEntity().ActiveInHierarchy()) {
@@ -238,7 +240,13 @@ void Engine::ProcessDestruction() {
     }
     for (EntityId id : batch) FreeEntity(id);
     std::erase_if(components_, [](Component* c) { return c->GetEntity().destroyed_; });
-    ++componentsVersion_;
+    // Their memory is gone: they are told apart by address alone.
+    std::sort(leaving_.begin(), leaving_.end());
+    for (TypeMatches& entry : typeMatches_)
+      std::erase_if(entry.matches, [this](const auto& match) {
+        return std::binary_search(leaving_.begin(), leaving_.end(), match.first);
+      });
+    leaving_.clear();
     std::erase_if(pendingAwake_, [](Component* c) { return c->GetEntity().destroyed_; });
   }
 }
@@ -250,7 +258,7 @@ void Engine::FreeEntity(EntityId id) {
   if (Entity* parent = Find(e->GetTransform().Parent())) std::erase(parent->transform_.children_, id);
   // Components leave the walk list before their memory goes.
   std::erase_if(components_, [e](Component* c) { return &c->GetEntity() == e; });
-  ++componentsVersion_;
+  for (const auto& c : e->components_) leaving_.push_back(c.get());
   Slot& slot = slots_[id.index];
   slot.entity.reset();
   ++slot.generation;

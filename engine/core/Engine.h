@@ -1,10 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <map>
 #include <memory>
@@ -262,17 +261,28 @@ class Engine {
   // index up to the length it had when they began.
   std::vector<Component*> components_;
   // Scene-wide lookups by type (FindObjectOfType) run every frame from many
-  // components; the components of each type asked for are remembered until
-  // a component is added or removed, so a lookup walks only its own type.
+  // components. The first lookup of a type finds its components once; from
+  // then on a new component joins every type it belongs to as it is added,
+  // and components leave in the destruction phase, so a lookup walks only
+  // its own type and no dynamic_cast runs again. (Rebuilding on every
+  // change cost a seventh of a headless frame: play makes and destroys
+  // entities all the time.) Types are found by a slot number of their own,
+  // not by hashing their names.
   struct TypeMatches {
-    std::uint64_t version = ~std::uint64_t{0};
+    void* (*cast)(Component*) = nullptr;  // the component as the type, or null; none until first asked for
     std::vector<std::pair<Component*, void*>> matches;  // the component, and it as the type asked for
   };
   template <typename T>
   const TypeMatches& MatchesOf() const;
-  std::uint64_t componentsVersion_ = 0;
-  std::uint64_t componentsCreated_ = 0;  // bumped on every change of components_
-  mutable std::unordered_map<std::type_index, TypeMatches> typeMatches_;
+  template <typename T>
+  static std::size_t TypeSlot() {
+    static const std::size_t slot = nextTypeSlot_.fetch_add(1);
+    return slot;
+  }
+  static inline std::atomic<std::size_t> nextTypeSlot_{0};
+  std::uint64_t componentsCreated_ = 0;
+  mutable std::vector<TypeMatches> typeMatches_;  // by TypeSlot
+  std::vector<Component*> leaving_;  // components of the entities freed in this destruction round
   std::vector<Component*> pendingAwake_;
   int buildDepth_ = 0;
   std::vector<EntityId> destroyQueue_;
@@ -302,13 +312,13 @@ inline void Destroy(const Entity& entity) { entity.GetEngine().Destroy(entity.Id
 
 template <typename T>
 const Engine::TypeMatches& Engine::MatchesOf() const {
-  TypeMatches& entry = typeMatches_[std::type_index(typeid(T))];
-  if (entry.version != componentsVersion_) {
-    entry.matches.clear();
-    for (Component* c : components_) {
-      if (auto* t = dynamic_cast<T*>(c)) entry.matches.push_back({c, t});
-    }
-    entry.version = componentsVersion_;
+  const std::size_t slot = TypeSlot<T>();
+  if (slot >= typeMatches_.size()) typeMatches_.resize(slot + 1);
+  TypeMatches& entry = typeMatches_[slot];
+  if (entry.cast == nullptr) {
+    entry.cast = &Entity::CastTo<T>;
+    for (Component* c : components_)
+      if (void* t = entry.cast(c)) entry.matches.push_back({c, t});
   }
   return entry;
 }

@@ -77,4 +77,29 @@ TEST(ComponentQuery, EntitiesKeepTheirOwnAnswers) {
   EXPECT_EQ(b.GetComponent<Shape>(), &onB);
 }
 
+// The scene-wide lookups keep their answers up to date as components come
+// and go, instead of searching again after every change.
+TEST(SceneQuery, FindsWhatWasAddedAfterTheFirstLookupAndForgetsWhatWasDestroyed) {
+  TestWorld world;
+  engine::Engine& e = world.Engine();
+  Square& first = e.CreateEntity("a").AddComponent<Square>();
+  EXPECT_EQ(e.FindObjectsOfType<Shape>(), (std::vector<Shape*>{&first}));
+  EXPECT_EQ(e.FindObjectOfType<Circle>(), nullptr);
+
+  engine::Entity& b = e.CreateEntity("b");
+  Circle& circle = b.AddComponent<Circle>();
+  Square& second = e.CreateEntity("c").AddComponent<Square>();
+  EXPECT_EQ(e.FindObjectsOfType<Shape>(), (std::vector<Shape*>{&first, &circle, &second}));
+  EXPECT_EQ(e.FindObjectOfType<Circle>(), &circle);
+
+  e.Destroy(b.Id());
+  EXPECT_EQ(e.FindObjectsOfType<Shape>(), (std::vector<Shape*>{&first, &second})) << "destroyed reads as gone at once";
+  world.RunFrames(1);
+  EXPECT_EQ(e.FindObjectsOfType<Shape>(), (std::vector<Shape*>{&first, &second}));
+  EXPECT_EQ(e.FindObjectOfType<Circle>(), nullptr);
+  // Made again, perhaps where the old one lay in memory: found once, as the new one.
+  Circle& again = e.CreateEntity("d").AddComponent<Circle>();
+  EXPECT_EQ(e.FindObjectsOfType<Circle>(), (std::vector<Circle*>{&again}));
+}
+
 }  // namespace
