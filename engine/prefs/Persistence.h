@@ -14,8 +14,11 @@ class PrefsStore;
 // scene load) each store that changed is written, so a value set in a frame
 // (a new best score) survives a crash a frame later; when the application
 // loses focus, is paused or quits, every store is written, a failed write
-// retried. (Game code that the design asks to flush at once, a settings
-// change, still does so through its store.)
+// retried. Nothing in the engine or the program's loop writes a store
+// otherwise. Two writes stay with their owners, on purpose: game code that
+// must be on disk at once (a settings change) flushes its store itself, and
+// the local game services write a change before they answer it, so that an
+// answer of success means the record is kept.
 class Persistence final : public FrameHook {
  public:
   // A store as persistence sees it: the end-of-frame write of what changed,
