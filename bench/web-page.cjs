@@ -1,0 +1,69 @@
+'use strict';
+// bench/web's measurements in headless Chromium (see bench/web):
+//   node bench/web-page.cjs BUILD-WEB/app NATIVE-RESULTS-FOLDER
+// Prints the rows of bench/run's table; exits 1 when a goal is missed.
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {Browser, serveFolder} = require('../web/cdp.cjs');
+
+const page = path.resolve(process.argv[2]);
+const nativeFolder = process.argv[3];
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const rows = [];
+function row(what, figure, reference, ratio, goal, met) {
+  rows.push([what, figure, reference, Number.isFinite(ratio) ? ratio.toFixed(3) : 'n/a', goal, met ? 'yes' : 'NO']);
+}
+
+(async () => {
+  const {server, origin} = await serveFolder(page);
+  const browser = await Browser.launch();
+  try {
+    // Navigation to the menu's first frame, at the game's own 540x960.
+    const starts = [];
+    for (let i = 0; i < 5; ++i) {
+      const tab = await browser.newPage();
+      await tab.send('Emulation.setDeviceMetricsOverride', {width: 540, height: 960, deviceScaleFactor: 1, mobile: false});
+      await tab.navigate(`${origin}/dropshaft.html`);
+      starts.push(await tab.waitFor('window.dropshaftFirstFrameMs', 30000));
+      await browser.send('Target.closeTarget', {targetId: tab.targetId});
+    }
+    const start = median(starts);
+    row('navigation to the menu\'s first frame, headless Chromium, 127.0.0.1', `${start.toFixed(0)} ms`, '2000 ms',
+        start / 2000, '≤ 1', start <= 2000);
+
+    // A frame of play: the autopilot's seed-7 run, the session's step timed
+    // in the page, after the play scene has settled (as SceneFrameBench).
+    const tab = await browser.newPage();
+    await tab.send('Emulation.setDeviceMetricsOverride', {width: 540, height: 960, deviceScaleFactor: 1, mobile: false});
+    await tab.navigate(`${origin}/dropshaft.html?args=${encodeURIComponent('--autoplay --fixed-dt --seed 7 --runs 1000000 --log-level error')}`);
+    await tab.waitFor('window.dropshaftFirstFrameMs', 30000);
+    await sleep(4000);  // the menu, the first rows, the intro
+    await tab.evaluate('Module.frameTimes = []');
+    await tab.waitFor('Module.frameTimes.length >= 600', 60000);
+    const times = await tab.evaluate('Module.frameTimes');
+    const web = median(times) * 1e6;
+    const natives = fs.existsSync(nativeFolder) ? fs.readdirSync(nativeFolder).filter(f => f.startsWith('native-'))
+      .map(f => JSON.parse(fs.readFileSync(path.join(nativeFolder, f), 'utf8')).median_ns) : [];
+    const goal = 'a frame of play in headless Chromium (WebGL on SwiftShader), main-thread time, against the native software-rendered frame at HIGH';
+    if (natives.length) {
+      const native = median(natives);
+      row(goal, `${(web / 1e6).toFixed(3)} ms`, `${(native / 1e6).toFixed(3)} ms`, web / native, '≤ 2', web <= 2 * native);
+    } else {
+      row(goal, `${(web / 1e6).toFixed(3)} ms`, 'not available (SceneFrameBench did not run)', NaN, '≤ 2', false);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+
+  const wasm = fs.readFileSync(path.join(page, 'dropshaft.wasm'));
+  const gz = zlib.gzipSync(wasm, {level: 9}).length;
+  row('the .wasm, gzipped', `${(gz / 1e6).toFixed(2)} MB (${(wasm.length / 1e6).toFixed(2)} MB raw)`, '3 MB', gz / 3e6, '≤ 1', gz <= 3e6);
+
+  const header = ['what', 'measured', 'reference', 'ratio', 'goal', 'met'];
+  const widths = header.map((h, i) => Math.max(h.length, ...rows.map(r => r[i].length)));
+  for (const r of [header, ...rows]) console.log(r.map((c, i) => c.padEnd(widths[i])).join(' | '));
+  process.exit(rows.every(r => r[5] === 'yes') ? 0 : 1);
+})().catch(e => { console.error(e); process.exit(2); });
