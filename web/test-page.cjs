@@ -129,15 +129,24 @@ test('holding a finger right of the centre steers the ball right, left of it lef
   await page.touch('touchEnd', 118, 288);
   await page.waitForLine(/Platforms generation job/, 30000);
   await sleep(500);
+  // Until the ball has faded in, it is neither white nor steered.
+  async function ballNow() {
+    for (let tries = 0; tries < 50; ++tries) {
+      const x = ballX(decodePng(await page.screenshot()));
+      if (!Number.isNaN(x)) return x;
+      await sleep(100);
+    }
+    throw new Error('no ball to be seen');
+  }
   const moves = {};
   for (const [side, x] of [['right', 340], ['left', 20]]) {
-    const before = ballX(decodePng(await page.screenshot()));
+    const before = await ballNow();
     await page.touch('touchStart', x, 320);
     await sleep(700);
-    const png = await page.screenshot();
+    const after = await ballNow();
     await page.touch('touchEnd', x, 320);
-    fs.writeFileSync(path.join(results, `touch-${side}.png`), png);
-    moves[side] = ballX(decodePng(png)) - before;
+    fs.writeFileSync(path.join(results, `touch-${side}.png`), await page.screenshot());
+    moves[side] = after - before;
     await sleep(300);
   }
   check(moves.right > 20, `a finger on the right moved the ball by ${moves.right} px`);
