@@ -35,10 +35,9 @@ void UiSystem::AfterInput(Engine& engine) {
   const bool active = input.pointerDown || input.pointerUp || input.pointerHeld || lastPoint_ != point;
   lastPoint_ = point;
   hoverStale_ = !active;
-  if (!active) {
-    UpdateVisuals(engine);
-    return;
-  }
+  // Nor can such a frame change a widget's look, which DrawScreen brings up
+  // to date before it draws anyway.
+  if (!active) return;
   const UiHit hit = HitTest(BuildUiDrawList(engine), point);
   hovered_ = hit.handler;
 

@@ -37,7 +37,8 @@ class UiSystem final : public FrameHook, public ScreenLayer {
   // destroy widgets, make new ones or load a scene. Ends by updating every
   // widget's look (colour block, checkmark, slider fill). In a frame where
   // the pointer neither moved nor pressed, held or released, nothing is hit
-  // tested: what it hovers is found again by the next DrawScreen.
+  // tested and no look changes: what it hovers is found again, and every
+  // look brought up to date, by the next DrawScreen.
   void AfterInput(Engine& engine) override;
 
   int Order() const override { return order_; }
