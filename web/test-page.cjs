@@ -104,6 +104,36 @@ test('without browser storage the page plays with saves in memory and says so on
   check(await page.evaluate('Module.storageMode()') === 'memory', 'the page does not know its saves are in memory');
 });
 
+test('a replay recorded in the page verifies natively, and a native one verifies in the page', async browser => {
+  if (!native) return;  // nothing to compare with
+  const page = await browser.newPage();
+  await page.navigate(url('--headless --autoplay --runs 1 --seed 11 --record /tmp/page-replay.json'));
+  await page.waitForLine(/^summary /, 60000);
+  await page.waitFor('window.dropshaftExitCode !== undefined', 10000);
+  const recorded = await page.evaluate('FS.readFile("/tmp/page-replay.json", {encoding: "utf8"})');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dropshaft-replays-'));
+  try {
+    const pageReplay = path.join(folder, 'page.json');
+    fs.writeFileSync(pageReplay, recorded);
+    // execFileSync throws on a non-zero exit: an unverified replay fails the test with its output.
+    const verdict = execFileSync(native, ['--verify', pageReplay], {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']});
+    check(/ verified$/m.test(verdict), `the native program did not verify the page's replay:\n${verdict}`);
+
+    const nativeReplay = path.join(folder, 'native.json');
+    execFileSync(native, ['--headless', '--autoplay', '--runs', '1', '--seed', '12', '--record', nativeReplay,
+                          '--data-dir', folder], {stdio: 'ignore'});
+    // The page's file system starts empty on every load: the file goes into
+    // the data folder, which browser storage keeps across loads.
+    const text = JSON.stringify(fs.readFileSync(nativeReplay, 'utf8'));
+    await page.evaluate(`FS.writeFile("/data/native-replay.json", ${text}); new Promise(done => FS.syncfs(false, done))`);
+    await page.navigate(url('--verify /data/native-replay.json'));
+    const line = await page.waitForLine(/^verify /, 60000);
+    check(/ verified$/.test(line), `the page did not verify the native replay: ${line}`);
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+});
+
 // Where the ball is on the screen: the centre of the pixels of its colour
 // in the screenshot (the ball is the one white disc below the score).
 function ballX(image) {
