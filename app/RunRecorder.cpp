@@ -126,6 +126,16 @@ void RunRecorder::Finish() {
   if (active_) EndRun(RunEnd::Cut);
 }
 
+bool RunRecorder::FlushIfDirty() {
+  const bool shelf = shelf_.FlushIfDirty();
+  return daily_.FlushIfDirty() && shelf;
+}
+
+bool RunRecorder::Flush() {
+  const bool shelf = shelf_.Flush();
+  return daily_.Flush() && shelf;
+}
+
 void RunRecorder::StoreDailyScore(int score) {
   if (active_ && kind_ == RunKind::Daily && current_.daily) daily_.Offer(*current_.daily, score);
 }

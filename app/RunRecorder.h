@@ -43,7 +43,9 @@ struct RunRecorderOptions {
 // replay played back), seeds the generators, starts the input tape and adds
 // the RunWatcher; at the next scene load (or at the end of the process) it
 // ends the run, keeps the replay (last run, best run, --record) and the
-// daily best. It is also the game's RunDirector: the menu asks it for the
+// daily best. The --record file, an export asked for by name, is written
+// at once; the kept files are written by the engine's persistence (Flush).
+// It is also the game's RunDirector: the menu asks it for the
 // daily shaft and the best run's replay.
 //
 // Main thread only. It must outlive the engine's scenes; the tape must
@@ -60,8 +62,15 @@ class RunRecorder final : public RunDirector, public SceneObserver {
   // watched one goes back to the menu, as does one the player stops with
   // the back key).
   void AfterFrame(engine::Engine& engine);
-  // The process ends: a run still being played ends as cut.
+  // The process ends: a run still being played ends as cut. Call it before
+  // the engine's persistence writes for the last time.
   void Finish();
+
+  // The run files (the last and best replays, the daily bests), for the
+  // engine's persistence, which is the only one to write them: what
+  // changed, or everything that changed whatever failed before.
+  bool FlushIfDirty();
+  bool Flush();
 
   // The --replay run has ended; its result, once it has.
   bool ReplayDone() const { return replayed_.has_value(); }

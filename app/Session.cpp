@@ -216,11 +216,11 @@ void Session::AssembleEngine() {
   p.engine = engine::AssembleEngine(config);
   engine::Engine& engine = *p.engine;
   engine.Jobs().SetRepeatable(true);
-  // Both stores are written by the engine's persistence, and by nothing
-  // else of the program.
+  // The stores are written by the engine's persistence (the run files too,
+  // once they exist: StartRuns); only a settings change flushes the
+  // preference store itself as well.
   engine.Stores().Keep(*p.prefs);
-  engine.Stores().Keep(p.gameServices.get(), {[services = p.gameServices.get()] { return services->FlushIfDirty(); },
-                                              [services = p.gameServices.get()] { return services->Flush(); }});
+  engine.Stores().Keep(*p.gameServices);
   if (options_.headless) {
     engine::Log::Info("Headless run: the sound is silent.");
   } else {
@@ -326,6 +326,7 @@ void Session::StartRuns() {
   o.adsFail = replay_ ? replay_->settings.adsFail : options_.ads == AdsMode::Fail;
   p.runs = std::make_unique<RunRecorder>(std::move(o), *p.tape);
   p.runsInUse.emplace(p.runs.get());
+  p.engine->Stores().Keep(*p.runs);
 }
 
 void Session::AddFrameSystems() {

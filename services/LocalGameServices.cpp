@@ -63,7 +63,7 @@ LocalGameServices::LocalGameServices(LocalGameServicesOptions options)
   records_.Load([this](const Json& document) { return DecodeRecords(document); });
 }
 
-LocalGameServices::~LocalGameServices() { Flush(); }
+LocalGameServices::~LocalGameServices() = default;
 
 // ---- set-up ---------------------------------------------------------------
 
@@ -299,8 +299,6 @@ std::vector<LocalGameServices::AchievementRow> LocalGameServices::AchievementRow
 // ---- frame ----------------------------------------------------------------
 
 void LocalGameServices::Update(float) {
-  // Records first, so an answer of success means the change is on disk.
-  records_.FlushIfDirty();
   answers_.RunDue();
 }
 

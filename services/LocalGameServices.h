@@ -47,9 +47,11 @@ struct LocalGameServicesOptions {
 // a signed-out player can neither report nor unlock, and unknown identifiers
 // are refused.
 //
-// The records file follows the rules of engine::JsonFileStore. It is written
-// from Update in any frame in which the records changed, before the success
-// callbacks of that frame run, and on destruction. A file that is not a
+// The records file follows the rules of engine::JsonFileStore. The service
+// never writes it on its own: its owner has it written at the end of every
+// frame in which the records changed and before the game is left (the
+// engine's persistence, through Flush and FlushIfDirty). Answers come on a
+// later frame, so an answer of success comes after the change is on disk. A file that is not a
 // valid records file as a whole is moved aside
 // ("services.json.corrupt-<timestamp>") and the service starts empty, with
 // one warning line: its parts refer to one another, and a half-trusted
@@ -120,10 +122,11 @@ class LocalGameServices final : public GameServices {
   std::vector<AchievementRow> AchievementRows() const;
   void CloseScreen();
 
-  // Writes changed records now. False when they could not be written.
+  // Writes changed records now (for the owner's persistence). False when
+  // they could not be written.
   bool Flush() { return records_.Flush(); }
   // Like Flush, but after a failed write it waits for the next change
-  // before trying again (what every frame does).
+  // before trying again (the end-of-frame write).
   bool FlushIfDirty() { return records_.FlushIfDirty(); }
   // Stops writing the records file: what was loaded stays, later changes
   // live in memory only (a data folder that can be read but not written, or

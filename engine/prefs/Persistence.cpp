@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/prefs/PrefsStore.h"
-
 namespace engine {
-
-void Persistence::Keep(PrefsStore& store) {
-  Keep(&store, Store{[&store] { return store.FlushIfDirty(); }, [&store] { return store.Flush(); }});
-}
 
 void Persistence::Keep(const void* owner, Store store) { stores_.push_back({owner, std::move(store)}); }
 

@@ -7,18 +7,17 @@
 
 namespace engine {
 
-class PrefsStore;
-
 // Persistence in the frame, the one place the engine and the program write
 // their stores from. At the end of every frame (after destruction and a
 // scene load) each store that changed is written, so a value set in a frame
 // (a new best score) survives a crash a frame later; when the application
 // loses focus, is paused or quits, every store is written, a failed write
-// retried. Nothing in the engine or the program's loop writes a store
-// otherwise. Two writes stay with their owners, on purpose: game code that
-// must be on disk at once (a settings change) flushes its store itself, and
-// the local game services write a change before they answer it, so that an
-// answer of success means the record is kept.
+// retried. Nothing else writes these stores, with one exception on purpose:
+// game code that must be on disk at once (a settings change, the download
+// button's choice) flushes the preference store itself. A client that
+// answers on a later frame (the local game services) needs nothing more: the
+// change is written at the end of the frame it was made in, so an answer of
+// success comes after the record is kept.
 class Persistence final : public FrameHook {
  public:
   // A store as persistence sees it: the end-of-frame write of what changed,
@@ -33,9 +32,14 @@ class Persistence final : public FrameHook {
   Persistence(const Persistence&) = delete;
   Persistence& operator=(const Persistence&) = delete;
 
-  // Keeps `store` from now on; it must outlive this object or be dropped
+  // Keeps `store` (anything with the two writes, FlushIfDirty and Flush: the
+  // preference store, a client's records, the game's replay files) from now
+  // on, under its own address; it must outlive this object or be dropped
   // with Forget before it goes.
-  void Keep(PrefsStore& store);
+  template <class Written>
+  void Keep(Written& store) {
+    Keep(&store, Store{[&store] { return store.FlushIfDirty(); }, [&store] { return store.Flush(); }});
+  }
   void Keep(const void* owner, Store store);
   void Forget(const void* owner);
 

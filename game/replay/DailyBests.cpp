@@ -61,7 +61,6 @@ bool DailyBests::Offer(const std::string& date, int score) {
   // Dates sort as text; the oldest go first.
   while (best_.size() > KeptDays) best_.erase(best_.begin());
   file_->MarkChanged();
-  file_->Flush();  // a failure has said so in the log
   return true;
 }
 

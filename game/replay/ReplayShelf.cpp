@@ -57,12 +57,21 @@ void ReplayShelf::Keep(const Replay& replay, bool mayBeBest) {
   LoadBestOnce();
   last_ = replay;
   lastFile_->MarkChanged();
-  lastFile_->Flush();  // a failure has said so in the log
   if (mayBeBest && (!best_ || replay.score > best_->score)) {
     best_ = replay;
     bestFile_->MarkChanged();
-    bestFile_->Flush();
   }
+}
+
+// Both files are tried even when the first fails; a failure has said so in the log.
+bool ReplayShelf::Flush() {
+  const bool last = lastFile_->Flush();
+  return bestFile_->Flush() && last;
+}
+
+bool ReplayShelf::FlushIfDirty() {
+  const bool last = lastFile_->FlushIfDirty();
+  return bestFile_->FlushIfDirty() && last;
 }
 
 }  // namespace dropshaft

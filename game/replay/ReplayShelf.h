@@ -19,6 +19,10 @@ namespace dropshaft {
 // Without a folder, or with one this run may not write (read-only, or held
 // by another copy of the game), nothing is written and the last and best of
 // this process are kept in memory. The best is read from its file at first use.
+//
+// The files are written by the engine's persistence (Flush, FlushIfDirty),
+// at the end of the frame in which a run was kept, and before the game is
+// left; the shelf never writes on its own.
 class ReplayShelf {
  public:
   static constexpr const char* LastFileName = "last-run.json";
@@ -29,8 +33,14 @@ class ReplayShelf {
 
   // Keeps `replay` as the last run, and (when it `mayBeBest`: a run of the
   // player's own shaft) as the best when it scores higher than the best
-  // kept. Failures are logged; the run itself is not lost from memory.
+  // kept, to be written at the next flush. Failures are logged then; the run
+  // itself is not lost from memory.
   void Keep(const Replay& replay, bool mayBeBest = true);
+
+  // Writes the replays that changed; false when one could not be written.
+  bool Flush();
+  // Like Flush, but after a failed write a file waits for its next change.
+  bool FlushIfDirty();
 
   // The best run's score, when a best replay exists.
   std::optional<int> BestScore();

@@ -182,6 +182,7 @@ TEST_F(WholeGame, TheBestRunIsKeptAndWatchedFromTheMenuExactlyAsItWasPlayed) {
   std::optional<Replay> recorded;
   {
     RunRecorder recorder(options, tape);
+    e.Stores().Keep(recorder);  // as the program does: written at the end of the frame the run ends in
     ScopedRunDirector use(&recorder);
     RegisterScenes(e, &recorder);
     Autopilot pilot(Autopilot::Options{.seed = 7, .runs = 1, .signIn = false});
@@ -190,6 +191,7 @@ TEST_F(WholeGame, TheBestRunIsKeptAndWatchedFromTheMenuExactlyAsItWasPlayed) {
     ASSERT_TRUE(world.RunUntil([&] { return e.App().QuitRequested(); }, 60 * 60 * 20));
     recorded = recorder.LastReplay();
     world.Input().SetDriver(nullptr);
+    e.Stores().Forget(&recorder);
   }
   ASSERT_TRUE(recorded);
   EXPECT_GT(recorded->result.pauses, 0);

@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Persistence.h"
 #include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
@@ -60,11 +62,27 @@ class LocalGameServicesTest : public ::testing::Test {
     s.Activate();
   }
 
-  static void Frames(LocalGameServices& s, int n) {
-    for (int i = 0; i < n; ++i) s.Update(1.0f / 60.0f);
+  // The test's own calls stand for the game's code within a frame. Frames
+  // runs the loop on from there as the game does: the frame ends with the
+  // engine's persistence writing what changed, and the next one begins with
+  // the service's Update, where answers are delivered; n times.
+  void Frames(LocalGameServices& s, int n) {
+    persistence.Keep(s);
+    for (int i = 0; i < n; ++i) {
+      persistence.EndOfFrame(frameEngine);
+      s.Update(1.0f / 60.0f);
+    }
+    persistence.Forget(&s);
   }
 
-  static void SignIn(LocalGameServices& s) {
+  // The game quits (or is paused, or loses focus) with `s` running.
+  void Leave(LocalGameServices& s) {
+    persistence.Keep(s);
+    persistence.BeforeLeaving(frameEngine);
+    persistence.Forget(&s);
+  }
+
+  void SignIn(LocalGameServices& s) {
     Activate(s);
     Answers a;
     s.Authenticate(a.Callback());
@@ -81,6 +99,8 @@ class LocalGameServicesTest : public ::testing::Test {
 
   TempFolder dir;
   std::string today = "2025-03-01";
+  engine::Engine frameEngine;
+  engine::Persistence persistence;
 };
 
 TEST_F(LocalGameServicesTest, SignInAnswersFromUpdateOnTheConfiguredFrame) {
@@ -391,8 +411,14 @@ TEST_F(LocalGameServicesTest, RecordsSurviveARestartOfTheService) {
     SignIn(s);
     s.UnlockAchievement(kPlain);
     s.IncrementAchievement(kSteps, 2);
-    s.ReportScore(77, kBoard, {});
+    // What the file holds when the answer of success arrives.
+    nlohmann::json onDisk;
+    s.ReportScore(77, kBoard, [&](bool ok) {
+      if (ok) onDisk = nlohmann::json::parse(TempFolder::ReadText(dir / "services.json"));
+    });
     Frames(s, 1);
+    ASSERT_TRUE(onDisk.is_object()) << "answered with success";
+    EXPECT_EQ(onDisk["leaderboards"][kBoard][0]["score"], 77) << "the score was on disk before it was answered";
   }
   {
     LocalGameServices s(Options());
@@ -402,8 +428,9 @@ TEST_F(LocalGameServicesTest, RecordsSurviveARestartOfTheService) {
     s.ShowLeaderboard(kBoard);
     ASSERT_EQ(s.LeaderboardRows().size(), 1u);
     EXPECT_EQ(s.LeaderboardRows()[0].score, 77);
-    // Changed and then destroyed before any Update: still saved.
+    // Changed in the frame the game quits in: still saved.
     s.IncrementAchievement(kSteps, 1);
+    Leave(s);
   }
   LocalGameServices s(Options());
   SignIn(s);

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Engine.h"
+#include "engine/prefs/Persistence.h"
 #include "game/replay/DailyBests.h"
 #include "support/TempFolder.h"
 
@@ -23,6 +25,26 @@ Replay Scoring(int score) {
   return r;
 }
 
+// The shelf and the daily bests are written as the game writes them: by the
+// engine's persistence, at the end of the frame in which they changed.
+class Kept {
+ public:
+  template <class Files>
+  explicit Kept(Files& files) : owner_(&files) {
+    persistence_.Keep(files);
+  }
+  ~Kept() { persistence_.Forget(owner_); }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+
+  void EndOfFrame() { persistence_.EndOfFrame(engine_); }
+
+ private:
+  const void* owner_;
+  engine::Engine engine_;
+  engine::Persistence persistence_;
+};
+
 std::size_t FilesIn(const fs::path& folder) {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
@@ -33,11 +55,13 @@ TEST(ReplayShelf, TheBestIsReplacedOnlyByABetterRunAndOutlivesTheProcess) {
   TempFolder folder;
   {
     ReplayShelf shelf(folder.Path(), true);
+    Kept frames(shelf);
     EXPECT_FALSE(shelf.BestScore());
-    shelf.Keep(Scoring(30));
-    shelf.Keep(Scoring(12));
-    shelf.Keep(Scoring(20), /*mayBeBest=*/true);
-    shelf.Keep(Scoring(99), /*mayBeBest=*/false);  // a daily run is never the best
+    // One run a frame, each frame ending as the game's do.
+    for (const auto& [score, mayBeBest] : {std::pair{30, true}, {12, true}, {20, true}, {99, false}}) {
+      shelf.Keep(Scoring(score), mayBeBest);  // a daily run (99) is never the best
+      frames.EndOfFrame();
+    }
     EXPECT_EQ(shelf.BestScore(), 30);
   }
   ReplayShelf again(folder.Path(), true);
@@ -54,14 +78,19 @@ TEST(ReplayShelf, ADamagedBestIsMovedAsideAndReplaced) {
   EXPECT_FALSE(shelf.BestScore());
   EXPECT_EQ(FilesIn(folder.Path()), 1u);  // the damaged file, under another name
   EXPECT_FALSE(fs::exists(folder / ReplayShelf::BestFileName));
+  Kept frames(shelf);
   shelf.Keep(Scoring(3));
+  frames.EndOfFrame();
   EXPECT_EQ(ReplayShelf(folder.Path(), true).BestScore(), 3);
 }
 
 TEST(ReplayShelf, WithoutAWritableFolderNothingIsWritten) {
   TempFolder folder;
   ReplayShelf shelf(folder.Path(), false);
+  Kept frames(shelf);
   shelf.Keep(Scoring(8));
+  frames.EndOfFrame();
+  EXPECT_TRUE(shelf.Flush()) << "kept in memory, as it should be";
   EXPECT_EQ(shelf.BestScore(), 8);
   EXPECT_EQ(FilesIn(folder.Path()), 0u);
 }
@@ -70,9 +99,12 @@ TEST(DailyBests, EachDateKeepsItsOwnBest) {
   TempFolder folder;
   {
     DailyBests bests(folder.Path(), true);
+    Kept frames(bests);
     EXPECT_TRUE(bests.Offer("2026-12-23", 10));
+    frames.EndOfFrame();
     EXPECT_FALSE(bests.Offer("2026-12-23", 9));
     EXPECT_TRUE(bests.Offer("2026-12-24", 4));
+    frames.EndOfFrame();
     EXPECT_EQ(bests.Best("2026-12-23"), 10);
   }
   DailyBests again(folder.Path(), true);
@@ -84,9 +116,11 @@ TEST(DailyBests, EachDateKeepsItsOwnBest) {
 TEST(DailyBests, OnlyTheLatestDatesAreKept) {
   TempFolder folder;
   DailyBests bests(folder.Path(), true);
+  Kept frames(bests);
   for (int day = 1; day <= 28; ++day) bests.Offer(fmt::format("2026-01-{:02}", day), day);
   for (int day = 1; day <= 28; ++day) bests.Offer(fmt::format("2026-02-{:02}", day), day);
   for (int day = 1; day <= 28; ++day) bests.Offer(fmt::format("2026-03-{:02}", day), day);
+  frames.EndOfFrame();
   DailyBests again(folder.Path(), true);
   EXPECT_FALSE(again.Best("2026-01-01"));
   EXPECT_EQ(again.Best("2026-03-28"), 28);
