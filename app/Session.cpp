@@ -140,8 +140,8 @@ bool Session::Start() {
   if (replay_) {
     // The menu's one frame reads the frame read just before the run began;
     // the game scene is loaded at its end, as it was when it was recorded.
-    std::vector<engine::InputFrame> tape{replay_->lead};
-    tape.insert(tape.end(), replay_->frames.begin(), replay_->frames.end());
+    engine::InputTape tape{replay_->lead};
+    tape.Append(replay_->frames);
     parts_->tape->Play(std::move(tape));
     parts_->engine->LoadScene(scenes::kGameSceneIndex);
   }

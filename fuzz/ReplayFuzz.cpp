@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.find('\n') != std::string::npos) Fail("a reason of more than one line");
     return 0;
   }
-  if (replay->frames.size() > dropshaft::InputTrack::MaxFrames) Fail("a track over the limit was taken");
-  if (static_cast<std::int64_t>(replay->frames.size()) != replay->result.frames) Fail("frames and run disagree");
+  if (replay->frames.Frames() > dropshaft::InputTrack::MaxFrames) Fail("a track over the limit was taken");
+  if (static_cast<std::int64_t>(replay->frames.Frames()) != replay->result.frames) Fail("frames and run disagree");
   if (version != replay->gameVersion) Fail("the version seen early is not the one read");
   const auto again = dropshaft::Replay::FromJson(replay->ToJson(), error);
   if (!again) Fail("a replay we wrote was refused");

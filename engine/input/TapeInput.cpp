@@ -19,8 +19,17 @@ void TapeInput::Poll(Engine& engine, InputState& state) {
     liveState_.gyro.enabled = state.gyro.enabled;
     liveState_.gyro.updateInterval = state.gyro.updateInterval;
     live_->Poll(engine, liveState_);
-    last_ = next_ < tape_.size() ? tape_[next_] : InputFrame{};
-    if (next_ < tape_.size()) ++next_;
+    if (next_ < tape_.Frames()) {
+      const InputTape::Stretch& stretch = tape_.Stretches()[stretch_];
+      last_ = stretch.frame;
+      ++next_;
+      if (++intoStretch_ == stretch.count) {
+        ++stretch_;
+        intoStretch_ = 0;
+      }
+    } else {
+      last_ = InputFrame{};
+    }
     last_.ApplyTo(state);
     return;
   }
@@ -34,27 +43,27 @@ void TapeInput::Poll(Engine& engine, InputState& state) {
   live_->Poll(engine, state);
   last_ = InputFrame::Capture(state);
   last_.ApplyTo(state);
-  if (recording_) tape_.push_back(last_);
+  if (recording_) tape_.Append(last_);
 }
 
 void TapeInput::StartRecording() {
   if (playing_) StopPlaying();
   recording_ = true;
-  tape_.clear();
-  next_ = 0;
+  tape_.Clear();
+  Rewind();
 }
 
-std::vector<InputFrame> TapeInput::StopRecording() {
+InputTape TapeInput::StopRecording() {
   if (!recording_) return {};
   recording_ = false;
   return std::exchange(tape_, {});
 }
 
-void TapeInput::Play(std::vector<InputFrame> frames) {
+void TapeInput::Play(InputTape frames) {
   recording_ = false;
   playing_ = true;
   tape_ = std::move(frames);
-  next_ = 0;
+  Rewind();
   handOver_ = true;
 }
 
@@ -62,8 +71,14 @@ void TapeInput::StopPlaying() {
   if (!playing_) return;
   playing_ = false;
   resumeLive_ = true;
-  tape_.clear();
+  tape_.Clear();
+  Rewind();
+}
+
+void TapeInput::Rewind() {
   next_ = 0;
+  stretch_ = 0;
+  intoStretch_ = 0;
 }
 
 }  // namespace engine

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputFrame.h"
+#include "engine/input/InputTape.h"
 #include "engine/input/InputState.h"
 
 namespace engine {
@@ -36,32 +36,36 @@ class TapeInput final : public InputBackend {
   void StartRecording();
   bool Recording() const { return recording_; }
   // Ends the recording and hands over its frames.
-  std::vector<InputFrame> StopRecording();
+  InputTape StopRecording();
   // The frame the game read last (idle before the first poll).
   const InputFrame& LastFrame() const { return last_; }
 
   // ---- playing ----
   // From the next poll on, the game reads these frames instead of the live
   // input; a recording in progress is dropped.
-  void Play(std::vector<InputFrame> frames);
+  void Play(InputTape frames);
   bool Playing() const { return playing_; }
   // Frames of the tape the game has read so far.
   std::size_t FramesPlayed() const { return next_; }
-  bool PlaybackEnded() const { return playing_ && next_ >= tape_.size(); }
+  bool PlaybackEnded() const { return playing_ && next_ >= tape_.Frames(); }
   // Back to the live input from the next poll.
   void StopPlaying();
   // While playing: the key went down in the live input this frame.
   bool LiveKeyDown(Key key) const { return liveState_.GetKeyDown(key); }
 
  private:
+  void Rewind();
+
   std::unique_ptr<InputBackend> live_;
   InputFrame last_;
   bool recording_ = false;
   bool playing_ = false;
   bool handOver_ = false;        // the first poll of a tape takes the live picture along
   bool resumeLive_ = false;      // the first live poll after a tape takes over the live picture
-  std::vector<InputFrame> tape_;  // being recorded, or being played
-  std::size_t next_ = 0;
+  InputTape tape_;                // being recorded, or being played
+  std::size_t next_ = 0;          // frames played
+  std::size_t stretch_ = 0;       // of the next frame to play
+  std::size_t intoStretch_ = 0;   // frames of that stretch played
   InputState liveState_;          // what the live backend writes while a tape plays
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,7 +12,6 @@ namespace dropshaft {
 namespace {
 
 using engine::InputFrame;
-using Channel = std::vector<std::int64_t>;
 
 constexpr std::string_view Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr int MaxTokenDigits = 12;  // 60 bits: more than any value or run needs
@@ -118,27 +119,37 @@ std::int64_t UnZigZag(std::uint64_t z) {
   return (z & 1u) != 0 ? -static_cast<std::int64_t>(z >> 1u) - 1 : static_cast<std::int64_t>(z >> 1u);
 }
 
-std::string EncodeChannel(const Channel& values) {
-  std::string out;
-  std::int64_t previous = 0;
-  std::uint64_t still = 0;
-  auto flush = [&] {
-    if (still > 0) PutToken(out, (still << 1u) | 1u);
-    still = 0;
-  };
-  for (const std::int64_t v : values) {
-    if (v == previous) {
-      ++still;
-      continue;
+// One channel's text, written stretch by stretch.
+class ChannelWriter {
+ public:
+  // `frames` (at least 1) more frames of value `v`.
+  void Add(std::int64_t v, std::uint64_t frames) {
+    if (v != previous_) {
+      FlushStill();
+      // Changes are never 0, so zig-zag 1 stands for -1: ZigZag(d) - 1.
+      PutToken(out_, (ZigZag(v - previous_) - 1) << 1u);
+      previous_ = v;
+      --frames;
     }
-    flush();
-    // Changes are never 0, so zig-zag 1 stands for -1: ZigZag(d) - 1.
-    PutToken(out, (ZigZag(v - previous) - 1) << 1u);
-    previous = v;
+    still_ += frames;
   }
-  flush();
-  return out;
-}
+  // Whether the value was ever other than 0 (a channel that was not is left out).
+  bool Changed() const { return !out_.empty(); }
+  std::string Finish() {
+    FlushStill();
+    return std::move(out_);
+  }
+
+ private:
+  void FlushStill() {
+    if (still_ > 0) PutToken(out_, (still_ << 1u) | 1u);
+    still_ = 0;
+  }
+
+  std::string out_;
+  std::int64_t previous_ = 0;
+  std::uint64_t still_ = 0;
+};
 
 int DigitValue(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -149,81 +160,99 @@ int DigitValue(char c) {
   return -1;
 }
 
-bool DecodeChannel(const std::string& name, const std::string& text, std::size_t frameCount, Channel& out,
-                   std::string& error) {
-  out.clear();
-  out.reserve(frameCount);
-  std::int64_t value = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
+// One channel's text, read token by token: each token is a piece of the
+// channel, some frames (at least 1) that hold one value.
+class ChannelReader {
+ public:
+  ChannelReader(const std::string& name, const std::string& text) : name_(name), text_(text) {}
+
+  bool AtEnd() const { return i_ >= text_.size(); }
+
+  // The next piece's value and length, or false with `error`; `left` is how
+  // many frames of the track are still to come.
+  bool Next(std::size_t left, std::int64_t& value, std::uint64_t& frames, std::string& error) {
+    if (AtEnd()) {
+      error = fmt::format("input channel {} is shorter than the track", name_);
+      return false;
+    }
     std::uint64_t token = 0;
-    int digits = 0;
-    for (;;) {
-      if (i >= text.size()) {
-        error = fmt::format("input channel {} ends in the middle of a number", name);
+    if (!ReadToken(token, error)) return false;
+    if ((token & 1u) != 0) {
+      frames = token >> 1u;
+      if (frames == 0) {
+        error = fmt::format("input channel {} holds a still of no frames", name_);
         return false;
       }
-      const int d = DigitValue(text[i++]);
+      if (frames > left) return Longer(error);
+    } else {
+      if (left == 0) return Longer(error);
+      value_ += UnZigZag((token >> 1u) + 1);
+      if (value_ > MaxMagnitude || value_ < -MaxMagnitude) {
+        error = fmt::format("input channel {} leaves the range of any input", name_);
+        return false;
+      }
+      frames = 1;
+    }
+    value = value_;
+    return true;
+  }
+
+  // After the track's last frame: the channel must end there too.
+  bool CheckEnd(std::string& error) {
+    if (AtEnd()) return true;
+    std::uint64_t token = 0;
+    if (!ReadToken(token, error)) return false;
+    return Longer(error);
+  }
+
+ private:
+  bool ReadToken(std::uint64_t& token, std::string& error) {
+    token = 0;
+    int digits = 0;
+    for (;;) {
+      if (AtEnd()) {
+        error = fmt::format("input channel {} ends in the middle of a number", name_);
+        return false;
+      }
+      const int d = DigitValue(text_[i_++]);
       if (d < 0) {
-        error = fmt::format("input channel {} holds a character that is not a digit", name);
+        error = fmt::format("input channel {} holds a character that is not a digit", name_);
         return false;
       }
       if (++digits > MaxTokenDigits) {
-        error = fmt::format("input channel {} holds a number too long to be a change", name);
+        error = fmt::format("input channel {} holds a number too long to be a change", name_);
         return false;
       }
       token |= static_cast<std::uint64_t>(d & 31) << (5u * static_cast<unsigned>(digits - 1));
-      if ((d & 32) == 0) break;
-    }
-    if ((token & 1u) != 0) {
-      const std::uint64_t frames = token >> 1u;
-      if (frames == 0) {
-        error = fmt::format("input channel {} holds a still of no frames", name);
-        return false;
-      }
-      if (frames > frameCount - out.size()) {
-        error = fmt::format("input channel {} is longer than the track", name);
-        return false;
-      }
-      out.insert(out.end(), static_cast<std::size_t>(frames), value);
-    } else {
-      if (out.size() >= frameCount) {
-        error = fmt::format("input channel {} is longer than the track", name);
-        return false;
-      }
-      value += UnZigZag((token >> 1u) + 1);
-      if (value > MaxMagnitude || value < -MaxMagnitude) {
-        error = fmt::format("input channel {} leaves the range of any input", name);
-        return false;
-      }
-      out.push_back(value);
+      if ((d & 32) == 0) return true;
     }
   }
-  if (out.size() != frameCount) {
-    error = fmt::format("input channel {} is shorter than the track", name);
+
+  bool Longer(std::string& error) const {
+    error = fmt::format("input channel {} is longer than the track", name_);
     return false;
   }
-  return true;
-}
+
+  const std::string& name_;
+  const std::string& text_;
+  std::size_t i_ = 0;
+  std::int64_t value_ = 0;
+};
 
 }  // namespace
 
-std::map<std::string, std::string> InputTrack::Encode(const std::vector<InputFrame>& frames) {
+std::map<std::string, std::string> InputTrack::Encode(const engine::InputTape& frames) {
   std::map<std::string, std::string> out;
-  Channel values(frames.size());
   for (const ChannelDef& def : Channels()) {
-    bool any = false;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      values[i] = def.get(frames[i]);
-      any = any || values[i] != 0;
-    }
-    if (any) out.emplace(def.name, EncodeChannel(values));
+    ChannelWriter writer;
+    for (const engine::InputTape::Stretch& s : frames.Stretches()) writer.Add(def.get(s.frame), s.count);
+    if (writer.Changed()) out.emplace(def.name, writer.Finish());
   }
   return out;
 }
 
-std::optional<std::vector<InputFrame>> InputTrack::Decode(const std::map<std::string, std::string>& channels,
-                                                          std::size_t frameCount, std::string& error) {
+std::optional<engine::InputTape> InputTrack::Decode(const std::map<std::string, std::string>& channels,
+                                                    std::size_t frameCount, std::string& error) {
   if (frameCount > MaxFrames) {
     error = fmt::format("the track is longer than {} frames", MaxFrames);
     return std::nullopt;
@@ -236,24 +265,45 @@ std::optional<std::vector<InputFrame>> InputTrack::Decode(const std::map<std::st
       return std::nullopt;
     }
   }
-  std::vector<InputFrame> frames(frameCount);
-  // A fresh frame's gravity reads "down"; on a track every channel starts at 0.
-  for (InputFrame& f : frames) f.gravityY = 0;
-  Channel values;
-  for (const ChannelDef& def : Channels()) {
-    // A channel left out is 0 throughout, which every field of a fresh
-    // frame already is (gravityY was made so above).
+  // The channels present, in the order of their definitions (the touch count
+  // sizes the list its fields go into), each with the piece it is in.
+  struct Cursor {
+    const ChannelDef* def;
+    ChannelReader reader;
+    std::int64_t value = 0;
+    std::uint64_t left = 0;  // frames of the current piece still to come
+  };
+  std::vector<Cursor> cursors;
+  for (const ChannelDef& def : defs) {
     const auto it = channels.find(def.name);
-    if (it == channels.end()) continue;
-    if (!DecodeChannel(def.name, it->second, frameCount, values, error)) return std::nullopt;
-    for (std::size_t i = 0; i < frameCount; ++i) {
-      if (!def.set(frames[i], values[i])) {
-        error = fmt::format("input channel {} holds a value no input can have at frame {}", def.name, i);
+    if (it != channels.end()) cursors.push_back({&def, ChannelReader(def.name, it->second)});
+  }
+  // A channel left out is 0 throughout, which every field of a fresh frame
+  // already is but gravityY, which reads "down"; on a track every channel starts at 0.
+  engine::InputFrame frame;
+  frame.gravityY = 0;
+  engine::InputTape tape;
+  std::size_t done = 0;
+  while (done < frameCount) {
+    // The frames up to the next change of any channel are all equal.
+    std::uint64_t span = frameCount - done;
+    for (Cursor& c : cursors) {
+      if (c.left == 0 && !c.reader.Next(frameCount - done, c.value, c.left, error)) return std::nullopt;
+      span = std::min(span, c.left);
+    }
+    for (Cursor& c : cursors) {
+      if (!c.def->set(frame, c.value)) {
+        error = fmt::format("input channel {} holds a value no input can have at frame {}", c.def->name, done);
         return std::nullopt;
       }
+      c.left -= span;
     }
+    tape.Append(frame, static_cast<std::size_t>(span));
+    done += static_cast<std::size_t>(span);
   }
-  return frames;
+  for (Cursor& c : cursors)
+    if (!c.reader.CheckEnd(error)) return std::nullopt;
+  return tape;
 }
 
 }  // namespace dropshaft

@@ -4,9 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/input/InputFrame.h"
+#include "engine/input/InputTape.h"
 
 namespace dropshaft {
 
@@ -33,13 +32,15 @@ class InputTrack {
   // A track may not be longer than this: two hours at 60 frames a second.
   static constexpr std::size_t MaxFrames = 2 * 60 * 60 * 60;
 
-  static std::map<std::string, std::string> Encode(const std::vector<engine::InputFrame>& frames);
+  // Both ways work stretch by stretch, never frame by frame, so their cost
+  // and the memory they take follow how often the input changes.
+  static std::map<std::string, std::string> Encode(const engine::InputTape& frames);
 
   // The frames of `frameCount` frames held by the channels, or nothing with
   // `error` saying why (an unknown channel, a bad digit, a channel longer or
   // shorter than the track, a value no input can have).
-  static std::optional<std::vector<engine::InputFrame>> Decode(const std::map<std::string, std::string>& channels,
-                                                               std::size_t frameCount, std::string& error);
+  static std::optional<engine::InputTape> Decode(const std::map<std::string, std::string>& channels,
+                                                 std::size_t frameCount, std::string& error);
 };
 
 }  // namespace dropshaft

@@ -149,8 +149,11 @@ Replay Parse(const Json& doc, std::string* versionOut) {
   std::string error;
   auto track = InputTrack::Decode(texts, frames, error);
   if (!track) Bad(error);
-  r.lead = track->front();
-  r.frames.assign(std::make_move_iterator(track->begin() + 1), std::make_move_iterator(track->end()));
+  // The lead frame is the track's first; the run's frames are the rest.
+  const auto& stretches = track->Stretches();
+  r.lead = stretches.front().frame;
+  if (stretches.front().count > 1) r.frames.Append(r.lead, stretches.front().count - 1);
+  for (std::size_t i = 1; i < stretches.size(); ++i) r.frames.Append(stretches[i].frame, stretches[i].count);
   return r;
 }
 
@@ -173,7 +176,11 @@ const char* RunEndName(RunEnd end) {
   return "cut";
 }
 
-std::string Replay::ToJson() const { return ToDocument().dump(1) + "\n"; }
+std::string Replay::ToJson() const {
+  std::string text = ToDocument().dump(1);
+  text += '\n';
+  return text;
+}
 
 nlohmann::json Replay::ToDocument() const {
   Json doc = Json::object();
@@ -192,11 +199,9 @@ nlohmann::json Replay::ToDocument() const {
                 {"combo", result.combo},         {"lost", result.lost},
                 {"continues", result.continues}, {"pauses", result.pauses},
                 {"end", RunEndName(result.end)}, {"check", fmt::format("{:016x}", result.check)}};
-  std::vector<engine::InputFrame> track;
-  track.reserve(frames.size() + 1);
-  track.push_back(lead);
-  track.insert(track.end(), frames.begin(), frames.end());
-  doc["input"] = {{"frames", track.size()}, {"channels", InputTrack::Encode(track)}};
+  engine::InputTape track{lead};
+  track.Append(frames);
+  doc["input"] = {{"frames", track.Frames()}, {"channels", InputTrack::Encode(track)}};
   return doc;
 }
 

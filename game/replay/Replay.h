@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/input/InputFrame.h"
+#include "engine/input/InputTape.h"
 #include "game/persistence/InputMode.h"
 #include "game/persistence/TiltSensivity.h"
 #include "game/replay/RunReport.h"
@@ -51,7 +51,7 @@ struct Replay {
   // The frame read just before the run began, in the scene it began from:
   // what the survivors of that scene saw last.
   engine::InputFrame lead;
-  std::vector<engine::InputFrame> frames;  // one per frame of the run
+  engine::InputTape frames;  // the input of every frame of the run, as stretches of equal frames
 
   std::string ToJson() const;
   // Reads a document; nothing, with `error` (one line), when it is not a

@@ -89,7 +89,7 @@ TEST_F(RecordedRun, ReplayingGivesTheRecordedRunExactly) {
 
 TEST_F(RecordedRun, AnEditedScoreOrInputFailsToVerify) {
   const Replay original = Load(File());
-  ASSERT_GT(original.frames.size(), 1000u);
+  ASSERT_GT(original.frames.Frames(), 1000u);
 
   Replay claimsMore = original;
   claimsMore.score += 5;
@@ -102,8 +102,10 @@ TEST_F(RecordedRun, AnEditedScoreOrInputFailsToVerify) {
 
   // Steering the other way for a second, half way through the run.
   Replay steered = original;
-  for (std::size_t i = steered.frames.size() / 2; i < steered.frames.size() / 2 + 60; ++i)
-    steered.frames[i].axis = steered.frames[i].axis > 0 ? -256 : 256;
+  auto frames = original.frames.Unrolled();
+  for (std::size_t i = frames.size() / 2; i < frames.size() / 2 + 60; ++i)
+    frames[i].axis = frames[i].axis > 0 ? -256 : 256;
+  steered.frames = engine::InputTape(frames);
   Save(steered, local_ / "input.json");
   EXPECT_EQ(Verify(local_ / "input.json").exitCode, 1);
 }

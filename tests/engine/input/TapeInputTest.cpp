@@ -55,12 +55,12 @@ TEST_F(Tape, APlayedTapeGivesBackEveryRecordedFrameExactly) {
     engine.RunFrame();
     seen.push_back(InputFrame::Capture(state));
   }
-  const auto recorded = tape->StopRecording();
-  EXPECT_EQ(recorded, seen);
+  const InputTape recorded = tape->StopRecording();
+  EXPECT_EQ(recorded.Unrolled(), seen);
 
   tape->Play(recorded);
   script->SetAxis(1.0f);  // the live input no longer reaches the game
-  for (const InputFrame& frame : recorded) {
+  for (const InputFrame& frame : seen) {
     engine.RunFrame();
     EXPECT_EQ(InputFrame::Capture(state), frame);
   }
@@ -83,6 +83,47 @@ TEST_F(Tape, WhileATapePlaysTheLiveInputIsStillSeenAndTakesOverAfter) {
   engine.RunFrame();
   // The key the player kept holding is held again in the game.
   EXPECT_TRUE(state.GetKey(Key::Right));
+}
+
+// A recording grows with the changes of the input, not with its frames.
+TEST_F(Tape, ARecordingKeepsAStretchOfEqualFramesOnce) {
+  tape->StartRecording();
+  script->HoldKey(Key::Right, true);
+  for (int i = 0; i < 600; ++i) engine.RunFrame();
+  script->SetAxis(0.5f);
+  for (int i = 0; i < 600; ++i) engine.RunFrame();
+  const InputTape recorded = tape->StopRecording();
+  EXPECT_EQ(recorded.Frames(), 1200u);
+  EXPECT_LE(recorded.Stretches().size(), 4u);
+
+  tape->Play(recorded);
+  script->SetAxis(-1.0f);
+  const std::vector<InputFrame> frames = recorded.Unrolled();
+  for (const InputFrame& frame : frames) {
+    engine.RunFrame();
+    ASSERT_EQ(InputFrame::Capture(state), frame);
+  }
+  EXPECT_TRUE(tape->PlaybackEnded());
+}
+
+TEST(InputTapeStretches, EqualFramesJoinWhereverTheyMeet) {
+  InputFrame left;
+  left.axis = -256;
+  InputFrame touched;
+  touched.touches.push_back({1, TouchPhase::Moved, 8, 12});
+  InputTape tape{left, left, touched};
+  InputTape more;
+  more.Append(touched, 3);
+  more.Append(left, 0);  // nothing
+  more.Append(left);
+  tape.Append(more);
+  EXPECT_EQ(tape.Frames(), 7u);
+  EXPECT_EQ(tape.Stretches(), (std::vector<InputTape::Stretch>{{left, 2}, {touched, 4}, {left, 1}}));
+  // The same frames give the same tape however they were put together.
+  EXPECT_EQ(tape, InputTape(tape.Unrolled()));
+  tape.Append(tape);
+  EXPECT_EQ(tape.Frames(), 14u);
+  EXPECT_EQ(tape.Stretches().size(), 5u);
 }
 
 TEST(InputFrame, ValuesOffTheScaleStayOnIt) {

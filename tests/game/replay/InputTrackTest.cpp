@@ -43,9 +43,9 @@ TEST(InputTrack, EveryFrameComesBackExactly) {
   for (std::size_t count : {1u, 2u, 17u, 5000u}) {
     const auto frames = VariedFrames(count);
     std::string error;
-    const auto decoded = InputTrack::Decode(InputTrack::Encode(frames), frames.size(), error);
+    const auto decoded = InputTrack::Decode(InputTrack::Encode(engine::InputTape(frames)), frames.size(), error);
     ASSERT_TRUE(decoded) << error;
-    EXPECT_EQ(*decoded, frames) << count;
+    EXPECT_EQ(decoded->Unrolled(), frames) << count;
   }
 }
 
@@ -57,7 +57,7 @@ TEST(InputTrack, AChannelIsWrittenAsChangesAndStills) {
   std::vector<InputFrame> frames(6);
   const int axis[] = {0, 1, 1, 1, -2, 298};
   for (std::size_t i = 0; i < frames.size(); ++i) frames[i].axis = axis[i];
-  const auto channels = InputTrack::Encode(frames);
+  const auto channels = InputTrack::Encode(engine::InputTape(frames));
   EXPECT_EQ(channels.at("axis"), "DCFIulB");
   // A fresh frame rests with gravity straight down: one change of -1024.
   EXPECT_EQ(channels.count("gravityY"), 1u);
@@ -101,7 +101,7 @@ TEST(InputTrack, QuietInputTakesAlmostNoRoom) {
   std::vector<InputFrame> frames(36000);
   for (std::size_t i = 0; i < frames.size(); ++i) frames[i].axis = (i / 600) % 2 == 0 ? 256 : -256;
   std::size_t bytes = 0;
-  for (const auto& [name, text] : InputTrack::Encode(frames)) bytes += name.size() + text.size();
+  for (const auto& [name, text] : InputTrack::Encode(engine::InputTape(frames))) bytes += name.size() + text.size();
   EXPECT_LT(bytes, 400u);
 }
 

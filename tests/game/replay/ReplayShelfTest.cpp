@@ -20,7 +20,7 @@ Replay Scoring(int score) {
   r.gameVersion = "1";
   r.score = score;
   r.result.score = score;
-  r.frames.resize(2);
+  r.frames.Append(engine::InputFrame{}, 2);
   r.result.frames = 2;
   return r;
 }

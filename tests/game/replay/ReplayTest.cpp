@@ -22,9 +22,10 @@ Replay Sample() {
   r.result = {.frames = 3, .rows = 12, .score = 41, .combo = 4, .lost = 2, .continues = 1, .pauses = 1,
               .end = RunEnd::Restart, .check = 0x0123456789abcdefULL};
   r.lead.pointerHeld = true;
-  r.frames.resize(3);
-  r.frames[1].axis = -128;
-  r.frames[2].touches.push_back({3, engine::TouchPhase::Moved, 40, 80});
+  std::vector<engine::InputFrame> frames(3);
+  frames[1].axis = -128;
+  frames[2].touches.push_back({3, engine::TouchPhase::Moved, 40, 80});
+  r.frames = engine::InputTape(frames);
   return r;
 }
 
