@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "engine/base/Log.h"
+#include "fuzz/support/ScratchFolder.h"
 #include "engine/prefs/JsonFileStore.h"
 #include "engine/prefs/PrefsStore.h"
 
@@ -88,33 +89,18 @@ void CheckHolds(const engine::PrefsStore& store, const std::map<std::string, Val
   }
 }
 
-std::size_t FilesIn(const fs::path& folder) {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
-  return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Log::Init(engine::LogLevel::Off);
-  // A RAM-backed folder where there is one: every input is a file write.
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string tmpl = (base / "dropshaft-prefs-fuzz-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) Fail("no temporary folder");
-  g_folder = tmpl;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_folder, ec);
-  });
+  fuzzing::ScratchFolder::Make("prefs");
+  g_folder = fuzzing::ScratchFolder::Path();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::error_code ec;
-  fs::remove_all(g_folder, ec);
-  fs::create_directories(g_folder);
+  fuzzing::ScratchFolder::Clear();
   {
     std::ofstream out(g_folder / engine::PrefsStore::FileName, std::ios::binary);
     out << text;
@@ -127,17 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!store.Persistent()) Fail("a readable file turned the store read-only");
     const bool kept = fs::exists(g_folder / engine::PrefsStore::FileName);
     if (kept != whole) Fail(whole ? "a whole store file was moved aside" : "a damaged file was kept");
-    if (FilesIn(g_folder) != 1) Fail("loading left other than one file");
+    if (fuzzing::ScratchFolder::FileCount() != 1) Fail("loading left other than one file");
     CheckHolds(store, expected);
     // A change makes the flush write the whole store.
     store.SetString("fuzz.probe", "probe");
     expected["fuzz.probe"] = std::string("probe");
     if (!store.Flush()) Fail("the flush failed");
   }
-  const std::size_t files = FilesIn(g_folder);
+  const std::size_t files = fuzzing::ScratchFolder::FileCount();
   engine::PrefsStore again(g_folder);
   CheckHolds(again, expected);
-  if (FilesIn(g_folder) != files) Fail("the file we wrote was judged damaged and moved aside");
+  if (fuzzing::ScratchFolder::FileCount() != files) Fail("the file we wrote was judged damaged and moved aside");
   if (again.Dirty()) Fail("the file we wrote did not load clean");
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "fuzz/support/ScratchFolder.h"
 #include "engine/prefs/JsonFileStore.h"
 #include "services/LocalGameServices.h"
 
@@ -141,32 +142,18 @@ Shown Show(LocalGameServices& s) {
   return shown;
 }
 
-std::size_t FilesIn(const fs::path& folder) {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
-  return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Log::Init(engine::LogLevel::Off);
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string tmpl = (base / "dropshaft-services-fuzz-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) Fail("no temporary folder");
-  g_folder = tmpl;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_folder, ec);
-  });
+  fuzzing::ScratchFolder::Make("services");
+  g_folder = fuzzing::ScratchFolder::Path();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::error_code ec;
-  fs::remove_all(g_folder, ec);
-  fs::create_directories(g_folder);
+  fuzzing::ScratchFolder::Clear();
   {
     std::ofstream out(g_folder / LocalGameServices::FileName, std::ios::binary);
     out << text;
@@ -178,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LocalGameServices s(Options());
     const bool movedAside = !fs::exists(g_folder / LocalGameServices::FileName);
     if (movedAside == whole) Fail(whole ? "a whole records file was moved aside" : "a damaged file was kept");
-    if (FilesIn(g_folder) != 1) Fail("loading left other than one file");
+    if (fuzzing::ScratchFolder::FileCount() != 1) Fail("loading left other than one file");
     SignIn(s);
     // Changes, so that the flush writes the records anew unless the file
     // already held them all.
@@ -189,10 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!s.Flush()) Fail("the flush failed");
     before = Show(s);
   }
-  const std::size_t files = FilesIn(g_folder);
+  const std::size_t files = fuzzing::ScratchFolder::FileCount();
   LocalGameServices again(Options());
   SignIn(again);
-  if (FilesIn(g_folder) != files) Fail("the file we wrote was judged damaged and moved aside");
+  if (fuzzing::ScratchFolder::FileCount() != files) Fail("the file we wrote was judged damaged and moved aside");
   if (!(Show(again) == before)) Fail("the records read back differ from those written");
   return 0;
 }
