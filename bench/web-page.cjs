@@ -33,8 +33,12 @@ function row(what, figure, reference, ratio, goal, met) {
     row('navigation to the menu\'s first frame, headless Chromium, 127.0.0.1', `${start.toFixed(0)} ms`, '2000 ms',
         start / 2000, '≤ 1', start <= 2000);
 
-    // A frame of play: the autopilot's seed-7 run, the session's step timed
-    // in the page, after the play scene has settled (as SceneFrameBench).
+    // A frame of play: the autopilot's seed-7 run at HIGH (a fresh profile's
+    // quality), the session's step timed in the page (wall time, to the
+    // browser's 0.1 ms), after the play scene has settled (as
+    // SceneFrameBench). WebGL's drawing itself runs in the GPU process, so
+    // the step counts only what the page's thread does and waits for; the
+    // native reference counts its software drawing too.
     const tab = await browser.newPage();
     await tab.send('Emulation.setDeviceMetricsOverride', {width: 540, height: 960, deviceScaleFactor: 1, mobile: false});
     await tab.navigate(`${origin}/dropshaft.html?args=${encodeURIComponent('--autoplay --fixed-dt --seed 7 --runs 1000000 --log-level error')}`);
@@ -46,7 +50,7 @@ function row(what, figure, reference, ratio, goal, met) {
     const web = median(times) * 1e6;
     const natives = fs.existsSync(nativeFolder) ? fs.readdirSync(nativeFolder).filter(f => f.startsWith('native-'))
       .map(f => JSON.parse(fs.readFileSync(path.join(nativeFolder, f), 'utf8')).median_ns) : [];
-    const goal = 'a frame of play in headless Chromium (WebGL on SwiftShader), main-thread time, against the native software-rendered frame at HIGH';
+    const goal = 'a frame of play in headless Chromium (WebGL on SwiftShader), the page thread\'s wall time, against the native software-rendered frame at HIGH (thread CPU time)';
     if (natives.length) {
       const native = median(natives);
       row(goal, `${(web / 1e6).toFixed(3)} ms`, `${(native / 1e6).toFixed(3)} ms`, web / native, '≤ 2', web <= 2 * native);
