@@ -168,16 +168,25 @@ test('holding a finger right of the centre steers the ball right, left of it lef
     }
     throw new Error('no ball to be seen');
   }
+  // Holds last a number of frames, not of milliseconds: how far the ball
+  // goes in a wall-clock wait depends on how fast this machine draws.
+  async function frames(count) {
+    await page.evaluate('Module.frameTimes = []');
+    await page.waitFor(`Module.frameTimes.length >= ${count}`, 30000);
+  }
+  // Left first: this seed's first row has its hole on the left, so the ball
+  // drops on down the shaft; held on that row instead, it would ride up out
+  // of the view while the camera scrolls.
   const moves = {};
-  for (const [side, x] of [['right', 340], ['left', 20]]) {
+  for (const [side, x] of [['left', 20], ['right', 340]]) {
     const before = await ballNow();
     await page.touch('touchStart', x, 320);
-    await sleep(700);
+    await frames(40);
     const after = await ballNow();
     await page.touch('touchEnd', x, 320);
     fs.writeFileSync(path.join(results, `touch-${side}.png`), await page.screenshot());
     moves[side] = after - before;
-    await sleep(300);
+    await frames(6);
   }
   check(moves.right > 20, `a finger on the right moved the ball by ${moves.right} px`);
   check(moves.left < -20, `a finger on the left moved the ball by ${moves.left} px`);
