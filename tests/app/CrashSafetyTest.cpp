@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,9 +33,9 @@
 #include "game/services/GPGSIds.h"
 #include "services/LocalGameServices.h"
 #include "toolkit/Encryption.h"
+#include "RunProgram.h"
 #include "support/TempFolder.h"
 
-extern char** environ;
 
 namespace {
 
@@ -92,9 +91,6 @@ RunEnd RunAndKill(const fs::path& data, std::uint64_t seed, KillPoint when, int 
                                       "--seconds",       "3600",        "--runs",      std::to_string(runs),
                                       "--seed",          std::to_string(seed),         "--data-dir",
                                       data.string(),     "--log-level", "error"};
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
 
   RunEnd end;
   fs::create_directories(data);
@@ -107,14 +103,8 @@ RunEnd RunAndKill(const fs::path& data, std::uint64_t seed, KillPoint when, int 
   // Temporary files left by earlier kills are not this run's writes.
   const std::set<std::string> leftOver = TemporaryFiles(data);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, DROPSHAFT_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+  const pid_t pid = dropshaft::test::SpawnQuietly(args);
+  if (pid == -1) {
     close(watch);
     ADD_FAILURE() << "cannot start " << DROPSHAFT_PROGRAM;
     return end;

@@ -5,7 +5,6 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -23,8 +22,6 @@
 #include "engine/prefs/PrefsStore.h"
 #include "game/persistence/ScoreController.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -232,17 +229,8 @@ TEST(Program, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
   // The first copy: in the menu, for far longer than the test lasts.
   const std::vector<std::string> args{DROPSHAFT_PROGRAM, "--headless", "--fixed-dt", "--seconds", "100000",
                                       "--data-dir",      data.string(), "--log-level", "error"};
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t first = -1;
-  const int spawned = posix_spawn(&first, DROPSHAFT_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
+  const pid_t first = dropshaft::test::SpawnQuietly(args);
+  ASSERT_NE(first, -1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!HoldsAnFlock(first) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -2,7 +2,10 @@
 // Runs the built program the way a player or a script would, capturing what
 // it writes. For the program's own tests (DROPSHAFT_PROGRAM names it).
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "support/TempFolder.h"
+
+extern char** environ;  // the child inherits the test's environment
 
 namespace dropshaft::test {
 
@@ -47,6 +52,23 @@ inline Outcome RunProgram(const TempFolder& scratch, const std::vector<std::stri
   o.out = TempFolder::ReadText(out);
   o.errLines = Lines(TempFolder::ReadText(err));
   return o;
+}
+
+// Starts the program with `args` (the program itself first) in the
+// background, its output thrown away, for tests that pause, kill or race
+// it. The child's id, or -1 when it could not be started.
+inline pid_t SpawnQuietly(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, DROPSHAFT_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
 }
 
 }  // namespace dropshaft::test
