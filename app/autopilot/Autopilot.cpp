@@ -14,8 +14,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/clients/Clients.h"
 #include "game/flow/InGameUIController.h"
-#include "game/services/Clients.h"
 #include "game/world/BallController.h"
 #include "game/world/LevelGenerator.h"
 

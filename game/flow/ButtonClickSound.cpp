@@ -3,7 +3,7 @@
 #include "engine/core/Entity.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
-#include "game/audio/AudioController.h"
+#include "game/sound/AudioController.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {

@@ -1,8 +1,8 @@
 #include "game/flow/RunResultDisplay.h"
 
 #include "engine/core/Entity.h"
-#include "game/audio/AudioController.h"
 #include "game/flow/RunResult.h"
+#include "game/sound/AudioController.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {

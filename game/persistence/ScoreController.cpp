@@ -9,8 +9,8 @@
 #include "engine/base/ArgumentErrors.h"
 #include "engine/base/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/services/Clients.h"
-#include "game/services/GPGSIds.h"
+#include "game/clients/Clients.h"
+#include "game/clients/GPGSIds.h"
 #include "toolkit/Encryption.h"
 
 namespace dropshaft {

@@ -4,9 +4,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
-#include "game/audio/AudioController.h"
 #include "game/flow/DontDestroyOnLoad.h"
 #include "game/scenes/GameSounds.h"
+#include "game/sound/AudioController.h"
 
 namespace dropshaft::scenes {
 

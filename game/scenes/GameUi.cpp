@@ -20,11 +20,11 @@
 #include "game/flow/PauseController.h"
 #include "game/scenes/AdsIdentifiers.h"
 #include "game/scenes/PlayerBadge.h"
-#include "game/services/GooglePlayLoginButton.h"
-#include "game/services/SignInWidgets.h"
 #include "game/scenes/Tuning.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WorldTemplates.h"
+#include "game/signin/GooglePlayLoginButton.h"
+#include "game/signin/SignInWidgets.h"
 
 namespace dropshaft::scenes {
 namespace {

@@ -30,8 +30,8 @@
 #include "game/scenes/GameSounds.h"
 #include "game/scenes/Tuning.h"
 #include "game/scenes/UiKit.h"
-#include "game/services/GPGController.h"
-#include "game/services/SignInWidgets.h"
+#include "game/signin/GPGController.h"
+#include "game/signin/SignInWidgets.h"
 #include "game/world/InputController.h"
 
 namespace dropshaft::scenes {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/base/Image.h"
-#include "game/services/Clients.h"
-#include "game/services/GooglePlayLoginButton.h"
+#include "game/clients/Clients.h"
+#include "game/signin/GooglePlayLoginButton.h"
 
 namespace dropshaft::scenes {
 

@@ -1,6 +1,6 @@
 #include "game/world/WorldSounds.h"
 
-#include "game/audio/AudioController.h"
+#include "game/sound/AudioController.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {

@@ -27,14 +27,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RunProgram.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
+#include "game/clients/GPGSIds.h"
 #include "game/persistence/ScoreController.h"
-#include "game/services/GPGSIds.h"
 #include "services/LocalGameServices.h"
-#include "toolkit/Encryption.h"
-#include "RunProgram.h"
 #include "support/TempFolder.h"
+#include "toolkit/Encryption.h"
 
 
 namespace {

@@ -11,7 +11,7 @@
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
 #include "game/scenes/GameSounds.h"
-#include "game/services/GPGController.h"
+#include "game/signin/GPGController.h"
 #include "support/TempFolder.h"
 #include "toolkit/Singletons.h"
 

@@ -5,8 +5,8 @@
 #include "FlowTestKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/ui/Toggle.h"
-#include "game/audio/AudioController.h"
 #include "game/flow/ButtonClickSound.h"
+#include "game/sound/AudioController.h"
 
 namespace {
 using dropshaft::AudioController;

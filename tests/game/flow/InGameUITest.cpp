@@ -6,10 +6,10 @@
 
 #include "FlowTestKit.h"
 #include "engine/render/Camera.h"
+#include "game/clients/GPGSIds.h"
 #include "game/flow/InGameUIController.h"
-#include "game/flow/RunResult.h"
 #include "game/flow/PauseController.h"
-#include "game/services/GPGSIds.h"
+#include "game/flow/RunResult.h"
 #include "game/world/BallController.h"
 #include "game/world/BallSpawnController.h"
 #include "game/world/InGameCameraController.h"

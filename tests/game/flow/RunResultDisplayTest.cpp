@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "FlowTestKit.h"
 #include "engine/audio/AudioClip.h"
-#include "game/audio/AudioController.h"
 #include "game/flow/RunResult.h"
 #include "game/flow/RunResultDisplay.h"
-#include "FlowTestKit.h"
+#include "game/sound/AudioController.h"
 
 namespace {
 using dropshaft::RunResult;

@@ -4,16 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "WorldFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/clients/Clients.h"
+#include "game/clients/GPGSIds.h"
 #include "game/flow/InGameUIController.h"
 #include "game/persistence/Settings.h"
-#include "game/services/Clients.h"
-#include "game/services/GPGSIds.h"
 #include "game/world/BallController.h"
 #include "game/world/BoundsController.h"
 #include "game/world/InGameCameraController.h"
@@ -23,7 +24,6 @@
 #include "support/TestWorld.h"
 #include "toolkit/Pcg.h"
 #include "toolkit/Singletons.h"
-#include "WorldFixture.h"
 
 namespace {
 using dropshaft::BallController;

@@ -12,8 +12,8 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/audio/AudioController.h"
 #include "game/persistence/Settings.h"
+#include "game/sound/AudioController.h"
 
 namespace world_test {
 

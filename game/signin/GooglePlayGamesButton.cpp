@@ -1,10 +1,10 @@
-#include "game/services/GooglePlayGamesButton.h"
+#include "game/signin/GooglePlayGamesButton.h"
 
 #include <memory>
 #include <utility>
 
 #include "engine/core/Entity.h"
-#include "game/services/Clients.h"
+#include "game/clients/Clients.h"
 
 namespace dropshaft {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/services/Clients.h"
+#include "game/clients/Clients.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "game/services/GooglePlayLoginButton.h"
+#include "game/signin/GooglePlayLoginButton.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
-#include "game/services/SignInWidgets.h"
+#include "game/signin/SignInWidgets.h"
 #include "support/TestWorld.h"
 
 namespace {

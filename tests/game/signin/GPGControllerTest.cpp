@@ -1,4 +1,4 @@
-#include "game/services/GPGController.h"
+#include "game/signin/GPGController.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,21 @@
 #include <vector>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/core/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
+#include "game/clients/Clients.h"
+#include "game/clients/ClientsPump.h"
+#include "game/clients/GPGSIds.h"
 #include "game/flow/MainMenuUIController.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
-#include "game/services/Clients.h"
-#include "game/services/ClientsPump.h"
-#include "game/services/GPGSIds.h"
-#include "game/services/SignInWidgets.h"
+#include "game/signin/SignInWidgets.h"
 #include "services/LocalGameServices.h"
 #include "services/testing/FakeGameServices.h"
 #include "support/TempFolder.h"

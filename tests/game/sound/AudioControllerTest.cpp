@@ -1,4 +1,4 @@
-#include "game/audio/AudioController.h"
+#include "game/sound/AudioController.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Synth.h"
-#include "engine/core/Engine.h"
 #include "engine/base/Random.h"
+#include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/persistence/Settings.h"

@@ -8,8 +8,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/audio/Sound.h"
-#include "game/audio/SoundsGroup.h"
+#include "game/sound/Sound.h"
+#include "game/sound/SoundsGroup.h"
 
 namespace engine {
 class Slider;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Component.h"
 #include "engine/base/Image.h"
+#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"

@@ -1,4 +1,4 @@
-#include "game/services/GooglePlayGamesButton.h"
+#include "game/signin/GooglePlayGamesButton.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFactory.h"
-#include "game/services/Clients.h"
-#include "game/services/ClientsPump.h"
-#include "game/services/SignInWidgets.h"
+#include "game/clients/Clients.h"
+#include "game/clients/ClientsPump.h"
+#include "game/signin/SignInWidgets.h"
 #include "services/testing/FakeGameServices.h"
 #include "support/TestWorld.h"
 

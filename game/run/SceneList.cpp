@@ -1,4 +1,4 @@
-#include "app/Scenes.h"
+#include "game/run/SceneList.h"
 
 #include "engine/core/Engine.h"
 #include "game/scenes/GameScene.h"

@@ -1,4 +1,4 @@
-#include "game/services/GPGSIds.h"
+#include "game/clients/GPGSIds.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +14,7 @@ using dropshaft::GPGSIds;
 // The generated header must say what the configuration file says: read the
 // file here independently of the CMake step that wrote the header.
 nlohmann::json Config() {
-  std::ifstream in(std::string(DROPSHAFT_SOURCE_DIR) + "/game/services/gpgs_ids.json");
+  std::ifstream in(std::string(DROPSHAFT_SOURCE_DIR) + "/game/clients/gpgs_ids.json");
   return nlohmann::json::parse(in);
 }
 

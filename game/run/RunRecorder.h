@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "app/Scenes.h"
 #include "game/replay/DailyBests.h"
 #include "game/replay/Replay.h"
 #include "game/replay/ReplayShelf.h"
 #include "game/replay/RunDirector.h"
 #include "game/replay/RunReport.h"
+#include "game/run/SceneList.h"
 
 namespace engine {
 class Engine;

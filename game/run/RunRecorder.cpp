@@ -1,4 +1,4 @@
-#include "app/RunRecorder.h"
+#include "game/run/RunRecorder.h"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 #include "engine/input/TapeInput.h"
 #include "game/persistence/Settings.h"
 #include "game/replay/RunSeeds.h"
-#include "game/replay/RunWatcher.h"
+#include "game/run/RunWatcher.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/ReplayBanner.h"

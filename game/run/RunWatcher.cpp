@@ -1,4 +1,4 @@
-#include "game/replay/RunWatcher.h"
+#include "game/run/RunWatcher.h"
 
 #include <algorithm>
 

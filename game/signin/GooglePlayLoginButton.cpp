@@ -1,4 +1,4 @@
-#include "game/services/GooglePlayLoginButton.h"
+#include "game/signin/GooglePlayLoginButton.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "game/audio/AudioController.h"
+#include "game/sound/AudioController.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/Entity.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "game/persistence/Settings.h"

@@ -1,4 +1,4 @@
-#include "game/audio/Sound.h"
+#include "game/sound/Sound.h"
 
 namespace dropshaft {
 

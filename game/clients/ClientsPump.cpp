@@ -1,6 +1,6 @@
-#include "game/services/ClientsPump.h"
+#include "game/clients/ClientsPump.h"
 
-#include "game/services/Clients.h"
+#include "game/clients/Clients.h"
 
 namespace dropshaft {
 

@@ -4,7 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
 #include "game/flow/MainMenuUIController.h"
-#include "game/services/GooglePlayGamesButton.h"
+#include "game/signin/GooglePlayGamesButton.h"
 
 namespace dropshaft {
 

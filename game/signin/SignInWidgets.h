@@ -6,12 +6,12 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/base/Color.h"
+#include "engine/base/Vector2.h"
 #include "engine/core/EntityId.h"
 #include "engine/core/Ref.h"
-#include "engine/base/Vector2.h"
 #include "engine/ui/CanvasGroup.h"
-#include "game/services/GooglePlayGamesButton.h"
-#include "game/services/GooglePlayLoginButton.h"
+#include "game/signin/GooglePlayGamesButton.h"
+#include "game/signin/GooglePlayLoginButton.h"
 
 namespace engine {
 class Engine;

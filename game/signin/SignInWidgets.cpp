@@ -1,4 +1,4 @@
-#include "game/services/SignInWidgets.h"
+#include "game/signin/SignInWidgets.h"
 
 #include <utility>
 

@@ -1,14 +1,14 @@
-#include "game/services/GPGController.h"
+#include "game/signin/GPGController.h"
 
 #include <utility>
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
-#include "engine/base/Log.h"
+#include "game/clients/Clients.h"
+#include "game/clients/GPGSIds.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
-#include "game/services/Clients.h"
-#include "game/services/GPGSIds.h"
 
 namespace dropshaft {
 namespace {
