@@ -169,4 +169,25 @@ void Settings::SetTiltSensivity(TiltSensivity value) {
 
 void Settings::ForgetForTesting() { loaded_ = false; }
 
+bool Settings::SteeringIntroduced(InputMode mode) {
+  switch (mode) {
+    case InputMode::TILT:
+      return TiltModeIntroduced();
+    case InputMode::TAP_N_HOLD:
+      return TapnHoldModeIntroduced();
+  }
+  return true;
+}
+
+void Settings::SetSteeringIntroduced(InputMode mode) {
+  switch (mode) {
+    case InputMode::TILT:
+      SetTiltModeIntroduced(true);
+      return;
+    case InputMode::TAP_N_HOLD:
+      SetTapnHoldModeIntroduced(true);
+      return;
+  }
+}
+
 }  // namespace dropshaft

@@ -82,6 +82,12 @@ class Settings {
   static TiltSensivity GetTiltSensivity();
   static void SetTiltSensivity(TiltSensivity value);
 
+  // The one-time flag of `mode`'s introduction (TiltModeIntroduced or
+  // TapnHoldModeIntroduced), read and set; an unknown mode reads as
+  // introduced and setting it stores nothing.
+  static bool SteeringIntroduced(InputMode mode);
+  static void SetSteeringIntroduced(InputMode mode);
+
   // Tests only: drops the loaded values so the next use loads again from
   // whatever store is current then. Listeners stay.
   static void ForgetForTesting();

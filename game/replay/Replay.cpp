@@ -98,6 +98,11 @@ Replay Parse(const Json& doc, std::string* versionOut) {
     r.daily = date;
   }
   r.score = static_cast<int>(Whole(doc, "score", 0, std::numeric_limits<std::int32_t>::max()));
+  if (doc.contains("steeringHint")) {
+    const Json& hint = doc["steeringHint"];
+    if (!hint.is_boolean()) Bad("steeringHint is not true or false");
+    r.steeringHint = hint.get<bool>();
+  }
 
   const Json& settings = Object(doc, "settings");
   r.settings.inputMode = static_cast<InputMode>(Whole(settings, "inputMode", 0, 1));
@@ -190,6 +195,9 @@ nlohmann::json Replay::ToDocument() const {
   doc["seed"] = seed;
   if (daily) doc["daily"] = *daily;
   doc["score"] = score;
+  // Written only when set, so the runs of every other kind keep the
+  // document they always had.
+  if (steeringHint) doc["steeringHint"] = true;
   doc["settings"] = {{"inputMode", static_cast<int>(settings.inputMode)},
                      {"tiltSensitivity", static_cast<int>(settings.tiltSensitivity)},
                      {"desktopKeys", settings.desktopKeys},

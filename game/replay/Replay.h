@@ -45,6 +45,11 @@ struct Replay {
   std::string gameVersion;        // the game that recorded it
   std::uint64_t seed = 0;         // seeds every generator that shapes play
   std::optional<std::string> daily;  // the date of a daily shaft, YYYY-MM-DD
+  // The run taught its steering: the hint showed, and the ball had the
+  // hint's grace (the view never left it behind during the grace's first
+  // seconds). Only a player's first run in an input mode has it; a file
+  // without the field is a run without it.
+  bool steeringHint = false;
   int score = 0;                  // the score as recorded
   RunSettings settings;
   RunReport result;               // what the recorded run did (its score is `score`)

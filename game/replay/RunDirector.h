@@ -29,7 +29,15 @@ class RunDirector {
   // The kind of the run being played; Normal when none is installed.
   static RunKind CurrentKind() { return current_ != nullptr ? current_->CurrentRun() : RunKind::Normal; }
 
+  // Whether the run being played teaches its steering (the hint and its
+  // grace): false when none is installed.
+  static bool CurrentTeachesSteering() { return current_ != nullptr && current_->TeachesSteering(); }
+
   virtual RunKind CurrentRun() const = 0;
+  // The run being played shows the steering hint and has its grace: a
+  // player's run in an input mode not yet introduced, or the replay of
+  // such a run. Decided when the run begins and kept with its replay.
+  virtual bool TeachesSteering() const { return false; }
   // A daily run's score, stored as that date's best when it beats it.
   virtual void StoreDailyScore(int score) = 0;
 

@@ -57,6 +57,7 @@ void RunRecorder::BeginRun(engine::Engine& engine) {
     kind_ = RunKind::Watch;
     current_.seed = watched->seed;
     current_.daily = watched->daily;
+    current_.steeringHint = watched->steeringHint;
     // The --replay tape is playing already, its lead frame read by the menu.
     if (!cliReplay_) tape_.Play(watched->frames);
   } else if (daily) {
@@ -72,6 +73,9 @@ void RunRecorder::BeginRun(engine::Engine& engine) {
 
   current_.settings = SettingsNow(engine);
   if (kind_ != RunKind::Watch) {
+    // The first run in a mode teaches it; its replay repeats that from the
+    // file, whatever the flags say by then.
+    current_.steeringHint = !Settings::SteeringIntroduced(current_.settings.inputMode);
     current_.lead = tape_.LastFrame();
     tape_.StartRecording();
   }

@@ -84,6 +84,7 @@ class RunRecorder final : public RunDirector, public SceneObserver {
 
   // ---- RunDirector ----
   RunKind CurrentRun() const override { return active_ ? kind_ : RunKind::Normal; }
+  bool TeachesSteering() const override { return active_ && current_.steeringHint; }
   void StoreDailyScore(int score) override;
   std::string DailyDate() const override;
   std::optional<int> DailyBest() const override;

@@ -18,6 +18,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/flow/InGameUIController.h"
 #include "game/flow/PauseController.h"
+#include "game/flow/SteeringHint.h"
 #include "game/scenes/AdsIdentifiers.h"
 #include "game/scenes/PlayerBadge.h"
 #include "game/scenes/Tuning.h"
@@ -138,6 +139,104 @@ engine::Animator& AddContinueAnimator(engine::Entity& panel, engine::Entity& bar
   return animator;
 }
 
+// The first run's steering hint: a caption on a plate in the lower half of
+// the play area with arrows that keep pointing out to either side, and for
+// a finger the two halves of the screen breathing in turn. It lets every
+// press through to the game.
+void BuildSteeringHint(engine::Engine& engine, engine::EntityId root) {
+  engine::Entity& hint = MakeElement(engine, root, "SteeringHint", {0.5f, 0.5f}, {1080.0f, 1920.0f});
+  hint.GetComponent<engine::RectTransform>()->Stretch();
+  auto& group = hint.AddComponent<engine::CanvasGroup>();
+  group.blocksRaycasts = false;
+  group.interactable = false;
+
+  engine::Entity& pads = MakeElement(engine, hint.Id(), "SteeringPads", {0.5f, 0.5f}, {1080.0f, 1920.0f});
+  pads.GetComponent<engine::RectTransform>()->Stretch();
+  auto pad = [&](const std::string& name, float anchorX) -> engine::UiImage& {
+    engine::Entity& e = MakeElement(engine, pads.Id(), name, {anchorX, 0.5f}, {540.0f, 1920.0f});
+    auto* rect = e.GetComponent<engine::RectTransform>();
+    rect->anchorMin = {anchorX == 0.0f ? 0.0f : 0.5f, 0.0f};
+    rect->anchorMax = {anchorX == 0.0f ? 0.5f : 1.0f, 1.0f};
+    rect->sizeDelta = {0.0f, 0.0f};
+    rect->anchoredPosition = {0.0f, 0.0f};
+    auto& image = e.AddComponent<engine::UiImage>();
+    image.color = engine::Color{palette::kTeal.r, palette::kTeal.g, palette::kTeal.b, 0.0f};
+    image.raycastTarget = false;
+    return image;
+  };
+  engine::Ref<engine::UiImage> left(&pad("SteeringPadLeft", 0.0f));
+  engine::Ref<engine::UiImage> right(&pad("SteeringPadRight", 1.0f));
+  engine::Entity& line = MakeElement(engine, pads.Id(), "SteeringCentreLine", {0.5f, 0.5f}, {6.0f, 1920.0f});
+  auto& lineImage = line.AddComponent<engine::UiImage>();
+  lineImage.color = engine::Color{palette::kText.r, palette::kText.g, palette::kText.b, 0.18f};
+  lineImage.raycastTarget = false;
+  line.GetComponent<engine::RectTransform>()->anchorMin = {0.5f, 0.0f};
+  line.GetComponent<engine::RectTransform>()->anchorMax = {0.5f, 1.0f};
+  line.GetComponent<engine::RectTransform>()->sizeDelta = {6.0f, 0.0f};
+
+  engine::Entity& plate = MakeElement(engine, hint.Id(), "SteeringPlate", {0.5f, 0.5f}, {760.0f, 230.0f},
+                                      {0.0f, -560.0f});
+  auto& plateImage = plate.AddComponent<engine::UiImage>();
+  plateImage.color = engine::Color{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.92f};
+  plateImage.shape = engine::ImageShape::RoundedRectangle;
+  plateImage.cornerRadius = 40.0f;
+  plateImage.raycastTarget = false;
+  engine::Text& caption = MakeText(engine, plate.Id(), "SteeringCaption", "", 48.0f, {0.5f, 0.5f}, {640.0f, 200.0f});
+  caption.bold = true;
+  engine::Text& leftArrow = MakeText(engine, hint.Id(), "SteeringArrowLeft", "\u25C0", 90.0f, {0.5f, 0.5f},
+                                     {140.0f, 140.0f}, {-470.0f, -560.0f}, palette::kTeal);
+  engine::Text& rightArrow = MakeText(engine, hint.Id(), "SteeringArrowRight", "\u25B6", 90.0f, {0.5f, 0.5f},
+                                      {140.0f, 140.0f}, {470.0f, -560.0f}, palette::kTeal);
+
+  engine::Ref<engine::CanvasGroup> groupRef(&group);
+  auto alpha = [groupRef](float value) {
+    if (engine::CanvasGroup* g = groupRef.Get()) g->alpha = value;
+  };
+  auto padAlpha = [](engine::Ref<engine::UiImage> image) {
+    return [image](float value) {
+      if (engine::UiImage* i = image.Get()) i->color.a = value;
+    };
+  };
+  auto arrowX = [](engine::Ref<engine::Entity> arrow, float side) {
+    return [arrow, side](float offset) {
+      if (engine::Entity* e = arrow.Get())
+        e->GetComponent<engine::RectTransform>()->anchoredPosition = {side * (470.0f + offset), -560.0f};
+    };
+  };
+  constexpr float kBeat = 1.6f;
+  AnimatorController c;
+  c.AddState("HintHidden", AnimationClip{}.Hold(alpha, 0.0f))
+      .AddState("HintShown",
+                AnimationClip{.duration = kBeat, .loop = true}
+                    .Track(alpha, {{0.0f, 1.0f}, {kBeat, 1.0f}})
+                    .Track(arrowX(engine::Ref<engine::Entity>(&leftArrow.GetEntity()), -1.0f),
+                           {{0.0f, 0.0f}, {kBeat * 0.25f, 36.0f}, {kBeat * 0.5f, 0.0f}, {kBeat, 0.0f}})
+                    .Track(arrowX(engine::Ref<engine::Entity>(&rightArrow.GetEntity()), 1.0f),
+                           {{0.0f, 0.0f}, {kBeat * 0.5f, 0.0f}, {kBeat * 0.75f, 36.0f}, {kBeat, 0.0f}})
+                    .Track(padAlpha(left), {{0.0f, 0.03f}, {kBeat * 0.25f, 0.16f}, {kBeat * 0.5f, 0.03f}, {kBeat, 0.03f}})
+                    .Track(padAlpha(right),
+                           {{0.0f, 0.03f}, {kBeat * 0.5f, 0.03f}, {kBeat * 0.75f, 0.16f}, {kBeat, 0.03f}}))
+      .AddState("HintLeaving", AnimationClip{.duration = 0.5f}.Track(alpha, {{0.0f, 1.0f}, {0.5f, 0.0f}}));
+  c.OnTrigger("HintHidden", "Show", "HintShown")
+      .OnTrigger("HintShown", "Hide", "HintLeaving")
+      .OnEnd("HintLeaving", "HintHidden");
+  auto& animator = hint.AddComponent<engine::Animator>();
+  animator.SetController(std::make_shared<const AnimatorController>(std::move(c)));
+
+  auto& teach = engine.CreateEntity("SteeringHintController").AddComponent<SteeringHint>();
+  teach.hint = &hint;
+  teach.animator = &animator;
+  teach.caption = &caption;
+  teach.touchPads = &pads;
+  teach.keyWords = "STEER WITH \u2190 \u2192 OR A / D";
+  teach.touchWords = "HOLD LEFT OR RIGHT OF THE CENTRE";
+  teach.tiltWords = "TILT THE PHONE TO STEER";
+  teach.steerThreshold = tuning::kHintSteerThreshold;
+  teach.steerSeconds = tuning::kHintSteerSeconds;
+  teach.graceSeconds = tuning::kHintGraceSeconds;
+  teach.graceMargin = tuning::kHintGraceMargin;
+}
+
 }  // namespace
 
 void BuildGameUi(engine::Engine& engine) {
@@ -152,6 +251,7 @@ void BuildGameUi(engine::Engine& engine) {
                                  {0.0f, -320.0f}, palette::kAmber);
   combo.bold = true;
   AddComboAnimator(combo);
+  BuildSteeringHint(engine, root);
 
   // Who is playing, in the top bar beside the score, opposite the pause
   // button: the login widget as a badge, clear of the shaft below.

@@ -79,6 +79,16 @@ inline constexpr float kLossShakeAmount = 0.2f;
 // After a watched video the camera glides back up to where the ball was lost.
 inline constexpr float kComeBackSeconds = 1.2f;
 
+// A first run in an input mode teaches it: the hint stands until the
+// player has steered (at least 0.3 of full deflection) for 0.6 s, and for
+// its first 6 s the view does not scroll past the ball (keeping it a unit
+// below the top), so a player who is still reading never loses the ball.
+// An idle first run then goes on as any other.
+inline constexpr float kHintSteerThreshold = 0.3f;
+inline constexpr float kHintSteerSeconds = 0.6f;
+inline constexpr float kHintGraceSeconds = 6.0f;
+inline constexpr float kHintGraceMargin = 1.0f;
+
 // Combo points are added one by one, this many seconds apart.
 inline constexpr float kScoreAddInterval = 0.35f;
 

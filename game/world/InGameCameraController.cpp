@@ -37,12 +37,27 @@ void InGameCameraController::Update() {
     currentSpeed_ = Velmora::PrimitiveExts::Remap(distance_, 0.0f, maxSpeedDistance, startSpeed, maxSpeed, true);
     currentSpeed_ = std::clamp(currentSpeed_, startSpeed, maxSpeed);
   }
-  if (GetEngine().FindObjectOfType<BallController>() != nullptr) {
+  if (const BallController* ball = GetEngine().FindObjectOfType<BallController>()) {
+    const float dt = GetEngine().Clock().deltaTime;
     engine::Transform& t = GetEntity().GetTransform();
     engine::Vector3 p = t.Position();
-    p.y -= currentSpeed_ * GetEngine().Clock().deltaTime;
+    const float from = p.y;
+    p.y -= currentSpeed_ * dt;
+    if (graceSeconds_ > 0.0f) {
+      graceSeconds_ = std::max(0.0f, graceSeconds_ - dt);
+      // The view's top stands this far above the camera's own height.
+      const float topAbove = viewport_.yMax - from;
+      const float lowest = ball->GetEntity().GetTransform().Position().y + graceMargin_ - topAbove;
+      // Only ever holds the scroll back; it never moves the view up.
+      p.y = std::min(from, std::max(p.y, lowest));
+    }
     t.SetPosition(p);
   }
+}
+
+void InGameCameraController::GiveGrace(float seconds, float margin) {
+  graceSeconds_ = std::max(0.0f, seconds);
+  graceMargin_ = margin;
 }
 
 void InGameCameraController::GoTo(float y, float duration, std::function<void()> done) {

@@ -23,6 +23,15 @@ class InGameCameraController : public engine::Component {
   const ViewRect& Viewport() const { return viewport_; }
   float CurrentSpeed() const { return currentSpeed_; }
 
+  // The steering hint's grace: for `seconds` of scaled time while a ball
+  // exists, the scroll stops where it would carry the top of the view
+  // closer than `margin` to the ball, so a player still learning to steer
+  // does not lose the ball off the top. Off unless asked for; EndGrace
+  // ends it early (the player has steered).
+  void GiveGrace(float seconds, float margin);
+  void EndGrace() { graceSeconds_ = 0.0f; }
+  float GraceLeft() const { return graceSeconds_; }
+
   // Eases the camera's y to `y` over `duration` seconds, then calls `done`
   // once. Returns at once.
   void GoTo(float y, float duration, std::function<void()> done);
@@ -35,6 +44,8 @@ class InGameCameraController : public engine::Component {
  private:
   engine::Routine GoToY(float y, float duration, std::function<void()> done);
 
+  float graceSeconds_ = 0.0f;
+  float graceMargin_ = 0.0f;
   float currentSpeed_ = 0.0f;
   float distance_ = 0.0f;
   ViewRect viewport_;

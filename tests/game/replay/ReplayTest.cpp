@@ -44,6 +44,24 @@ TEST(Replay, ADocumentReadsBackAsItWasWritten) {
   EXPECT_EQ(back->frames, r.frames);
 }
 
+// The hint's grace travels with the run that had it; every other run keeps
+// the document it always had, and a file without the field had no grace.
+TEST(Replay, TheSteeringHintIsKeptOnlyByTheRunThatHadIt) {
+  Replay taught = Sample();
+  taught.steeringHint = true;
+  std::string error;
+  const auto back = Replay::FromJson(taught.ToJson(), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_TRUE(back->steeringHint);
+  EXPECT_EQ(nlohmann::json::parse(taught.ToJson())["steeringHint"], true);
+
+  const std::string plain = Sample().ToJson();
+  EXPECT_FALSE(nlohmann::json::parse(plain).contains("steeringHint"));
+  const auto old = Replay::FromJson(plain, error);
+  ASSERT_TRUE(old) << error;
+  EXPECT_FALSE(old->steeringHint);
+}
+
 TEST(Replay, TheDocumentHasTheFieldsTheReadmeNames) {
   const auto doc = nlohmann::json::parse(Sample().ToJson());
   EXPECT_EQ(doc["format"], "dropshaft-replay");
@@ -74,6 +92,7 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
       {"a negative score", [](auto& d) { d["score"] = -3; }},
       {"no score", [](auto& d) { d.erase("score"); }},
       {"a daily date off the calendar", [](auto& d) { d["daily"] = "2026-02-30x"; }},
+      {"a steering hint that is not true or false", [](auto& d) { d["steeringHint"] = 1; }},
       {"an input mode that does not exist", [](auto& d) { d["settings"]["inputMode"] = 7; }},
       {"a tiny screen", [](auto& d) { d["settings"]["screen"] = {10, 10}; }},
       {"a screen of three sides", [](auto& d) { d["settings"]["screen"] = {540, 960, 1}; }},
