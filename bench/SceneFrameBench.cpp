@@ -27,7 +27,7 @@
 
 #include "app/RunOptions.h"
 #include "app/Session.h"
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "game/persistence/Settings.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/base/Uniform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"

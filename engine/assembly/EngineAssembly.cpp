@@ -1,6 +1,6 @@
 #include "engine/assembly/EngineAssembly.h"
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputDevices.h"
 #include "engine/jobs/JobScheduler.h"

@@ -7,7 +7,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/ClipPreparer.h"
-#include "engine/audio/MixerAudioDevice.h"
+#include "engine/sdl/MixerAudioDevice.h"
 
 namespace engine {
 

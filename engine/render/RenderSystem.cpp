@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Entity.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/SdlPainter.h"
+#include "engine/sdl/SdlPainter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 

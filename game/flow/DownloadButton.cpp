@@ -1,6 +1,6 @@
 #include "game/flow/DownloadButton.h"
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/flow/StoreLink.h"

@@ -1,6 +1,6 @@
 #include "game/flow/Initializer.h"
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 
 namespace dropshaft {

@@ -1,6 +1,6 @@
 #include "game/flow/IntroductionText.h"
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "game/persistence/Settings.h"
 #include "game/world/InputController.h"

@@ -1,6 +1,6 @@
 #include "game/flow/MainMenuUIController.h"
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/UiImage.h"

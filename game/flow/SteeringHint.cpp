@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "game/persistence/Settings.h"

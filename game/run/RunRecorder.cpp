@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"

@@ -8,7 +8,7 @@
 
 #include "app/autopilot/Autopilot.h"
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/base/Random.h"
 #include "engine/core/Entity.h"
 #include "engine/input/InputDevices.h"

@@ -20,7 +20,7 @@ import sys
 
 # The engine's subsystems, each above the ones before it: a subsystem may
 # include those listed earlier, never a later one.
-SUBSYSTEMS = ["app", "jobs", "prefs", "audio", "physics", "input", "anim", "render", "ui"]
+SUBSYSTEMS = ["application", "jobs", "prefs", "audio", "physics", "input", "anim", "render", "ui", "sdl"]
 
 # The engine pieces the toolkit's own types are built on, beyond engine/base:
 # the music manager plays through an audio source on a component, the
@@ -31,6 +31,13 @@ TOOLKIT_EXCEPTIONS = {
                                "engine/core/Component.h", "engine/core/Ref.h"},
     "toolkit/AudioManager.cpp": {"engine/core/Engine.h", "engine/core/Entity.h"},
     "toolkit/Viewport.cpp": {"engine/render/Camera.h"},
+}
+
+# Two arrows into the SDL platform that the next change cuts (the render
+# system's painter and the sound's mixer device); until then they stand.
+NOT_YET_CUT = {
+    "engine/render/RenderSystem.cpp": {"engine/sdl/SdlPainter.h"},
+    "engine/audio/AudioSystem.h": {"engine/sdl/MixerAudioDevice.h"},
 }
 
 ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]
@@ -94,6 +101,8 @@ def main():
                 if target == floor or target in may:
                     continue
                 if included in TOOLKIT_EXCEPTIONS.get(relative, set()):
+                    continue
+                if included in NOT_YET_CUT.get(relative, set()):
                     continue
                 faults.append(f"{relative}:{number}: {floor} may not include \"{included}\" ({target})")
     for fault in faults:

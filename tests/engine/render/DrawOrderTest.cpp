@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "RenderScene.h"
+#include "support/RenderScene.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ScreenLayer.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
-#include "RenderScene.h"
+#include "support/RenderScene.h"
 #include "support/RecordingPainter.h"
 
 namespace render_test {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "game/flow/IntroductionText.h"
 #include "game/persistence/InputMode.h"
 #include "game/persistence/Settings.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "FlowTestKit.h"
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Toggle.h"
 #include "game/flow/DownloadButton.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FlowTestKit.h"
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"

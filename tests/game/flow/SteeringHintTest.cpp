@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Entity.h"
 #include "engine/input/InputState.h"
 #include "engine/prefs/PlayerPrefs.h"

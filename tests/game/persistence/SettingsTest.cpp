@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "support/TempFolder.h"

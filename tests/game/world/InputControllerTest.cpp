@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputState.h"
 #include "engine/prefs/PlayerPrefs.h"

@@ -7,10 +7,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
-#include "engine/render/FontCache.h"
+#include "engine/sdl/FontCache.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SdlPainter.h"
-#include "engine/render/SoftwareCanvas.h"
+#include "engine/sdl/SdlPainter.h"
+#include "engine/sdl/SoftwareCanvas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/TestWorld.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/MixerAudioDevice.h"
+#include "engine/sdl/MixerAudioDevice.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Log.h"

@@ -1,5 +1,5 @@
 #include "engine/input/InputDevices.h"
-#include "engine/input/SdlInputBackend.h"
+#include "engine/sdl/SdlInputBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Application.h"
-#include "engine/app/Window.h"
+#include "engine/application/Application.h"
+#include "engine/sdl/Window.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputState.h"
 #include "support/TestWorld.h"

@@ -1,4 +1,4 @@
-#include "engine/render/FontCache.h"
+#include "engine/sdl/FontCache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,4 +1,4 @@
-#include "engine/audio/MixerAudioDevice.h"
+#include "engine/sdl/MixerAudioDevice.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,4 +1,4 @@
-#include "engine/app/Window.h"
+#include "engine/sdl/Window.h"
 
 #include <SDL.h>
 

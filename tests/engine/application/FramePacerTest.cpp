@@ -1,4 +1,4 @@
-#include "engine/app/FramePacer.h"
+#include "engine/application/FramePacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/SoftwareCanvas.h"
+#include "engine/sdl/SoftwareCanvas.h"
 
 #include <SDL.h>
 

@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "engine/base/Image.h"
-#include "engine/render/Screenshot.h"
+#include "engine/sdl/Screenshot.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
-#include "RenderScene.h"
+#include "support/RenderScene.h"
 #include "support/TempFolder.h"
 
 namespace render_test {

@@ -1,9 +1,9 @@
-#include "engine/input/SdlInputBackend.h"
+#include "engine/sdl/SdlInputBackend.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Application.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Log.h"
 #include "engine/input/FedAccelerometer.h"

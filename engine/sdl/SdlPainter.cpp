@@ -1,4 +1,4 @@
-#include "engine/render/SdlPainter.h"
+#include "engine/sdl/SdlPainter.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/render/FontCache.h"
+#include "engine/sdl/FontCache.h"
 
 namespace engine {
 namespace {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "RenderScene.h"
+#include "support/RenderScene.h"
 #include "engine/base/Log.h"
-#include "engine/render/FontCache.h"
-#include "engine/render/SdlPainter.h"
-#include "engine/render/SoftwareCanvas.h"
+#include "engine/sdl/FontCache.h"
+#include "engine/sdl/SdlPainter.h"
+#include "engine/sdl/SoftwareCanvas.h"
 #include "support/TempFolder.h"
 
 namespace render_test {
