@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/DataFolderChoice.h"
+#include "app/StopSignal.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
 #include "engine/anim/AnimationSystem.h"
@@ -29,6 +30,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/sdl/FontCache.h"
+#include "engine/sdl/MixerAudioDevice.h"
 #include "engine/render/NullPainter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/Screenshot.h"
@@ -58,15 +60,6 @@ namespace {
 
 constexpr std::string_view AppName = "dropshaft";
 constexpr float FixedFrameTime = 1.0f / 60.0f;
-
-// Ctrl+C in a terminal asks SDL to quit; a headless run has no window whose
-// events would carry that, so it looks for the request itself.
-bool QuitSignalled() {
-  SDL_PumpEvents();
-  const bool quit = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
-  SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
-  return quit;
-}
 
 }  // namespace
 
@@ -109,14 +102,20 @@ bool Session::Start() {
   if (started_) return running_;
   started_ = true;
   engine::Log::Init(options_.logLevel);
-  SDL_SetMainReady();
-  // Events only; the window and the sound start their own subsystems.
-  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "dropshaft: SDL could not start: %s\n", SDL_GetError());
-    exitCode_ = 1;
-    return false;
+  if (options_.headless) {
+    // Nothing of SDL: a headless run draws (for a screenshot) on a software
+    // surface, which needs no SDL subsystem, and catches Ctrl+C itself.
+    CatchStopSignals();
+  } else {
+    SDL_SetMainReady();
+    // Events only; the window and the sound start their own subsystems.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "dropshaft: SDL could not start: %s\n", SDL_GetError());
+      exitCode_ = 1;
+      return false;
+    }
+    sdlStarted_ = true;
   }
-  sdlStarted_ = true;
   parts_ = std::make_unique<Parts>();
   if (!ReadReplay()) return false;
   if (!options_.headless && !OpenWindow()) {
@@ -224,7 +223,7 @@ void Session::AssembleEngine() {
   if (options_.headless) {
     engine::Log::Info("Headless run: the sound is silent.");
   } else {
-    engine.Audio().OpenMixer();
+    engine.Audio().OpenDevice(engine::MixerAudioDevice::Opener());
   }
 }
 
@@ -352,7 +351,7 @@ bool Session::ShouldStop() {
   if (options_.frames && frames_ >= *options_.frames) return true;
   if (options_.seconds && engine.Clock().unscaledTime + 1e-6 >= *options_.seconds) return true;
   if (parts_->runs->ReplayDone()) return true;
-  return options_.headless && QuitSignalled();
+  return options_.headless && StopSignalled();
 }
 
 bool Session::Step() {

@@ -60,10 +60,15 @@ macro(dropshaft_configure_fuzzing)
   endif()
 endmacro()
 
-# A library made of every source below `dir`. The layers grow file by file;
-# globbing keeps a new file from needing an edit here.
+# A library made of every source below `dir`, but for the folders below it
+# named after EXCLUDE (libraries of their own). The layers grow file by
+# file; globbing keeps a new file from needing an edit here.
 function(dropshaft_layer_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 _layer "" "" "EXCLUDE")
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(_folder ${_layer_EXCLUDE})
+    list(FILTER _sources EXCLUDE REGEX "^${dir}/${_folder}/")
+  endforeach()
   if(_sources)
     add_library(${name} STATIC ${_sources})
     set(_scope PUBLIC)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -54,6 +55,16 @@ class AudioDevice {
   // Voices started and not yet known to have ended.
   virtual int ActiveVoices() const = 0;
 };
+
+// What opening a sound output gave: the device, or why there is none.
+struct AudioDeviceOpening {
+  std::unique_ptr<AudioDevice> device;  // none on failure
+  std::string error;                     // why, on failure: one line
+};
+// Opens a sound output that times its voices on `clock`. The platform
+// supplies it (the SDL mixer's is MixerAudioDevice::Opener, engine/sdl), so
+// the engine never names a backend. Never throws.
+using AudioDeviceOpener = std::function<AudioDeviceOpening(AudioClock clock)>;
 
 // The playing time of one voice on an AudioClock, with pauses taken out.
 class PlaybackClock {

@@ -13,12 +13,12 @@ AudioSystem::AudioSystem(AudioClock clock)
 
 AudioSystem::~AudioSystem() = default;
 
-bool AudioSystem::OpenMixer(const MixerSettings& settings) {
+bool AudioSystem::OpenDevice(const AudioDeviceOpener& open) {
   if (!device_->IsSilent()) return true;
-  if (mixerFailed_) return false;
-  auto opened = MixerAudioDevice::Open(clock_, settings);
+  if (openFailed_) return false;
+  AudioDeviceOpening opened = open ? open(clock_) : AudioDeviceOpening{nullptr, "no sound output on this platform"};
   if (!opened.device) {
-    mixerFailed_ = true;
+    openFailed_ = true;
     Log::Warning("[Audio] No sound device (" + opened.error + "); the game plays without sound.");
     return false;
   }
@@ -29,7 +29,7 @@ bool AudioSystem::OpenMixer(const MixerSettings& settings) {
 
 void AudioSystem::UseDevice(std::unique_ptr<AudioDevice> device) {
   if (!device) return;
-  // The old device goes first: two SDL mixer devices cannot be open at once.
+  // The old device goes first: some outputs (SDL's mixer) cannot be open twice.
   device_.reset();
   voices_.clear();
   device_ = std::move(device);

@@ -7,14 +7,13 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/ClipPreparer.h"
-#include "engine/sdl/MixerAudioDevice.h"
 
 namespace engine {
 
 // The engine's sound output: one device, the master volume and mute, and
 // the voices that audio sources have started. Reach it with Engine::Audio().
-// It starts on the silent device; the application opens the sound card with
-// OpenMixer. Main thread only.
+// It starts on the silent device; the platform opens the sound card with
+// OpenDevice. Main thread only.
 class AudioSystem {
  public:
   explicit AudioSystem(AudioClock clock);
@@ -22,10 +21,10 @@ class AudioSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
-  // Opens the sound card through SDL_mixer and plays through it from now on.
+  // Opens the sound card with `open` and plays through it from now on.
   // Without one the game goes on silently: one warning line says so, and
   // later calls try no more. True when sound reaches a real device.
-  bool OpenMixer(const MixerSettings& settings = {});
+  bool OpenDevice(const AudioDeviceOpener& open);
   // Plays through `device` from now on. Every voice of the old device ends
   // (their sources read as stopped).
   void UseDevice(std::unique_ptr<AudioDevice> device);
@@ -44,7 +43,7 @@ class AudioSystem {
   // Gets the samples of these clips ready in the background, in this order
   // (the first to be played first), when sound reaches a real device; a
   // silent device only keeps time and never needs them, so then nothing is
-  // made. Call once the device is chosen (after OpenMixer).
+  // made. Call once the device is chosen (after OpenDevice).
   void Prepare(std::vector<AudioClipPtr> clips);
 
   // ---- used by AudioSource ----
@@ -70,7 +69,7 @@ class AudioSystem {
 
   AudioClock clock_;
   std::unique_ptr<AudioDevice> device_;
-  bool mixerFailed_ = false;
+  bool openFailed_ = false;
   float masterVolume_ = 1.0f;
   bool masterMute_ = false;
   std::uint64_t nextVoice_ = 1;

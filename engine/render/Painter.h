@@ -23,10 +23,11 @@ struct RectF {
 
 enum class TextAlign { Left, Center, Right };
 
-// What the world and the UI draw with, in screen pixels with y down. One
-// implementation per backend: an SDL window, an SDL software surface for
-// headless runs and screenshots, and a recorder for tests. Only valid
-// during the render phase of a frame.
+// What the world and the UI draw with, in screen pixels with y down. The
+// engine draws only through it; the backends live outside it: the SDL
+// platform's painter (a window or a software surface for screenshots,
+// engine/sdl), the NullPainter of headless runs, and a recorder for tests.
+// Only valid during the render phase of a frame.
 class Painter {
  public:
   virtual ~Painter() = default;
@@ -42,6 +43,13 @@ class Painter {
   // image while the image lives, so a picture that does not change is
   // uploaded once.
   virtual void DrawImage(const std::shared_ptr<const Image>& image, const RectF& destination, Color tint) = 0;
+  // Draws the `source` part of an image (in image pixels, rows top down)
+  // scaled into `destination`: a sprite cut from a sheet. This default
+  // draws the whole image, for painters that only stand in for a picture.
+  virtual void DrawImagePart(const std::shared_ptr<const Image>& image, const RectF& /*source*/,
+                             const RectF& destination, Color tint) {
+    DrawImage(image, destination, tint);
+  }
   // Text in the game's font, its top edge at `position.y`; `size` is the
   // font's pixel height. Without a font it draws nothing.
   virtual void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) = 0;

@@ -8,7 +8,6 @@
 #include "engine/core/Entity.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/sdl/SdlPainter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -72,12 +71,11 @@ void DrawSprite(Painter& painter, const WorldToPixels& map, const SpriteRenderer
     case SpriteShape::Image: {
       const Sprite& sprite = r.GetSprite();
       if (sprite.Empty()) break;
-      auto* sdl = dynamic_cast<SdlPainter*>(&painter);
-      if (sdl != nullptr && !WholeImage(sprite)) {
+      if (!WholeImage(sprite)) {
         // Sprite rects count from the image's bottom-left; image rows run top down.
         const RectF source{sprite.rect.x, static_cast<float>(sprite.image->height) - sprite.rect.y - sprite.rect.h,
                            sprite.rect.w, sprite.rect.h};
-        sdl->DrawImagePart(sprite.image, source, rect, color);
+        painter.DrawImagePart(sprite.image, source, rect, color);
       } else {
         painter.DrawImage(sprite.image, rect, color);
       }

@@ -72,6 +72,13 @@ MixerAudioDevice::OpenResult MixerAudioDevice::Open(AudioClock clock, const Mixe
   return {std::move(device), {}};
 }
 
+AudioDeviceOpener MixerAudioDevice::Opener(MixerSettings settings) {
+  return [settings = std::move(settings)](AudioClock clock) {
+    OpenResult opened = Open(std::move(clock), settings);
+    return AudioDeviceOpening{std::move(opened.device), std::move(opened.error)};
+  };
+}
+
 MixerAudioDevice::MixerAudioDevice(AudioClock clock, std::string driver, int frequency, unsigned format,
                                    int channels)
     : clock_(std::move(clock)),

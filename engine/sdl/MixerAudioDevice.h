@@ -47,6 +47,8 @@ class MixerAudioDevice final : public AudioDevice {
   // Initialises SDL audio and opens the device. Never throws; a machine with
   // no sound card gets an error back.
   static OpenResult Open(AudioClock clock, const MixerSettings& settings = {});
+  // Open as the engine's AudioSystem::OpenDevice takes it.
+  static AudioDeviceOpener Opener(MixerSettings settings = {});
 
   ~MixerAudioDevice() override;
   MixerAudioDevice(const MixerAudioDevice&) = delete;

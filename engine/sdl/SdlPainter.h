@@ -52,9 +52,8 @@ class SdlPainter final : public Painter {
   // One band per 8-bit step of the colour.
   void FillVerticalGradient(const RectF& rect, Color top, Color bottom) override;
 
-  // Draws the `source` part (image pixels) of an image (sprites use it).
   void DrawImagePart(const std::shared_ptr<const Image>& image, const RectF& source, const RectF& destination,
-                     Color tint);
+                     Color tint) override;
   // How many image textures are held (tests).
   std::size_t CachedImages() const { return images_.size(); }
 

@@ -5,10 +5,11 @@
     core -> base
     the engine's subsystems -> core, base, and subsystems listed before them
     the assembly -> the whole engine
+    the SDL platform (engine/sdl) -> the whole engine; only app includes it
     toolkit -> base, plus the few engine pieces listed in TOOLKIT_EXCEPTIONS
     services -> engine
     game -> services, toolkit, engine
-    app -> everything
+    app -> everything, the SDL platform included
 
 Every file may include its own folder. Prints one line per include that
 points anywhere else, naming the file, the line and the include, and exits
@@ -20,7 +21,7 @@ import sys
 
 # The engine's subsystems, each above the ones before it: a subsystem may
 # include those listed earlier, never a later one.
-SUBSYSTEMS = ["application", "jobs", "prefs", "audio", "physics", "input", "anim", "render", "ui", "sdl"]
+SUBSYSTEMS = ["application", "jobs", "prefs", "audio", "physics", "input", "anim", "render", "ui"]
 
 # The engine pieces the toolkit's own types are built on, beyond engine/base:
 # the music manager plays through an audio source on a component, the
@@ -33,14 +34,12 @@ TOOLKIT_EXCEPTIONS = {
     "toolkit/Viewport.cpp": {"engine/render/Camera.h"},
 }
 
-# Two arrows into the SDL platform that the next change cuts (the render
-# system's painter and the sound's mixer device); until then they stand.
-NOT_YET_CUT = {
-    "engine/render/RenderSystem.cpp": {"engine/sdl/SdlPainter.h"},
-    "engine/audio/AudioSystem.h": {"engine/sdl/MixerAudioDevice.h"},
-}
-
 ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]
+# The engine's SDL platform: the window, the painter, fonts, screenshots, SDL
+# input, the mixer device. It stands on the whole engine, and nothing but the
+# program (app/) stands on it, so the engine, the game and the server link
+# without SDL.
+PLATFORM = "engine/sdl"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
@@ -61,6 +60,8 @@ def allowed(floor):
         return {"engine/base"}
     if floor == "engine/assembly":
         return engine
+    if floor == PLATFORM:
+        return engine
     if floor.startswith("engine/") and floor[len("engine/"):] in SUBSYSTEMS:
         below = SUBSYSTEMS[:SUBSYSTEMS.index(floor[len("engine/"):])]
         return {"engine/base", "engine/core"} | {"engine/" + f for f in below}
@@ -71,14 +72,14 @@ def allowed(floor):
     if floor == "game":
         return engine | {"services", "toolkit"}
     if floor == "app":
-        return engine | {"services", "toolkit", "game"}
+        return engine | {PLATFORM, "services", "toolkit", "game"}
     return None  # not a floor of ours
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
     faults = []
-    known = {"engine/" + f for f in ENGINE_FOLDERS} | {"toolkit", "services", "game", "app"}
+    known = {"engine/" + f for f in ENGINE_FOLDERS} | {PLATFORM, "toolkit", "services", "game", "app"}
     for top in ["engine", "toolkit", "services", "game", "app"]:
         for path in sorted((root / top).rglob("*")):
             if path.suffix not in {".h", ".hpp", ".cpp", ".cc"}:
@@ -101,8 +102,6 @@ def main():
                 if target == floor or target in may:
                     continue
                 if included in TOOLKIT_EXCEPTIONS.get(relative, set()):
-                    continue
-                if included in NOT_YET_CUT.get(relative, set()):
                     continue
                 faults.append(f"{relative}:{number}: {floor} may not include \"{included}\" ({target})")
     for fault in faults:

@@ -45,7 +45,7 @@ bool Eventually(const std::function<bool()>& done) {
 class MixerOnDummy : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!world.Engine().Audio().OpenMixer({.driver = "dummy"}))
+    if (!world.Engine().Audio().OpenDevice(engine::MixerAudioDevice::Opener({.driver = "dummy"})))
       GTEST_SKIP() << "SDL's dummy audio driver is not available: " << ::testing::PrintToString(world.Log().Texts(LogLevel::Warning));
   }
   AudioSource& NewSource(engine::AudioClipPtr clip, bool loop = false) {
@@ -227,7 +227,7 @@ TEST_F(MixerOnDummy, ClipsOfOtherFormatsAreConverted) {
 
 TEST_F(MixerOnDummy, ASecondEngineGoesSilentWhileTheFirstHoldsTheDevice) {
   TestWorld other(TestWorld::Options{.frameTime = 0.1f});
-  EXPECT_FALSE(other.Engine().Audio().OpenMixer({.driver = "dummy"}));
+  EXPECT_FALSE(other.Engine().Audio().OpenDevice(engine::MixerAudioDevice::Opener({.driver = "dummy"})));
   EXPECT_TRUE(other.Engine().Audio().IsSilent());
   EXPECT_EQ(other.Log().Texts(LogLevel::Warning).size(), 1u);
   EXPECT_FALSE(world.Engine().Audio().IsSilent()) << "the first keeps its sound";

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/sdl/MixerAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Log.h"
 #include "support/TestWorld.h"
@@ -16,12 +17,12 @@ using testing_support::TestWorld;
 // A driver SDL does not have stands for a machine without a sound card.
 const engine::MixerSettings kNoDevice{.driver = "no-such-sound-driver"};
 
-TEST(NoSoundDevice, TheGamePlaysSilentlyAndSaysSoOnce) {
+TEST(NoSoundCard, TheGamePlaysSilentlyAndSaysSoOnce) {
   TestWorld world(TestWorld::Options{.frameTime = 0.1f});
   engine::AudioSystem& audio = world.Engine().Audio();
-  EXPECT_FALSE(audio.OpenMixer(kNoDevice));
-  EXPECT_FALSE(audio.OpenMixer(kNoDevice)) << "asking again changes nothing";
-  EXPECT_FALSE(audio.OpenMixer());
+  EXPECT_FALSE(audio.OpenDevice(engine::MixerAudioDevice::Opener(kNoDevice)));
+  EXPECT_FALSE(audio.OpenDevice(engine::MixerAudioDevice::Opener(kNoDevice))) << "asking again changes nothing";
+  EXPECT_FALSE(audio.OpenDevice(engine::MixerAudioDevice::Opener()));
   EXPECT_TRUE(audio.IsSilent());
 
   const std::vector<std::string> warnings = world.Log().Texts(LogLevel::Warning);

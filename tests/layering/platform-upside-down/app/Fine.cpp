@@ -1,0 +1,2 @@
+// The program assembles the platform: it may.
+#include "engine/sdl/Window.h"

@@ -1,0 +1,2 @@
+// An engine subsystem that draws through the SDL platform itself.
+#include "engine/sdl/SdlPainter.h"

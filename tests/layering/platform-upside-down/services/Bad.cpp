@@ -1,0 +1,2 @@
+// A client that opens its own window.
+#include "engine/sdl/Window.h"
