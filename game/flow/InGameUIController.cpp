@@ -110,6 +110,13 @@ void InGameUIController::Update() {
     }
   }
   if (GetEngine().Input().GetKeyDown(engine::Key::Escape)) StartRoutine(FadeOutRestart());
+  if (leavingTo_ >= 0) {
+    const engine::Animator* fade = fadeAnimator.Get();
+    if (fade == nullptr || fade->IsInState("FadeOutCompleted")) {
+      GetEngine().LoadScene(leavingTo_);
+      leavingTo_ = -1;
+    }
+  }
 }
 
 void InGameUIController::FixedUpdate() {
@@ -165,6 +172,22 @@ void InGameUIController::StoreScore(int value) {
 void InGameUIController::SetPauseButtonEnabled(bool enabled) {
   if (PauseController* pause = Velmora::Singletons::Get<PauseController>())
     if (engine::Button* button = pause->pauseButton.Get()) button->SetEnabled(enabled);
+}
+
+void InGameUIController::LeaveRun(int sceneIndex) {
+  if (state != State::HIDDEN || dead) return;
+  dead = true;
+  SetPauseButtonEnabled(false);
+  // The combo still running is closed into the stored score: the player
+  // chose to end here, and what is on the way to the score is theirs.
+  EndCombo();
+  StoreScore(score + scoreToAdd);
+  if (RunDirector::CurrentKind() == RunKind::Normal) RunResult::Stored(score + scoreToAdd);
+  // The game stands still behind the panel, and routines with it, so the
+  // fade is waited for in Update, which runs whatever the time scale.
+  state = State::EXITING;
+  leavingTo_ = sceneIndex;
+  if (engine::Animator* fade = fadeAnimator.Get()) fade->SetTrigger("FadeOut");
 }
 
 bool InGameUIController::CanWatchAd() const {

@@ -57,6 +57,13 @@ class InGameUIController : public engine::Component, public services::RewardedAd
   // "FadeOut" on the score text's animator (for the scene).
   void FadeOut();
 
+  // The player leaves the run from the pause panel, to `sceneIndex` (the
+  // menu, or the game again for a restart): only during play (HIDDEN).
+  // The run ends there as if the ball were lost for good: its score with
+  // the pending combo points is stored and reported, and the menu tells of
+  // it; then the screen fades and the scene loads.
+  void LeaveRun(int sceneIndex);
+
   // ---- read access to the state ----
   int Score() const { return score; }
   int WatchedAds() const { return watchedAds; }
@@ -107,6 +114,7 @@ class InGameUIController : public engine::Component, public services::RewardedAd
   bool dead = false;
   float lastKnownBallY = 0.0f;
   State state = State::HIDDEN;
+  int leavingTo_ = -1;  // LeaveRun's scene, loaded once the fade is complete
 };
 
 }  // namespace dropshaft

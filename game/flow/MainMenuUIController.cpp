@@ -46,6 +46,10 @@ void MainMenuUIController::Start() {
     }
   }
   if (engine::Button* button = playButton.Get()) button->onClick.AddListener([this] { OnPlay(); });
+  if (engine::Button* button = quitButton.Get()) button->onClick.AddListener([this] {
+      if (askingToQuit_ && !exiting) Quit();
+    });
+  if (engine::Button* button = stayButton.Get()) button->onClick.AddListener([this] { AskToQuit(false); });
 }
 
 void MainMenuUIController::OnPlay() {
@@ -60,11 +64,23 @@ void MainMenuUIController::OnPlay() {
 
 void MainMenuUIController::Update() {
   const bool panelHasIt = settingsPanelVisible_ || panelClosedFrame_ == GetEngine().Clock().frameCount;
-  if (GetEngine().Input().GetKeyDown(engine::Key::Escape) && !exiting && !panelHasIt) {
-    exiting = true;
-    if (engine::Animator* fade = fadeAnimator.Get()) fade->SetTrigger("FadeOut");
-    StartRoutine(WaitForFadeOutCompleted(1));
-  }
+  if (!GetEngine().Input().GetKeyDown(engine::Key::Escape) || exiting || panelHasIt) return;
+  if (quitPanelAnimator.Get() == nullptr)
+    Quit();
+  else
+    AskToQuit(!askingToQuit_);
+}
+
+void MainMenuUIController::Quit() {
+  exiting = true;
+  if (engine::Animator* fade = fadeAnimator.Get()) fade->SetTrigger("FadeOut");
+  StartRoutine(WaitForFadeOutCompleted(1));
+}
+
+void MainMenuUIController::AskToQuit(bool ask) {
+  if (ask == askingToQuit_) return;
+  askingToQuit_ = ask;
+  if (engine::Animator* panel = quitPanelAnimator.Get()) panel->SetTrigger(ask ? "Show" : "Hide");
 }
 
 engine::Routine MainMenuUIController::WaitForFadeOutCompleted(int mode) {

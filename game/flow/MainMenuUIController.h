@@ -15,7 +15,9 @@ namespace dropshaft {
 
 // The main menu (scene 0): shows the best score and the one-time
 // introduction text; play fades out and loads the game scene, the back key
-// (Escape) fades out and quits, unless the settings panel has it.
+// (Escape) fades out and quits, unless the settings panel has it. With a
+// quit panel in the scene the back key asks first: it brings the panel in,
+// QUIT fades out and quits, STAY or the back key again takes it away.
 class MainMenuUIController : public engine::Component {
  public:
   static constexpr int gameSceneIndex = 1;
@@ -27,6 +29,10 @@ class MainMenuUIController : public engine::Component {
   engine::Ref<engine::Button> playButton;
   engine::Ref<engine::Text> topScoreText;      // its scene text is the template, "{0}" the score
   engine::Ref<engine::Text> introductionTextScore;
+  // The question before quitting (optional): triggers "Show" and "Hide".
+  engine::Ref<engine::Animator> quitPanelAnimator;
+  engine::Ref<engine::Button> quitButton;
+  engine::Ref<engine::Button> stayButton;
 
   // Whether the menu's controls take input (the canvas group's flag).
   bool InteractableMainMenu() const;
@@ -42,6 +48,8 @@ class MainMenuUIController : public engine::Component {
   void SetSettingsPanelVisible(bool visible);
 
   bool Exiting() const { return exiting; }
+  // The quit panel is up, asking.
+  bool AskingToQuit() const { return askingToQuit_; }
   const std::string& TopScoreTextTemplate() const { return topScoreTextTemplate.Format(); }
 
   void Start() override;
@@ -56,9 +64,13 @@ class MainMenuUIController : public engine::Component {
   // Polls the fade at once and then once per frame; when it reports
   // "FadeOutCompleted", mode 0 loads the game scene and any other mode quits.
   engine::Routine WaitForFadeOutCompleted(int mode);
+  // The back key's quit: the fade, then the application quits.
+  void Quit();
+  void AskToQuit(bool ask);
 
   NumberTemplate topScoreTextTemplate;
   bool exiting = false;
+  bool askingToQuit_ = false;
   bool settingsPanelVisible_ = false;
   std::int64_t panelClosedFrame_ = -1;  // the frame in which the panel last stopped being visible
 };

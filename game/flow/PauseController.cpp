@@ -33,6 +33,7 @@ void PauseController::OnDestroy() {
   // A controller destroyed before its first frame never registered; removing
   // then would drop whatever else holds the entry.
   if (registered_) Velmora::Singletons::Remove(this);
+  GetEngine().Clock().SetTimeScale(1.0f);
 }
 
 void PauseController::Pause() {

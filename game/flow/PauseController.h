@@ -27,14 +27,21 @@ class PauseController : public engine::Component {
   // Shows or hides the pause button's whole entity.
   void SetPauseButtonActive(bool active);
 
+  // What the pause button's press does: writes "Pausing" to the log, then
+  // fires "Show" unless the panel is coming in already. Also the back key's.
+  void Pause();
+  // What the unpause button's press does: fires "Hide" unless the panel is
+  // going away already. Also the back key's.
+  void UnPause();
+
   // Registers in the singletons registry and binds the two buttons.
   void Start() override;
   void Update() override;
+  // Leaves the engine's time at its normal pace: a scene left while paused
+  // (RESTART or MENU from the panel) must not start the next one frozen.
   void OnDestroy() override;
 
  private:
-  void Pause();
-  void UnPause();
   bool InState(const char* name) const;
 
   bool registered_ = false;

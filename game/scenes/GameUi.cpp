@@ -18,6 +18,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/flow/InGameUIController.h"
 #include "game/flow/PauseController.h"
+#include "game/flow/PauseMenu.h"
 #include "game/flow/SteeringHint.h"
 #include "game/scenes/AdsIdentifiers.h"
 #include "game/scenes/PlayerBadge.h"
@@ -38,6 +39,8 @@ using engine::Vector2;
 // How long the continue offer stands before it expires.
 constexpr float kOfferSeconds = 5.0f;
 constexpr float kPanelFadeSeconds = 0.25f;
+
+engine::Text& CaptionOf(engine::Button& button) { return *button.GetEntity().GetComponentInChildren<engine::Text>(); }
 
 std::function<void(float)> GroupAlpha(engine::Ref<engine::CanvasGroup> group) {
   return [group](float value) {
@@ -278,12 +281,37 @@ void BuildGameUi(engine::Engine& engine) {
   engine::UiImage& pausePanel = MakePanel(engine, root, "PausePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.85f});
   engine::Entity& pauseEntity = pausePanel.GetEntity();
   pauseEntity.AddComponent<engine::CanvasGroup>();
-  MakeText(engine, pauseEntity.Id(), "PausedTitle", "PAUSED", 110.0f, {0.5f, 0.6f}, {900.0f, 160.0f});
-  engine::Button& unpause = MakeButton(engine, pauseEntity.Id(), "UnpauseButton", "RESUME", {0.5f, 0.45f},
-                                       {520.0f, 150.0f});
+  // From the top: the title, RESUME (the one most wanted), the two ways
+  // out side by side, and the two sound switches.
+  engine::Text& pausedTitle =
+      MakeText(engine, pauseEntity.Id(), "PausedTitle", "PAUSED", 110.0f, {0.5f, 0.5f}, {900.0f, 160.0f}, {0.0f, 420.0f});
+  pausedTitle.bold = true;
+  engine::Button& unpause = MakeButton(engine, pauseEntity.Id(), "UnpauseButton", "RESUME", {0.5f, 0.5f},
+                                       {640.0f, 160.0f}, {0.0f, 200.0f});
+  CaptionOf(unpause).fontSize = 64.0f;
+  CaptionOf(unpause).color = palette::kBackground;
+  engine::Button& restart = MakeButton(engine, pauseEntity.Id(), "PauseRestartButton", "RESTART", {0.5f, 0.5f},
+                                       {310.0f, 130.0f}, {-165.0f, 20.0f}, palette::kPanelEdge);
+  engine::Button& toMenu = MakeButton(engine, pauseEntity.Id(), "PauseMenuButton", "MENU", {0.5f, 0.5f},
+                                      {310.0f, 130.0f}, {165.0f, 20.0f}, palette::kPanelEdge);
+  engine::Button& music = MakeButton(engine, pauseEntity.Id(), "PauseMusicButton", "MUSIC ON", {0.5f, 0.5f},
+                                     {310.0f, 120.0f}, {-165.0f, -150.0f}, palette::kViolet);
+  engine::Button& sound = MakeButton(engine, pauseEntity.Id(), "PauseSoundButton", "SOUND ON", {0.5f, 0.5f},
+                                     {310.0f, 120.0f}, {165.0f, -150.0f}, palette::kSky);
+  for (engine::Button* b : {&restart, &toMenu, &music, &sound}) CaptionOf(*b).fontSize = 44.0f;
+  MakeText(engine, pauseEntity.Id(), "PauseBackHint", "BACK OR ESCAPE RESUMES", 40.0f,
+                                    {0.5f, 0.5f}, {900.0f, 60.0f}, {0.0f, -290.0f}, palette::kTextDim);
   pause.pauseAnimator = &AddPauseAnimator(pauseEntity, pause);
   pause.pauseButton = &pauseButton;
   pause.unpauseButton = &unpause;
+  auto& pauseMenu = flow.AddComponent<PauseMenu>();
+  pauseMenu.restartButton = &restart;
+  pauseMenu.menuButton = &toMenu;
+  pauseMenu.musicButton = &music;
+  pauseMenu.soundButton = &sound;
+  pauseMenu.musicOnColor = palette::kViolet;
+  pauseMenu.soundOnColor = palette::kSky;
+  pauseMenu.offColor = palette::kDisabled;
 
   // The continue offer: a card with its countdown and two choices.
   engine::UiImage& shade = MakePanel(engine, root, "ContinuePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.7f});

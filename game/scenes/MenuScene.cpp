@@ -302,6 +302,30 @@ void BuildDownloadPanel(engine::Engine& engine, EntityId parent) {
   download.dunmereDownloadButton = &get;
 }
 
+// The question the back key asks before the game quits, over the menu.
+void BuildQuitPanel(engine::Engine& engine, MainMenuUIController& menu) {
+  engine::Canvas& canvas = MakeCanvas(engine, "Quit Canvas", 20);
+  Entity& panel = engine::CreateUiElement(engine, canvas.GetEntity().Id(), "QuitPanel");
+  panel.GetComponent<engine::RectTransform>()->Stretch();
+  engine::Animator& animator = AddShowHideAnimator(engine, panel, false);
+  MakePanel(engine, panel.Id(), "Quit Backdrop", Color{0.02f, 0.02f, 0.05f, 0.8f});
+  Entity& card = MakeCard(engine, panel.Id(), "Quit Card", kCentre, {860.0f, 520.0f}, {0.0f, 0.0f}, palette::kPanel);
+  engine::Text& title = MakeText(engine, card.Id(), "Quit Title", "QUIT DROPSHAFT?", 72.0f, {0.5f, 1.0f},
+                                 {780.0f, 120.0f}, {0.0f, -110.0f});
+  title.bold = true;
+  MakeText(engine, card.Id(), "Quit Text", "Your best score is kept.", 42.0f, {0.5f, 1.0f}, {780.0f, 70.0f},
+           {0.0f, -210.0f}, palette::kTextDim);
+  engine::Button& stay = MakeButton(engine, card.Id(), "StayButton", "STAY", {0.5f, 0.0f}, {340.0f, 130.0f},
+                                    {-190.0f, 100.0f});
+  CaptionOf(stay).color = palette::kBackground;
+  engine::Button& quit = MakeButton(engine, card.Id(), "QuitButton", "QUIT", {0.5f, 0.0f}, {340.0f, 130.0f},
+                                    {190.0f, 100.0f}, palette::kCoral);
+  for (engine::Button* b : {&stay, &quit}) CaptionOf(*b).fontSize = 50.0f;
+  menu.quitPanelAnimator = &animator;
+  menu.quitButton = &quit;
+  menu.stayButton = &stay;
+}
+
 }  // namespace
 
 void BuildMenuScene(engine::Engine& engine) {
@@ -386,6 +410,7 @@ void BuildMenuScene(engine::Engine& engine) {
 
   BuildDownloadPanel(engine, r);
   BuildSettingsPanel(engine, menu, settingsButton);
+  BuildQuitPanel(engine, menu);
   menu.fadeAnimator = &MakeFade(engine);
 }
 

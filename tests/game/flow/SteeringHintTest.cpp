@@ -5,75 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "engine/anim/AnimationSystem.h"
-#include "engine/application/Application.h"
-#include "engine/core/Entity.h"
-#include "engine/input/InputState.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/prefs/PrefsStore.h"
+#include "GameSceneFixture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
-#include "game/persistence/ScoreController.h"
-#include "game/persistence/Settings.h"
-#include "game/replay/RunDirector.h"
-#include "game/scenes/GameScene.h"
-#include "game/clients/Clients.h"
 #include "game/world/BallController.h"
 #include "game/world/InGameCameraController.h"
-#include "services/testing/FakeGameServices.h"
-#include "services/testing/FakeRewardedAds.h"
-#include "support/TestWorld.h"
-#include "toolkit/Singletons.h"
 
 namespace dropshaft {
 namespace {
 
-// Answers what kind of run this is and whether it teaches.
-class TeachingDirector final : public RunDirector {
- public:
-  RunKind CurrentRun() const override { return kind; }
-  bool TeachesSteering() const override { return teaches; }
-  void StoreDailyScore(int) override {}
-  std::string DailyDate() const override { return "2026-12-25"; }
-  std::optional<int> DailyBest() const override { return std::nullopt; }
-  void PlayDailyNext() override {}
-  std::optional<int> BestReplayScore() const override { return std::nullopt; }
-  void WatchBestNext() override {}
-
-  RunKind kind = RunKind::Normal;
-  bool teaches = true;
-};
-
-void ForgetProcessState() {
-  Velmora::Singletons::Clear();
-  Settings::ForgetForTesting();
-  ScoreController::ForgetForTesting();
-}
-
-class SteeringHintTest : public ::testing::Test {
+class SteeringHintTest : public testing_game::GameSceneFixture {
  protected:
-  SteeringHintTest() {
-    ForgetProcessState();
-    world.Engine().App().SetIsEditor(true);  // the keys steer
-    world.Engine().RegisterScene(1, scenes::BuildGameScene);
-  }
-  ~SteeringHintTest() override { ForgetProcessState(); }
+  SteeringHintTest() { director.teaches = true; }
 
-  void Boot() {
-    world.Engine().BootScene(1);
-    world.RunFrames(30);
-  }
-  SteeringHint& Hint() { return *world.Engine().FindObjectOfType<SteeringHint>(); }
+  SteeringHint& Hint() { return *E().FindObjectOfType<SteeringHint>(); }
   float HintAlpha() {
-    engine::Entity* root = world.Engine().FindByName("SteeringHint");
-    return root->ActiveInHierarchy() ? root->GetComponent<engine::CanvasGroup>()->alpha : 0.0f;
+    engine::Entity& root = Named("SteeringHint");
+    return root.ActiveInHierarchy() ? root.GetComponent<engine::CanvasGroup>()->alpha : 0.0f;
   }
-  bool BallExists() { return world.Engine().FindObjectOfType<BallController>() != nullptr; }
-  std::string Caption() { return world.Engine().FindByName("SteeringCaption")->GetComponent<engine::Text>()->text; }
+  bool BallExists() { return E().FindObjectOfType<BallController>() != nullptr; }
+  std::string Caption() { return Get<engine::Text>("SteeringCaption").text; }
   void Steer(float seconds) {
     world.Input().HoldKey(engine::Key::Right, true);
     world.Input().SetAxis(1.0f);
@@ -81,17 +34,6 @@ class SteeringHintTest : public ::testing::Test {
     world.Input().HoldKey(engine::Key::Right, false);
     world.Input().SetAxis(0.0f);
   }
-
-  engine::PrefsStore prefs;
-  engine::ScopedPlayerPrefs prefsScope{prefs};
-  services::FakeGameServices services;
-  services::FakeRewardedAds ads;
-  ScopedClients clients{&services, &ads};
-  TeachingDirector director;
-  ScopedRunDirector useDirector{&director};
-  testing_support::TestWorld world;
-  engine::AnimationSystem animation{world.Engine()};
-  engine::UiSystem ui{world.Engine()};
 };
 
 TEST_F(SteeringHintTest, StandsWhileTheModeIsUntaughtAndIsStoredOnceThePlayerHasSteered) {
@@ -120,7 +62,7 @@ TEST_F(SteeringHintTest, ARunThatDoesNotTeachShowsNothing) {
   Boot();
   EXPECT_FALSE(Hint().Teaching());
   EXPECT_EQ(HintAlpha(), 0.0f);
-  EXPECT_EQ(world.Engine().FindObjectOfType<InGameCameraController>()->GraceLeft(), 0.0f);
+  EXPECT_EQ(E().FindObjectOfType<InGameCameraController>()->GraceLeft(), 0.0f);
 }
 
 TEST_F(SteeringHintTest, AWatchedTaughtRunShowsTheHintButStoresNoFlag) {

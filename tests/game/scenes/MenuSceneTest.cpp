@@ -157,7 +157,7 @@ TEST_F(MenuSceneTest, PlayFadesOutAndThenLoadsTheGameKeepingTheControllers) {
   EXPECT_FALSE(E().App().QuitRequested());
 }
 
-TEST_F(MenuSceneTest, EscapeClosesTheOpenSettingsPanelAndASecondEscapeQuits) {
+TEST_F(MenuSceneTest, EscapeClosesTheOpenSettingsPanelAndASecondEscapeAsksToQuit) {
   Boot();
   OpenSettings();
   EXPECT_FALSE(Menu().InteractableMainMenu());
@@ -172,6 +172,34 @@ TEST_F(MenuSceneTest, EscapeClosesTheOpenSettingsPanelAndASecondEscapeQuits) {
   EXPECT_FALSE(E().App().QuitRequested());
 
   PressEscape();
+  EXPECT_TRUE(Menu().AskingToQuit());
+  EXPECT_FALSE(SettingsPanel().IsInState("Showing")) << "the second press is the menu's, not the panel's";
+}
+
+// The back key on the menu asks before the game quits: again, or STAY,
+// takes the question away; only QUIT quits.
+TEST_F(MenuSceneTest, TheBackKeyAsksBeforeQuitting) {
+  Boot();
+  engine::Animator& panel = Get<engine::Animator>("QuitPanel");
+  PressEscape();
+  ASSERT_TRUE(RunUntil([&] { return panel.IsInState("Visible"); }));
+  Tap("PlayButton");
+  EXPECT_FALSE(Get<engine::Animator>("Fade").IsInState("FadingOut")) << "the question covers the menu";
+
+  PressEscape();
+  ASSERT_TRUE(RunUntil([&] { return panel.IsInState("Hidden"); }));
+  EXPECT_FALSE(Menu().AskingToQuit());
+
+  PressEscape();
+  ASSERT_TRUE(RunUntil([&] { return panel.IsInState("Visible"); }));
+  Tap("StayButton");
+  ASSERT_TRUE(RunUntil([&] { return panel.IsInState("Hidden"); }));
+  world.RunFrames(60);
+  EXPECT_FALSE(E().App().QuitRequested());
+
+  PressEscape();
+  ASSERT_TRUE(RunUntil([&] { return panel.IsInState("Visible"); }));
+  Tap("QuitButton");
   ASSERT_TRUE(RunUntil([&] { return E().App().QuitRequested(); }));
   EXPECT_EQ(E().ActiveSceneIndex(), 0);
 }
