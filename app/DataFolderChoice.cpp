@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "engine/prefs/DataFolder.h"
 
 namespace dropshaft {
@@ -18,13 +19,13 @@ DataFolderChoice DataFolderChoice::Make(std::string_view appName, const std::str
   if (!engine::DataFolder::Ensure(*folder, error)) {
     engine::Log::Warning(fmt::format("The data folder {} cannot be used ({}): preferences are kept in memory "
                                      "for this run.",
-                                     folder->string(), error));
+                                     engine::OneLine(folder->string()), error));
     return {};
   }
   if (!engine::DataFolder::CanWrite(*folder, error)) {
     engine::Log::Warning(fmt::format("The data folder {} cannot be written ({}): what is stored there is read, "
                                      "and this run's changes are kept in memory.",
-                                     folder->string(), error));
+                                     engine::OneLine(folder->string()), error));
     return {*folder, false, nullptr};
   }
   auto lock = std::make_unique<engine::DataFolderLock>(*folder);
@@ -33,13 +34,13 @@ DataFolderChoice DataFolderChoice::Make(std::string_view appName, const std::str
     case engine::DataFolderLock::Outcome::HeldElsewhere:
       engine::Log::Warning(fmt::format("Another copy of the game is using the data folder {}: this copy reads what "
                                        "is stored there and keeps its changes in memory.",
-                                       folder->string()));
+                                       engine::OneLine(folder->string())));
       return {*folder, false, nullptr};
     case engine::DataFolderLock::Outcome::Failed:
       // Playing and saving matter more than noticing a second copy.
       engine::Log::Warning(fmt::format("The data folder {} cannot be locked ({}): a second copy of the game "
                                        "using it at the same time would not be noticed.",
-                                       folder->string(), lock->Error()));
+                                       engine::OneLine(folder->string()), lock->Error()));
       lock.reset();
       break;
   }

@@ -19,6 +19,7 @@
 #include "engine/assembly/EngineAssembly.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputDevices.h"
@@ -295,13 +296,14 @@ bool Session::ReadReplay() {
   replay_ = Replay::ReadFile(file, error, nullptr, &version);
   if (!version.empty() && version != DROPSHAFT_VERSION) {
     std::fprintf(stderr, "dropshaft: %s was recorded by dropshaft %s; this is dropshaft %s, which cannot replay it\n",
-                 file.c_str(), version.substr(0, 64).c_str(), DROPSHAFT_VERSION);
+                 engine::OneLine(file).c_str(), engine::OneLine(version, 64).c_str(), DROPSHAFT_VERSION);
     replay_.reset();
     exitCode_ = NotVerifiedExitCode;
     return false;
   }
   if (!replay_) {
-    std::fprintf(stderr, "dropshaft: %s is not a replay that can be played: %s\n", file.c_str(), error.c_str());
+    std::fprintf(stderr, "dropshaft: %s is not a replay that can be played: %s\n", engine::OneLine(file).c_str(),
+                 engine::EscapeControls(error).c_str());
     exitCode_ = UnreadableReplayExitCode;
     return false;
   }
@@ -385,10 +387,11 @@ void Session::SaveScreenshot() {
     engine::Log::Error("No screenshot: nothing could be drawn to.");
     exitCode_ = 1;
   } else if (auto error = engine::SaveScreenshot(p.renderer, options_.screenshot)) {
-    engine::Log::Error(fmt::format("The screenshot could not be saved to {}: {}", options_.screenshot, *error));
+    engine::Log::Error(
+        fmt::format("The screenshot could not be saved to {}: {}", engine::OneLine(options_.screenshot), *error));
     exitCode_ = 1;
   } else {
-    engine::Log::Info(fmt::format("Screenshot saved to {}.", options_.screenshot));
+    engine::Log::Info(fmt::format("Screenshot saved to {}.", engine::OneLine(options_.screenshot)));
   }
 }
 

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "engine/base/Log.h"
+#include "fuzz/support/LogLines.h"
 #include "fuzz/support/ScratchFolder.h"
 #include "engine/prefs/JsonFileStore.h"
 #include "engine/prefs/PrefsStore.h"
@@ -100,6 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  engine::LogCapture log;
   fuzzing::ScratchFolder::Clear();
   {
     std::ofstream out(g_folder / engine::PrefsStore::FileName, std::ios::binary);
@@ -125,5 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckHolds(again, expected);
   if (fuzzing::ScratchFolder::FileCount() != files) Fail("the file we wrote was judged damaged and moved aside");
   if (again.Dirty()) Fail("the file we wrote did not load clean");
+  if (!fuzzing::EveryLineIsOneLine(log)) Fail("a log line that is not one printable line");
   return 0;
 }

@@ -1,12 +1,14 @@
 // The replay reader on arbitrary text. Whatever the text, reading must not
-// crash or run away (every limit holds), and a document it takes must write
-// out and read back to the same replay, frame for frame.
+// crash or run away (every limit holds), a refusal's reason is one printable
+// line, and a document it takes must write out and read back to the same
+// replay, frame for frame.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "game/replay/InputTrack.h"
 #include "game/replay/Replay.h"
 
@@ -31,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto replay = dropshaft::Replay::FromJson(text, error, &version);
   if (!replay) {
     if (error.empty()) Fail("a refusal without a reason");
-    if (error.find('\n') != std::string::npos) Fail("a reason of more than one line");
+    // The reason reaches a terminal and the log: one printable line, of a
+    // length a person reads, whatever the file held.
+    if (!engine::IsOneLine(error)) Fail("a reason that is not one printable line");
+    if (error.size() > 1024) Fail("a reason longer than a line");
     return 0;
   }
   if (replay->frames.Frames() > dropshaft::InputTrack::MaxFrames) Fail("a track over the limit was taken");

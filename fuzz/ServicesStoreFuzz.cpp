@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "fuzz/support/LogLines.h"
 #include "fuzz/support/ScratchFolder.h"
 #include "engine/prefs/JsonFileStore.h"
 #include "services/LocalGameServices.h"
@@ -153,6 +154,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  engine::LogCapture log;
   fuzzing::ScratchFolder::Clear();
   {
     std::ofstream out(g_folder / LocalGameServices::FileName, std::ios::binary);
@@ -181,5 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SignIn(again);
   if (fuzzing::ScratchFolder::FileCount() != files) Fail("the file we wrote was judged damaged and moved aside");
   if (!(Show(again) == before)) Fail("the records read back differ from those written");
+  if (!fuzzing::EveryLineIsOneLine(log)) Fail("a log line that is not one printable line");
   return 0;
 }

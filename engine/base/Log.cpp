@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/PrintableText.h"
+
 namespace engine {
 namespace {
 
@@ -50,9 +52,12 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
   if (level == LogLevel::Off) return;
-  Console()->log(ToSpd(level), "{}", message);
+  // Every line is one line: a value from outside that slipped into a
+  // message unescaped still cannot forge a second line or drive a terminal.
+  const std::string line = EscapeControls(message);
+  Console()->log(ToSpd(level), "{}", line);
   std::lock_guard lock(CapturesMutex());
-  for (LogCapture* capture : Captures()) capture->Append(level, message);
+  for (LogCapture* capture : Captures()) capture->Append(level, line);
 }
 
 LogCapture::LogCapture() {

@@ -13,6 +13,9 @@ enum class LogLevel { Info, Warning, Error, Off };
 
 // The engine log: every line the game writes goes through here, to the
 // console and to any installed LogCapture. Safe to call from any thread.
+// A line is always one printable line: control characters in a message are
+// escaped (EscapeControls); values from outside are best passed through
+// OneLine first, which also cuts a long one.
 class Log {
  public:
   // Sets up the console sink; lines below `level` are not printed. Calling it

@@ -1,5 +1,7 @@
 #include "engine/prefs/DataFolder.h"
 
+#include "engine/base/PrintableText.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +61,7 @@ bool DataFolder::Ensure(const std::filesystem::path& folder, std::string& error)
     const int err = errno;
     struct stat st{};
     if (err == EEXIST && ::stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    error = current.string() + ": " + (err == EEXIST ? std::strerror(ENOTDIR) : std::strerror(err));
+    error = OneLine(current.string()) + ": " + (err == EEXIST ? std::strerror(ENOTDIR) : std::strerror(err));
     return false;
   }
   return true;
@@ -69,35 +71,35 @@ bool DataFolder::CouldBeFolder(const std::filesystem::path& folder, std::string&
   struct stat st{};
   if (::stat(folder.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
-    error = folder.string() + " is " + KindOf(st.st_mode) + ", not a folder";
+    error = OneLine(folder.string()) + " is " + KindOf(st.st_mode) + ", not a folder";
     return false;
   }
   // ENOTDIR: some part of the path is not a folder; the walk up finds it.
   if (errno != ENOENT && errno != ENOTDIR) {
-    error = folder.string() + ": " + std::strerror(errno);
+    error = OneLine(folder.string()) + ": " + std::strerror(errno);
     return false;
   }
   for (std::filesystem::path part = folder.parent_path();; part = part.parent_path()) {
     const std::filesystem::path existing = part.empty() ? std::filesystem::path(".") : part;
     if (::stat(existing.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) {
-        error = folder.string() + " cannot be made: " + existing.string() + " is " + KindOf(st.st_mode) +
+        error = OneLine(folder.string()) + " cannot be made: " + OneLine(existing.string()) + " is " + KindOf(st.st_mode) +
                 ", not a folder";
         return false;
       }
       if (::access(existing.c_str(), W_OK | X_OK) != 0) {
-        error = folder.string() + " cannot be made in " + existing.string() + " (" + std::strerror(errno) + ")";
+        error = OneLine(folder.string()) + " cannot be made in " + OneLine(existing.string()) + " (" + std::strerror(errno) + ")";
         return false;
       }
       return true;
     }
     if (errno != ENOENT && errno != ENOTDIR) {
-      error = existing.string() + ": " + std::strerror(errno);
+      error = OneLine(existing.string()) + ": " + std::strerror(errno);
       return false;
     }
     if (part.empty() || part == part.root_path()) break;
   }
-  error = folder.string() + " cannot be made";
+  error = OneLine(folder.string()) + " cannot be made";
   return false;
 }
 

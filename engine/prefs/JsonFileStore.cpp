@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/prefs/DataFolder.h"
 
@@ -104,14 +105,14 @@ void JsonFileStore::Load(const Decoder& decode) {
       mode_ = Mode::ReadFailure;
       Log::ErrorFormat("{0} {1} {2} and could not be moved aside ({3}); what could be read is used, and that "
                        "file will not be written over in this run.",
-                       def_.title, file_.string(), decoding.note, moveError);
+                       def_.title, OneLine(file_.string()), decoding.note, moveError);
       return;
     }
     // Written back at the first flush rather than at the next change, so
     // the main file is whole again even if the game stops before then.
     MarkChanged();
     Log::WarningFormat("{0} {1} {2}; the rest was kept, and the original file was moved to {3}.", def_.title,
-                       file_.string(), decoding.note, aside->string());
+                       OneLine(file_.string()), decoding.note, OneLine(aside->string()));
   } catch (const std::bad_alloc&) {
     ReadFailed("there was not enough memory to load it");
   }
@@ -124,17 +125,17 @@ void JsonFileStore::SetAside(const std::string& reason) {
     mode_ = Mode::ReadFailure;
     Log::ErrorFormat("{0} {1} is damaged ({2}) and could not be moved aside ({3}); {4}, and that file will not "
                      "be written over in this run.",
-                     def_.title, file_.string(), reason, error, def_.fallback);
+                     def_.title, OneLine(file_.string()), reason, error, def_.fallback);
     return;
   }
-  Log::WarningFormat("{0} {1} is damaged ({2}); it was moved to {3} and {4}.", def_.title, file_.string(), reason,
-                     aside->string(), def_.fallback);
+  Log::WarningFormat("{0} {1} is damaged ({2}); it was moved to {3} and {4}.", def_.title, OneLine(file_.string()), reason,
+                     OneLine(aside->string()), def_.fallback);
 }
 
 void JsonFileStore::ReadFailed(const std::string& reason) {
   mode_ = Mode::ReadFailure;
   Log::ErrorFormat("{0} {1} could not be read ({2}); {3}, and that file will not be written over in this run.",
-                   def_.title, file_.string(), reason, def_.fallback);
+                   def_.title, OneLine(file_.string()), reason, def_.fallback);
 }
 
 void JsonFileStore::MarkChanged() {
@@ -177,12 +178,12 @@ bool JsonFileStore::Flush() {
   if (!ok) {
     if (!lastWriteFailed_) {
       Log::ErrorFormat("{0} cannot be saved to {1} ({2}); changes are kept in memory for this run.", def_.title,
-                       file_.string(), error);
+                       OneLine(file_.string()), error);
     }
     lastWriteFailed_ = true;
     return false;
   }
-  if (lastWriteFailed_) Log::InfoFormat("{0} is saved to {1} again.", def_.title, file_.string());
+  if (lastWriteFailed_) Log::InfoFormat("{0} is saved to {1} again.", def_.title, OneLine(file_.string()));
   lastWriteFailed_ = false;
   dirty_ = false;
   return true;

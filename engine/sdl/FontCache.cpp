@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 
 namespace engine {
 namespace {
@@ -50,8 +51,8 @@ std::unique_ptr<FontCache> FontCache::Open() {
   std::unique_ptr<FontCache> cache = OpenFirst(SearchPaths());
   const char* env = std::getenv("DROPSHAFT_FONT");
   if (cache && env != nullptr && env[0] != '\0' && cache->Path() != env)
-    Log::Warning(std::string("DROPSHAFT_FONT names ") + env + ", which is not a font that can be read; using " +
-                 cache->Path());
+    Log::Warning(std::string("DROPSHAFT_FONT names ") + OneLine(env) + ", which is not a font that can be read; using " +
+                 OneLine(cache->Path()));
   return cache;
 }
 
@@ -68,7 +69,7 @@ std::unique_ptr<FontCache> FontCache::OpenFirst(const std::vector<std::string>& 
     return cache;
   }
   std::string looked;
-  for (const std::string& path : paths) looked += (looked.empty() ? "" : ", ") + path;
+  for (const std::string& path : paths) looked += (looked.empty() ? "" : ", ") + OneLine(path);
   Log::Error("Font DejaVu Sans not found (looked in: " + (looked.empty() ? std::string("nowhere") : looked) +
              "; set DROPSHAFT_FONT to a .ttf file); text will not be drawn");
   return nullptr;

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/PrintableText.h"
+
 namespace dropshaft {
 namespace {
 
@@ -253,15 +255,16 @@ std::map<std::string, std::string> InputTrack::Encode(const engine::InputTape& f
 
 std::optional<engine::InputTape> InputTrack::Decode(const std::map<std::string, std::string>& channels,
                                                     std::size_t frameCount, std::string& error) {
-  if (frameCount > MaxFrames) {
-    error = fmt::format("the track is longer than {} frames", MaxFrames);
+  // A replay's track is its run's frames and the lead frame before them.
+  if (frameCount > MaxFrames + 1) {
+    error = fmt::format("the track is longer than {} frames", MaxFrames + 1);
     return std::nullopt;
   }
   const auto& defs = Channels();
   for (const auto& channel : channels) {
     const std::string& name = channel.first;
     if (std::none_of(defs.begin(), defs.end(), [&name](const ChannelDef& d) { return d.name == name; })) {
-      error = fmt::format("there is no input channel called {}", name.substr(0, 40));
+      error = fmt::format("there is no input channel called {}", engine::OneLine(name, 40));
       return std::nullopt;
     }
   }

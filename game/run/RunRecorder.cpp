@@ -4,6 +4,7 @@
 
 #include "engine/application/Application.h"
 #include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/input/TapeInput.h"
@@ -111,7 +112,8 @@ void RunRecorder::EndRun(RunEnd end) {
     if (current_.WriteFile(options_.recordFile, error)) {
       recorded_ = result;
     } else {
-      engine::Log::Error(fmt::format("The replay could not be written to {}: {}", options_.recordFile.string(), error));
+      engine::Log::Error(
+          fmt::format("The replay could not be written to {}: {}", engine::OneLine(options_.recordFile.string()), error));
     }
   }
   last_ = std::move(current_);
