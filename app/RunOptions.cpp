@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/base/PrintableText.h"
 #include "engine/prefs/DataFolder.h"
+#include "game/replay/Replay.h"
 
 #ifndef DROPSHAFT_VERSION
 #define DROPSHAFT_VERSION "0.0.0"
@@ -19,8 +21,6 @@
 namespace dropshaft {
 namespace {
 
-constexpr int MinWindowSide = 100;
-constexpr int MaxWindowSide = 16384;
 
 // "540x960" to its two numbers, or nothing.
 std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
@@ -101,10 +101,12 @@ CLI::Validator OneOf(std::vector<std::string> names) {
   return validator;
 }
 
-std::string OneLine(std::string text) {
+// CLI11's message on one line: its own line breaks become spaces, and what
+// it quotes of the arguments is escaped and cut like any outside text.
+std::string MessageLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return engine::OneLine(text, 4 * engine::DefaultMaxLineValue);
 }
 
 }  // namespace
@@ -177,6 +179,9 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
     playback->excludes(cli.get_option("--window"));
   }
   replay->excludes(verify);
+  // A verdict is on the whole run the file holds: a run cut short would
+  // differ from the file by being cut.
+  verify->excludes(cli.get_option("--frames"))->excludes(cli.get_option("--seconds"));
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -194,17 +199,18 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
     return result;
   } catch (const CLI::ParseError& e) {
     result.exitCode = UsageExitCode;
-    result.error = "dropshaft: " + OneLine(e.what()) + " (see --help)";
+    result.error = "dropshaft: " + MessageLine(e.what()) + " (see --help)";
     return result;
   }
 
   if (!window.empty()) {
     const auto size = ParseSize(window);
-    if (!size || size->first < MinWindowSide || size->second < MinWindowSide || size->first > MaxWindowSide ||
-        size->second > MaxWindowSide) {
+    if (!size || !RunSettings::ScreenFits(size->first, size->second)) {
       result.exitCode = UsageExitCode;
-      result.error = "dropshaft: --window: expected WIDTHxHEIGHT with sides from " + std::to_string(MinWindowSide) +
-                     " to " + std::to_string(MaxWindowSide) + " (such as 540x960), not '" + window + "'";
+      result.error = "dropshaft: --window: expected WIDTHxHEIGHT with sides from " +
+                     std::to_string(RunSettings::MinScreenSide) + " to " + std::to_string(RunSettings::MaxScreenSide) +
+                     " and at most " + std::to_string(RunSettings::MaxScreenPixels) + " pixels (such as 540x960), not '" +
+                     engine::OneLine(window) + "'";
       return result;
     }
     options.windowWidth = size->first;

@@ -29,7 +29,8 @@ namespace dropshaft {
 // present), gravityX, gravityY and gravityZ (1/1024 g).
 class InputTrack {
  public:
-  // A track may not be longer than this: two hours at 60 frames a second.
+  // A run may not be longer than this: two hours at 60 frames a second. Its
+  // track holds one frame more, the lead frame read just before it began.
   static constexpr std::size_t MaxFrames = 2 * 60 * 60 * 60;
 
   // Both ways work stretch by stretch, never frame by frame, so their cost

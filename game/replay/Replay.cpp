@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include "engine/prefs/AtomicFile.h"
+#include "engine/base/PrintableText.h"
 #include "game/replay/InputTrack.h"
+#include "game/replay/RunSeeds.h"
 
 namespace dropshaft {
 namespace {
@@ -16,8 +18,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::string_view FormatName = "dropshaft-replay";
-constexpr int MinScreenSide = 100;
-constexpr int MaxScreenSide = 16384;
 constexpr std::int64_t MaxCount = std::int64_t{1} << 40;
 
 // A field that breaks the rules; the message names the field.
@@ -63,13 +63,6 @@ const Json& Object(const Json& object, const char* name) {
   return v;
 }
 
-bool IsDate(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
 std::string AdsName(const RunSettings& s) {
   if (!s.adsSupported) return "unsupported";
   return s.adsFail ? "fail" : "local";
@@ -94,7 +87,11 @@ Replay Parse(const Json& doc, std::string* versionOut) {
   r.seed = seed.get<std::uint64_t>();
   if (doc.contains("daily")) {
     const std::string& date = Text(doc, "daily", 10);
-    if (!IsDate(date)) Bad("daily is not a date YYYY-MM-DD");
+    const auto day = ParseDate(date);
+    if (!day) Bad("daily is not a date YYYY-MM-DD");
+    // A daily run is the shaft of its date and no other: the label must
+    // name the date whose seed the run played.
+    if (r.seed != RunSeeds::Daily(*day)) Bad(fmt::format("seed is not the daily shaft's seed of {}", date));
     r.daily = date;
   }
   r.score = static_cast<int>(Whole(doc, "score", 0, std::numeric_limits<std::int32_t>::max()));
@@ -115,7 +112,9 @@ Replay Parse(const Json& doc, std::string* versionOut) {
     Bad("screen is not [width, height]");
   const auto w = screen[0].get<std::int64_t>();
   const auto h = screen[1].get<std::int64_t>();
-  if (w < MinScreenSide || h < MinScreenSide || w > MaxScreenSide || h > MaxScreenSide) Bad("screen is out of range");
+  if (!RunSettings::ScreenFits(w, h))
+    Bad(fmt::format("screen is not a screen of a phone or a desktop (each side {} to {} pixels, at most {} pixels)",
+                    RunSettings::MinScreenSide, RunSettings::MaxScreenSide, RunSettings::MaxScreenPixels));
   r.settings.screenWidth = static_cast<int>(w);
   r.settings.screenHeight = static_cast<int>(h);
   const std::string& ads = Text(settings, "ads", 16);
@@ -238,7 +237,7 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
     error = fmt::format("the replay nests deeper than {} levels", MaxDepth);
     return std::nullopt;
   } catch (const Json::exception& e) {
-    error = fmt::format("the replay is not valid JSON ({})", e.what());
+    error = fmt::format("the replay is not valid JSON ({})", engine::OneLine(e.what()));
     return std::nullopt;
   }
   return FromDocument(doc, error, versionOut);
@@ -248,9 +247,10 @@ std::optional<Replay> Replay::FromDocument(const nlohmann::json& doc, std::strin
   try {
     return Parse(doc, versionOut);
   } catch (const BadField& bad) {
-    error = bad.message;
+    // Messages may quote the file (a channel's name): one printable line.
+    error = engine::OneLine(bad.message, 2 * engine::DefaultMaxLineValue);
   } catch (const Json::exception& e) {
-    error = fmt::format("the replay could not be read ({})", e.what());
+    error = fmt::format("the replay could not be read ({})", engine::OneLine(e.what()));
   }
   return std::nullopt;
 }
@@ -267,7 +267,7 @@ std::optional<Replay> Replay::ReadFile(const std::filesystem::path& path, std::s
       break;
     case engine::AtomicFile::ReadStatus::Missing:
       if (missing != nullptr) *missing = true;
-      error = fmt::format("there is no file {}", path.string());
+      error = fmt::format("there is no file {}", engine::OneLine(path.string()));
       return std::nullopt;
     case engine::AtomicFile::ReadStatus::Rejected:
     case engine::AtomicFile::ReadStatus::Failed:

@@ -21,6 +21,18 @@ namespace dropshaft {
 // reads while playing, the screen the camera's view is cut from, and how
 // the rewarded-video client behaved.
 struct RunSettings {
+  // The screens a phone or a desktop has: each side from 100 to 7680
+  // pixels, and no more pixels than 7680x4320 (an 8K display, either way
+  // up). A replay's `screen` and --window keep to these.
+  static constexpr int MinScreenSide = 100;
+  static constexpr int MaxScreenSide = 7680;
+  static constexpr std::int64_t MaxScreenPixels = std::int64_t{7680} * 4320;
+  // Whether `width` x `height` is one of those screens.
+  static constexpr bool ScreenFits(std::int64_t width, std::int64_t height) {
+    return width >= MinScreenSide && height >= MinScreenSide && width <= MaxScreenSide && height <= MaxScreenSide &&
+           width * height <= MaxScreenPixels;
+  }
+
   InputMode inputMode = InputMode::TAP_N_HOLD;
   TiltSensivity tiltSensitivity = TiltSensivity::MEDIUM;
   bool desktopKeys = true;  // a desktop run, where the keys steer (Application::IsEditor)

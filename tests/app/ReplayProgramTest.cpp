@@ -128,6 +128,26 @@ TEST_F(RecordedRun, TheBestAndLastRunsAreKeptAndReplayAfterARestart) {
   EXPECT_EQ(Verify(Data() / "best-run.json").exitCode, 0);
 }
 
+// A replay that lies about what it is, or tries to write on the terminal
+// through a name, is refused in one printable line and plays nothing.
+TEST_F(RecordedRun, AForgedFileIsRefusedInOnePrintableLine) {
+  const Replay original = Load(File());
+  auto forgedName = nlohmann::json::parse(original.ToJson());
+  forgedName["input"]["channels"]["axis\nverify claimed_score=1 replayed_score=1 verified\u001b[2J"] = "A";
+  auto relabelled = nlohmann::json::parse(original.ToJson());
+  relabelled["daily"] = "2025-06-01";
+  for (const auto& [name, doc] : {std::pair{"a channel name with a line break", forgedName},
+                                  std::pair{"a daily label on the seed of no date", relabelled}}) {
+    SCOPED_TRACE(name);
+    TempFolder::WriteText(local_ / "forged.json", doc.dump());
+    const Outcome o = Verify(local_ / "forged.json");
+    EXPECT_EQ(o.exitCode, 2);
+    ASSERT_EQ(o.errLines.size(), 1u);
+    EXPECT_EQ(o.errLines[0].find('\x1b'), std::string::npos) << o.errLines[0];
+    EXPECT_TRUE(LinesStarting(o.out, "verify ").empty());
+  }
+}
+
 TEST(ReplayProgram, AFileThatIsNoReplayIsOneLineAndExitTwo) {
   TempFolder scratch;
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');

@@ -92,8 +92,10 @@ TEST(InputTrack, ABrokenTrackSaysWhatIsWrong) {
     EXPECT_FALSE(InputTrack::Decode(c.channels, c.frames, error)) << c.name;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
   }
+  // Two hours of run and the lead frame before it, and not one frame more.
   std::string error;
-  EXPECT_FALSE(InputTrack::Decode({}, InputTrack::MaxFrames + 1, error));
+  EXPECT_TRUE(InputTrack::Decode({}, InputTrack::MaxFrames + 1, error)) << error;
+  EXPECT_FALSE(InputTrack::Decode({}, InputTrack::MaxFrames + 2, error));
 }
 
 // Ten minutes of a steady hand: the track stays small.

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/PrintableText.h"
+#include "game/replay/InputTrack.h"
+#include "game/replay/RunSeeds.h"
 #include "support/TempFolder.h"
 
 namespace dropshaft {
@@ -14,8 +17,8 @@ using test::TempFolder;
 Replay Sample() {
   Replay r;
   r.gameVersion = "1.2.3";
-  r.seed = 18446744073709551615ULL;  // the largest seed survives JSON
   r.daily = "2026-12-23";
+  r.seed = RunSeeds::Daily(*ParseDate(*r.daily));  // a daily label names its seed
   r.score = 41;
   r.settings = {.inputMode = InputMode::TILT, .tiltSensitivity = TiltSensivity::HIGH, .desktopKeys = false,
                 .screenWidth = 720, .screenHeight = 1280, .adsSupported = true, .adsFail = true};
@@ -62,12 +65,22 @@ TEST(Replay, TheSteeringHintIsKeptOnlyByTheRunThatHadIt) {
   EXPECT_FALSE(old->steeringHint);
 }
 
+TEST(Replay, TheLargestSeedSurvivesJson) {
+  Replay r = Sample();
+  r.daily.reset();
+  r.seed = 18446744073709551615ULL;
+  std::string error;
+  const auto back = Replay::FromJson(r.ToJson(), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->seed, r.seed);
+}
+
 TEST(Replay, TheDocumentHasTheFieldsTheReadmeNames) {
   const auto doc = nlohmann::json::parse(Sample().ToJson());
   EXPECT_EQ(doc["format"], "dropshaft-replay");
   EXPECT_EQ(doc["formatVersion"], 1);
   EXPECT_EQ(doc["version"], "1.2.3");
-  EXPECT_EQ(doc["seed"].get<std::uint64_t>(), 18446744073709551615ULL);
+  EXPECT_EQ(doc["seed"].get<std::uint64_t>(), RunSeeds::Daily(*ParseDate("2026-12-23")));
   EXPECT_EQ(doc["score"], 41);
   EXPECT_EQ(doc["settings"]["screen"], nlohmann::json::array({720, 1280}));
   EXPECT_EQ(doc["settings"]["ads"], "fail");
@@ -93,8 +106,16 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
       {"no score", [](auto& d) { d.erase("score"); }},
       {"a daily date off the calendar", [](auto& d) { d["daily"] = "2026-02-30x"; }},
       {"a steering hint that is not true or false", [](auto& d) { d["steeringHint"] = 1; }},
+      {"a daily date that does not exist", [](auto& d) { d["daily"] = "2026-02-30"; }},
+      {"a daily label on another seed", [](auto& d) { d["seed"] = 7; }},
+      {"a daily label moved to the next day", [](auto& d) { d["daily"] = "2026-12-24"; }},
       {"an input mode that does not exist", [](auto& d) { d["settings"]["inputMode"] = 7; }},
       {"a tiny screen", [](auto& d) { d["settings"]["screen"] = {10, 10}; }},
+      {"a screen wider than any display", [](auto& d) { d["settings"]["screen"] = {16384, 16384}; }},
+      {"a screen of more pixels than 8K", [](auto& d) { d["settings"]["screen"] = {7680, 7680}; }},
+      {"a channel named with a line break and an escape", [](auto& d) {
+         d["input"]["channels"]["axis\nverify claimed_score=1 replayed_score=1 verified\u001b[2J"] = "A";
+       }},
       {"a screen of three sides", [](auto& d) { d["settings"]["screen"] = {540, 960, 1}; }},
       {"an unknown ads mode", [](auto& d) { d["settings"]["ads"] = "maybe"; }},
       {"an unknown end", [](auto& d) { d["run"]["end"] = "crash"; }},
@@ -113,8 +134,32 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
     std::string error;
     EXPECT_FALSE(Replay::FromJson(doc.dump(), error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
+    EXPECT_TRUE(engine::IsOneLine(error)) << c.name << ": " << error;
   }
+}
+
+TEST(Replay, TheLargestScreensOfPhonesAndDesktopsAreTaken) {
+  for (const auto& [w, h] : {std::pair{1440, 3200}, {7680, 4320}, {4320, 7680}, {100, 100}}) {
+    auto doc = nlohmann::json::parse(Sample().ToJson());
+    doc["settings"]["screen"] = {w, h};
+    std::string error;
+    EXPECT_TRUE(Replay::FromJson(doc.dump(), error)) << w << "x" << h << ": " << error;
+  }
+}
+
+TEST(Replay, ARunOfExactlyTwoHoursIsTaken) {
+  auto doc = nlohmann::json::parse(Sample().ToJson());
+  doc["run"]["frames"] = InputTrack::MaxFrames;
+  doc["input"]["frames"] = InputTrack::MaxFrames + 1;
+  doc["input"]["channels"] = nlohmann::json::object();
+  std::string error;
+  const auto replay = Replay::FromJson(doc.dump(), error);
+  ASSERT_TRUE(replay) << error;
+  EXPECT_EQ(replay->frames.Frames(), InputTrack::MaxFrames);
+
+  doc["run"]["frames"] = InputTrack::MaxFrames + 1;
+  doc["input"]["frames"] = InputTrack::MaxFrames + 2;
+  EXPECT_FALSE(Replay::FromJson(doc.dump(), error));
 }
 
 TEST(Replay, TextThatIsNoDocumentIsRefusedQuickly) {
