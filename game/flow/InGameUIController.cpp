@@ -1,5 +1,7 @@
 #include "game/flow/InGameUIController.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/input/InputState.h"
@@ -12,6 +14,7 @@
 #include "game/world/BallController.h"
 #include "game/world/BallSpawnController.h"
 #include "game/world/InGameCameraController.h"
+#include "game/world/LevelGenerator.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {
@@ -44,6 +47,7 @@ void InGameUIController::IncreaseScore(bool pop) {
 
 void InGameUIController::IncreaseComboScore() {
   ++comboScore;
+  longestCombo_ = std::max(longestCombo_, comboScore);
   if (comboScore < 2) return;
   if (engine::Text* text = comboScoreText.Get()) {
     text->text = comboScoreTextTemplate.Apply(comboScore);
@@ -79,8 +83,12 @@ void InGameUIController::Awake() { Velmora::Singletons::Set(this); }
 
 void InGameUIController::Start() {
   state = State::HIDDEN;
-  // The menu compares this run's stored score with the best it began with.
-  RunResult::Begin(ScoreController::Score());
+  // The menu compares this run's stored score with the best it began with:
+  // the protected best, or for a daily run that date's own.
+  if (RunDirector::CurrentKind() == RunKind::Daily && RunDirector::Current() != nullptr)
+    RunResult::Begin(RunDirector::Current()->DailyBest(), RunDirector::Current()->DailyDate());
+  else
+    RunResult::Begin(ScoreController::Score());
   if (engine::Text* text = scoreText.Get()) {
     scoreTextTemplate = NumberTemplate(text->text);
     text->text = scoreTextTemplate.Apply(0);
@@ -100,7 +108,21 @@ void InGameUIController::Start() {
   }
 }
 
+void InGameUIController::NoteRowsReached() {
+  const engine::Engine& engine = GetEngine();
+  const BallController* ball = engine.FindObjectOfType<BallController>();
+  const LevelGenerator* generator = Velmora::Singletons::Get<LevelGenerator>();
+  if (ball == nullptr || generator == nullptr) return;
+  // Every row generated so far, less those still below the ball.
+  const float y = ball->GetEntity().GetTransform().Position().y;
+  int below = 0;
+  for (const auto& layer : generator->PlatformsLayers())
+    if (layer.y < y) ++below;
+  rowsReached_ = std::max(rowsReached_, generator->PlatformLayersGenerated() - below);
+}
+
 void InGameUIController::Update() {
+  NoteRowsReached();
   if (scoreToAdd > 0) {
     scoreAddElapsed += GetEngine().Clock().deltaTime;
     if (scoreAddElapsed >= scoreAddInterval) {
@@ -182,7 +204,7 @@ void InGameUIController::LeaveRun(int sceneIndex) {
   // chose to end here, and what is on the way to the score is theirs.
   EndCombo();
   StoreScore(score + scoreToAdd);
-  if (RunDirector::CurrentKind() == RunKind::Normal) RunResult::Stored(score + scoreToAdd);
+  if (RunDirector::CurrentKind() != RunKind::Watch) RunResult::Stored(score + scoreToAdd, rowsReached_, longestCombo_);
   // The game stands still behind the panel, and routines with it, so the
   // fade is waited for in Update, which runs whatever the time scale.
   state = State::EXITING;
@@ -202,9 +224,9 @@ void InGameUIController::ShowContinue() {
   // The running combo is closed only after storing, so its points are
   // counted up on screen but not stored by this end of the run.
   StoreScore(score + scoreToAdd);
-  // The menu tells of the player's own runs; a daily run has its own best,
-  // a watched replay is no run of the player's.
-  if (RunDirector::CurrentKind() == RunKind::Normal) RunResult::Stored(score + scoreToAdd);
+  // The menu tells of the player's own runs (a daily run against its
+  // date's best); a watched replay is no run of the player's.
+  if (RunDirector::CurrentKind() != RunKind::Watch) RunResult::Stored(score + scoreToAdd, rowsReached_, longestCombo_);
   EndCombo();
   if (CanWatchAd())
     StartRoutine(ContinueTimer());

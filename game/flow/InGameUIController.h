@@ -71,6 +71,9 @@ class InGameUIController : public engine::Component, public services::RewardedAd
   int ComboScore() const { return comboScore; }
   State GetState() const { return state; }
   bool Dead() const { return dead; }
+  // The rows the ball has reached and the longest combo, for the menu's word on the run.
+  int RowsReached() const { return rowsReached_; }
+  int LongestCombo() const { return longestCombo_; }
   float LastKnownBallY() const { return lastKnownBallY; }
   // Ads are supported, the placement is ready and the limit is not reached.
   bool CanWatchAd() const;
@@ -89,6 +92,7 @@ class InGameUIController : public engine::Component, public services::RewardedAd
 
  private:
   void ShowContinue();
+  void NoteRowsReached();
   void OnContinue();
   void StoreScore(int value);
   void CheckAchievements();
@@ -114,7 +118,9 @@ class InGameUIController : public engine::Component, public services::RewardedAd
   bool dead = false;
   float lastKnownBallY = 0.0f;
   State state = State::HIDDEN;
-  int leavingTo_ = -1;  // LeaveRun's scene, loaded once the fade is complete
+  int leavingTo_ = -1;
+  int rowsReached_ = 0;
+  int longestCombo_ = 0;  // LeaveRun's scene, loaded once the fade is complete
 };
 
 }  // namespace dropshaft

@@ -2,15 +2,25 @@
 
 namespace dropshaft {
 namespace {
-int g_bestBefore = 0;
+std::optional<int> g_bestBefore;
+std::optional<std::string> g_daily;
 std::optional<RunResult::Result> g_last;
 bool g_shown = true;
 }  // namespace
 
-void RunResult::Begin(int bestBefore) { g_bestBefore = bestBefore; }
+RunResult::Verdict RunResult::Result::GetVerdict() const {
+  if (!bestBefore) return score > 0 ? Verdict::FirstScore : Verdict::Nothing;
+  if (score > *bestBefore) return Verdict::NewBest;
+  return score == *bestBefore ? Verdict::EqualsBest : Verdict::BelowBest;
+}
 
-void RunResult::Stored(int score) {
-  g_last = Result{score, g_bestBefore};
+void RunResult::Begin(std::optional<int> bestBefore, std::optional<std::string> daily) {
+  g_bestBefore = bestBefore && *bestBefore > 0 ? bestBefore : std::nullopt;
+  g_daily = std::move(daily);
+}
+
+void RunResult::Stored(int score, int rows, int combo) {
+  g_last = Result{.score = score, .bestBefore = g_bestBefore, .rows = rows, .combo = combo, .daily = g_daily};
   g_shown = false;
 }
 
@@ -23,7 +33,8 @@ std::optional<RunResult::Result> RunResult::TakeUnshown() {
 }
 
 void RunResult::ForgetForTesting() {
-  g_bestBefore = 0;
+  g_bestBefore.reset();
+  g_daily.reset();
   g_last.reset();
   g_shown = true;
 }

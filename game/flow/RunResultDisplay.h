@@ -1,35 +1,66 @@
 #pragma once
 
+#include <string>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
-#include "game/flow/NumberTemplate.h"
+#include "game/flow/RunResult.h"
 
 namespace dropshaft {
 
-// The menu's word on the run just played: when the menu comes back after a
-// run, `scoreText` shows the score that run stored (its scene text is the
-// template, "{0}" the score); a new best also shows `newBestText`, fires
-// "Celebrate" on `celebrationAnimator` and plays `newBestSound`. An equal
-// or lower score is shown without celebration. On a visit that does not
-// follow a run both texts are hidden. Acts once, before its first frame.
+// The menu's word on the run just played, when the menu comes back after a
+// run: a headline that says how the score stands against the best the run
+// began with, the score, and a line with the rows reached and the longest
+// combo. The headline is NEW BEST! only when an earlier best existed and
+// was beaten; a first score ever says so, an equal or lower score says how
+// far from the best it stayed. A daily run is told against that date's own
+// best, with its date. A new best or a first score fires "Celebrate" on
+// `celebrationAnimator`; a new best also plays `newBestSound`. On a visit
+// that does not follow a run the whole block is hidden. Acts once, before
+// its first frame.
+//
+// The words are composite formats: in the verdicts {0} is the best the run
+// began with and {1} how far above or below it the run ended; in the score line {0}
+// is the score and {1} the daily date; in the stats line {0} the rows and
+// {1} the longest combo. A format that fmt rejects is logged and shown as
+// it stands.
 class RunResultDisplay : public engine::Component {
  public:
   // ---- scene values ----
+  engine::Ref<engine::Entity> block;  // hidden when no run is told of
+  engine::Ref<engine::Text> headlineText;
   engine::Ref<engine::Text> scoreText;
-  engine::Ref<engine::Text> newBestText;
+  engine::Ref<engine::Text> statsText;
   engine::Ref<engine::Animator> celebrationAnimator;
   int newBestSound = 8;
+  engine::Color celebrationColor{1.0f, 0.71f, 0.15f, 1.0f};
+  engine::Color plainColor{0.63f, 0.63f, 0.72f, 1.0f};
+
+  std::string newBestWords = "NEW BEST! +{1}";
+  std::string firstScoreWords = "FIRST SCORE!";
+  std::string equalsBestWords = "EQUALS YOUR BEST OF {0}";
+  std::string belowBestWords = "{1} SHORT OF YOUR BEST OF {0}";
+  std::string dailyEqualsBestWords = "EQUALS THE DAY'S BEST OF {0}";
+  std::string dailyBelowBestWords = "{1} SHORT OF THE DAY'S BEST OF {0}";
+  std::string scoreWords = "SCORE {0}";
+  std::string dailyScoreWords = "DAILY {1}  \u00B7  SCORE {0}";
+  std::string statsWords = "ROWS {0}  \u00B7  LONGEST COMBO {1}";
 
   void Start() override;
 
-  // Whether this visit celebrated a new best (tests, the autopilot).
+  // Whether this visit celebrated (a new best or a first score).
   bool Celebrated() const { return celebrated_; }
+  // Whether this visit told of a new best (tests, the autopilot).
+  bool NewBest() const { return newBest_; }
+
+  // The headline for a result, as this display words it.
+  std::string Headline(const RunResult::Result& result) const;
 
  private:
-  NumberTemplate scoreTemplate_;
   bool celebrated_ = false;
+  bool newBest_ = false;
 };
 
 }  // namespace dropshaft

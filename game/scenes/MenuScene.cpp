@@ -103,17 +103,22 @@ void BuildBackdrop(engine::Engine& engine) {
 
 // The word on the run just played, where the one-time introduction stands
 // on the very first visit (the two never meet: a run follows a visit that
-// has shown the introduction): the run's score, and for a new best a
-// "NEW BEST!" that pops in and then keeps breathing, with a fanfare.
+// has shown the introduction): how the score stands against the best, the
+// score, and the rows and longest combo. A new best or a first score pops
+// in and keeps breathing; a new best also plays a fanfare.
 void BuildRunResult(engine::Engine& engine, EntityId parent) {
-  engine::Text& score = MakeText(engine, parent, "LastScoreText", "SCORE {0}", 64.0f, kCentre, {900.0f, 90.0f},
-                                 {0.0f, 385.0f}, palette::kText);
-  engine::Text& newBest = MakeText(engine, parent, "NewBestText", "NEW BEST!", 66.0f, kCentre, {900.0f, 100.0f},
-                                   {0.0f, 295.0f}, palette::kAmber);
-  newBest.bold = true;
+  // Three lines from the block's centre: the verdict, the score, the stats.
+  Entity& block = MakeElement(engine, parent, "RunResult", kCentre, {940.0f, 260.0f}, {0.0f, 320.0f});
+  engine::Text& headline = MakeText(engine, block.Id(), "RunVerdictText", "", 58.0f, kCentre, {940.0f, 80.0f},
+                                    {0.0f, 90.0f}, palette::kAmber);
+  headline.bold = true;
+  engine::Text& score = MakeText(engine, block.Id(), "LastScoreText", "", 60.0f, kCentre, {940.0f, 80.0f},
+                                 {0.0f, 5.0f}, palette::kText);
+  engine::Text& stats = MakeText(engine, block.Id(), "RunStatsText", "", 42.0f, kCentre, {940.0f, 60.0f},
+                                 {0.0f, -75.0f}, palette::kTextDim);
 
-  engine::Ref<Entity> entity(&newBest.GetEntity());
-  engine::Ref<engine::Text> text(&newBest);
+  engine::Ref<Entity> entity(&headline.GetEntity());
+  engine::Ref<engine::Text> text(&headline);
   auto scale = [entity](float value) {
     if (Entity* e = entity.Get()) e->GetTransform().SetLocalScale({value, value, 1.0f});
   };
@@ -121,7 +126,7 @@ void BuildRunResult(engine::Engine& engine, EntityId parent) {
     if (engine::Text* t = text.Get()) t->color.a = value;
   };
   auto c = std::make_shared<engine::AnimatorController>();
-  c->AddState("Idle", engine::AnimationClip{}.Hold(scale, 1.0f).Hold(alpha, 0.0f))
+  c->AddState("Idle", engine::AnimationClip{}.Hold(scale, 1.0f).Hold(alpha, 1.0f))
       .AddState("Pop", engine::AnimationClip{.duration = 0.45f}
                            .Track(scale, {{0.0f, 0.2f}, {0.25f, 1.3f}, {0.45f, 1.0f}})
                            .Track(alpha, {{0.0f, 0.0f}, {0.15f, 1.0f}}))
@@ -129,14 +134,18 @@ void BuildRunResult(engine::Engine& engine, EntityId parent) {
                             .Track(scale, {{0.0f, 1.0f}, {0.6f, 1.08f}, {1.2f, 1.0f}})
                             .Track(alpha, {{0.0f, 1.0f}, {0.6f, 0.75f}, {1.2f, 1.0f}}));
   c->AddTransition({.from = "Idle", .to = "Pop", .trigger = "Celebrate"}).OnEnd("Pop", "Glow");
-  auto& animator = newBest.GetEntity().AddComponent<engine::Animator>();
+  auto& animator = headline.GetEntity().AddComponent<engine::Animator>();
   animator.SetController(std::move(c));
 
   auto& display = engine.CreateEntity("RunResultDisplay").AddComponent<RunResultDisplay>();
+  display.block = &block;
+  display.headlineText = &headline;
   display.scoreText = &score;
-  display.newBestText = &newBest;
+  display.statsText = &stats;
   display.celebrationAnimator = &animator;
   display.newBestSound = GameSounds::kNewBest;
+  display.celebrationColor = palette::kAmber;
+  display.plainColor = palette::kTextDim;
 }
 
 // A rounded card with a thin lighter rim, pinned like an element.
