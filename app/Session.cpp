@@ -340,7 +340,9 @@ void Session::AddFrameSystems() {
   // Headless, nobody sees the frames: only the last one is drawn, for the screenshot.
   p.render->SetDrawEveryFrame(!options_.headless);
   p.clientsPump = std::make_unique<ClientsPump>(engine);
-  // The clients' own screens lie over the game's UI and take the pointer first.
+  // The clients' own screens lie over the game's UI; their places in the
+  // frame (engine::HookPlace), not the order they are made in, give them the
+  // pointer first.
   p.servicesOverlay = std::make_unique<services::GameServicesOverlay>(engine, *p.gameServices);
   p.videoOverlay = std::make_unique<services::RewardedVideoOverlay>(engine, *p.rewardedAds);
   p.render->AddScreenLayer(p.servicesOverlay.get());

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-AnimationSystem::AnimationSystem(Engine& engine) : engine_(&engine) { engine.AddHook(this); }
+AnimationSystem::AnimationSystem(Engine& engine) : engine_(&engine) { engine.AddHook(this, HookPlace::Animation); }
 
 AnimationSystem::~AnimationSystem() { engine_->RemoveHook(this); }
 

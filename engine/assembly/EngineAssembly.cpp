@@ -29,13 +29,13 @@ std::unique_ptr<Engine> AssembleEngine(EngineConfig config) {
                    .app = &app,
                    .jobs = &jobs,
                    .audio = &audio});
-  // The frame's own participants, phase by phase: the device's input,
-  // pointer picking after every screen had the pointer, the physics step
-  // after every FixedUpdate, persistence at the end of the frame.
-  e.AddHook(&input);
-  e.AddHook(&picking);
-  e.AddHook(&physics);
-  e.AddHook(&persistence);
+  // The frame's own participants, each at its place (HookPlace): the
+  // device's input, pointer picking after every screen had the pointer, the
+  // physics step after every FixedUpdate, persistence at the end of the frame.
+  e.AddHook(&input, HookPlace::Input);
+  e.AddHook(&picking, HookPlace::Picking);
+  e.AddHook(&physics, HookPlace::Physics);
+  e.AddHook(&persistence, HookPlace::Persistence);
   return engine;
 }
 

@@ -329,11 +329,11 @@ void Engine::RunFrame(float realDelta) {
   RunStarts();                          // 2. Start before a component's first frame
   RunFixedSteps();                      // 3. FixedUpdate, physics step, contacts
   CallUpdate(&Component::Update,        // 4. Update
-             Component::kUpdatePhase);
+             Component::kUpdatePhase, "Update");
   routines_->ResumeAll();               // 5. routines and delayed calls
   EachHook(&FrameHook::Animate);        // 6. animators and their events
   CallUpdate(&Component::LateUpdate,    // 7. LateUpdate
-             Component::kLateUpdatePhase);
+             Component::kLateUpdatePhase, "LateUpdate");
   ProcessDestruction();                 // 8. destruction, then a requested scene load,
   ProcessSceneLoad();                   //    then what changed is kept
   EachHook(&FrameHook::EndOfFrame);
@@ -359,12 +359,12 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit) {
+void Engine::CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit, const char* name) {
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
     if ((c->phasesUnused_ & phaseBit) != 0 || !c->started_ || !c->IsActiveAndEnabled()) continue;
-    Guard(*c, "update", [&] { (c->*phase)(); });
+    Guard(*c, name, [&] { (c->*phase)(); });
   }
 }
 
@@ -377,14 +377,26 @@ void Engine::RunFixedSteps() {
     fixedAccumulator_ -= clock_.fixedDeltaTime;
     clock_.inFixedStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
-    CallUpdate(&Component::FixedUpdate, Component::kFixedUpdatePhase);
+    CallUpdate(&Component::FixedUpdate, Component::kFixedUpdatePhase, "FixedUpdate");
     EachHook(&FrameHook::FixedStep, clock_.fixedDeltaTime);
     clock_.inFixedStep = false;
     clock_.deltaTime = frameDelta;
   }
 }
 
-void Engine::RemoveHook(FrameHook* hook) { std::erase(hooks_, hook); }
+void Engine::AddHook(FrameHook* hook, HookPlace place) {
+  const auto at = std::upper_bound(hookPlaces_.begin(), hookPlaces_.end(), place);
+  hooks_.insert(hooks_.begin() + (at - hookPlaces_.begin()), hook);
+  hookPlaces_.insert(at, place);
+}
+
+void Engine::RemoveHook(FrameHook* hook) {
+  for (std::size_t i = hooks_.size(); i-- > 0;) {
+    if (hooks_[i] != hook) continue;
+    hooks_.erase(hooks_.begin() + static_cast<std::ptrdiff_t>(i));
+    hookPlaces_.erase(hookPlaces_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
 
 void Engine::SetScreenSize(int width, int height) {
   screenWidth_ = std::max(width, 1);

@@ -41,8 +41,8 @@ using SceneBuilder = std::function<void(class Engine&)>;
 // input devices, the physics step, pointer picking, animation, the UI,
 // persistence, rendering, delivering the online clients' callbacks. Each
 // overrides the phases it works in. Within a phase hooks run in the order
-// they were added. Hooks are added while the engine is being set up, never
-// during a frame.
+// of their places (HookPlace). Hooks are added while the engine is being
+// set up, never during a frame.
 class FrameHook {
  public:
   virtual ~FrameHook() = default;
@@ -70,6 +70,23 @@ class FrameHook {
   // Outside the frame: the application lost focus, was paused or quits, and
   // may not come back; whatever must survive the process is kept now.
   virtual void BeforeLeaving(Engine&) {}
+};
+
+// Where a frame hook stands among the others: the one list of the frame's
+// participants. Within every phase hooks run in the order of these places,
+// and hooks of one place in the order they were added, so which screen
+// takes the pointer first never depends on which was made first.
+enum class HookPlace {
+  Input,         // phase 1: the device's input, read before anything looks at it
+  ModalOverlay,  // a screen over everything (a rewarded video): takes the pointer first
+  Overlay,       // screens over the game's UI (the game services' own screens)
+  Ui,            // the game's UI: the pointer no overlay took
+  Callbacks,     // outside answers (the online clients'), once the screens had the input
+  Picking,       // phase 1, last: the pointer no screen took reaches the world
+  Physics,       // phase 3: the physics step after every FixedUpdate
+  Animation,     // phase 6
+  Persistence,   // phase 8: what changed is kept; and before the game may be left
+  Render,        // phase 9
 };
 
 // The subsystems of one engine, as the assembly made them. Every pointer is
@@ -179,10 +196,8 @@ class Engine {
     return kept;
   }
 
-  void AddHook(FrameHook* hook) { hooks_.push_back(hook); }
-  // Adds a hook ahead of those already added: an overlay drawn over the UI
-  // takes the pointer in AfterInput before the UI's hook can see it.
-  void AddHookFirst(FrameHook* hook) { hooks_.insert(hooks_.begin(), hook); }
+  // Joins `hook` to the frame at `place` (see HookPlace).
+  void AddHook(FrameHook* hook, HookPlace place);
   void RemoveHook(FrameHook* hook);
 
   // Screen size in pixels (the camera's aspect and touch positions use it).
@@ -232,7 +247,8 @@ class Engine {
   void BeginFrame(float delta);
   void RunStarts();
   void RunFixedSteps();
-  void CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit);
+  // `name` is the phase's, for the line that a component failing in it logs.
+  void CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit, const char* name);
   void ProcessDestruction();
   void ProcessSceneLoad();
   void BuildScene(int buildIndex);
@@ -295,7 +311,8 @@ class Engine {
   Subsystems subsystems_;
   std::vector<std::shared_ptr<void>> kept_;  // shared_ptr<void>: each part's own deleter, types unknown here
   std::uint64_t layerChanges_ = 0;
-  std::vector<FrameHook*> hooks_;
+  std::vector<FrameHook*> hooks_;       // in the order of their places
+  std::vector<HookPlace> hookPlaces_;  // hooks_[i]'s place
   Engine* previous_ = nullptr;
 };
 

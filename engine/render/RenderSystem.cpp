@@ -129,7 +129,7 @@ void DrawTrail(Painter& painter, const WorldToPixels& map, const TrailRenderer& 
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& engine, Painter& painter) : engine_(&engine), painter_(&painter) {
-  engine.AddHook(this);
+  engine.AddHook(this, HookPlace::Render);
   Application& app = engine.App();
   SetQuality(RenderQualityFromIndex(app.QualityLevel()));
   app.SetQualityHandler([this](int level) { SetQuality(RenderQualityFromIndex(level)); });

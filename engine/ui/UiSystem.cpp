@@ -9,7 +9,7 @@
 
 namespace engine {
 
-UiSystem::UiSystem(Engine& engine, int order) : engine_(&engine), order_(order) { engine.AddHook(this); }
+UiSystem::UiSystem(Engine& engine, int order) : engine_(&engine), order_(order) { engine.AddHook(this, HookPlace::Ui); }
 
 UiSystem::~UiSystem() { engine_->RemoveHook(this); }
 

@@ -4,7 +4,7 @@
 
 namespace dropshaft {
 
-ClientsPump::ClientsPump(engine::Engine& engine) : engine_(&engine) { engine_->AddHook(this); }
+ClientsPump::ClientsPump(engine::Engine& engine) : engine_(&engine) { engine_->AddHook(this, engine::HookPlace::Callbacks); }
 
 ClientsPump::~ClientsPump() { engine_->RemoveHook(this); }
 

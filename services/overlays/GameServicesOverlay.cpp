@@ -39,7 +39,7 @@ float CentredTop(float top, float height, float size) { return top + (height - s
 
 GameServicesOverlay::GameServicesOverlay(engine::Engine& engine, LocalGameServices& services)
     : engine_(&engine), services_(&services) {
-  engine.AddHookFirst(this);
+  engine.AddHook(this, engine::HookPlace::Overlay);
 }
 
 GameServicesOverlay::~GameServicesOverlay() { engine_->RemoveHook(this); }

@@ -29,7 +29,7 @@ constexpr float kDesignHeight = 960.0f;
 
 RewardedVideoOverlay::RewardedVideoOverlay(engine::Engine& engine, LocalRewardedAds& ads)
     : engine_(&engine), ads_(&ads) {
-  engine.AddHookFirst(this);
+  engine.AddHook(this, engine::HookPlace::ModalOverlay);
 }
 
 RewardedVideoOverlay::~RewardedVideoOverlay() { engine_->RemoveHook(this); }

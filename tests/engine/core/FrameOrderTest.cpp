@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "support/TestWorld.h"
@@ -81,7 +84,7 @@ struct PhaseRecorder : engine::FrameHook {
 TEST_F(FrameOrder, HooksTakeTheirPhasesBetweenTheComponents) {
   TestWorld world(TestWorld::Options{.frameTime = 0.016f});
   PhaseRecorder hook;
-  world.Engine().AddHook(&hook);
+  world.Engine().AddHook(&hook, engine::HookPlace::Callbacks);
   world.Engine().CreateEntity("recorder").AddComponent<Recorder>();
   world.RunFrames(1);  // Start, and the routine's first wait
   calls.clear();
@@ -95,7 +98,7 @@ TEST_F(FrameOrder, HooksTakeTheirPhasesBetweenTheComponents) {
 TEST_F(FrameOrder, FocusLossPauseAndQuitAreTheMomentsToLeave) {
   TestWorld world;
   PhaseRecorder hook;
-  world.Engine().AddHook(&hook);
+  world.Engine().AddHook(&hook, engine::HookPlace::Callbacks);
   world.Engine().NotifyFocus(true);
   world.Engine().NotifyPause(false);
   EXPECT_TRUE(calls.empty()) << "regaining focus or resuming is no reason to write";
@@ -105,6 +108,74 @@ TEST_F(FrameOrder, FocusLossPauseAndQuitAreTheMomentsToLeave) {
   world.Engine().RemoveHook(&hook);
   EXPECT_EQ(calls, (std::vector<std::string>(3, "hook.BeforeLeaving")));
 }
+
+// Names itself in AfterInput, the phase every screen and pump shares.
+struct NamedHook : engine::FrameHook {
+  explicit NamedHook(std::string n) : name(std::move(n)) {}
+  void AfterInput(engine::Engine&) override { g_calls->push_back(name); }
+  std::string name;
+};
+
+TEST_F(FrameOrder, HooksRunByTheirPlacesWhateverOrderTheyWereAddedIn) {
+  TestWorld world;
+  NamedHook pump("pump"), ui("ui"), firstScreen("screen 1"), video("video"), secondScreen("screen 2");
+  engine::Engine& engine = world.Engine();
+  // Added in an order that a construction order could give.
+  engine.AddHook(&pump, engine::HookPlace::Callbacks);
+  engine.AddHook(&ui, engine::HookPlace::Ui);
+  engine.AddHook(&firstScreen, engine::HookPlace::Overlay);
+  engine.AddHook(&video, engine::HookPlace::ModalOverlay);
+  engine.AddHook(&secondScreen, engine::HookPlace::Overlay);
+  world.RunFrames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"video", "screen 1", "screen 2", "ui", "pump"}))
+      << "by place; one place keeps the order of adding";
+
+  calls.clear();
+  engine.RemoveHook(&firstScreen);
+  engine.AddHook(&firstScreen, engine::HookPlace::Overlay);
+  world.RunFrames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"video", "screen 2", "screen 1", "ui", "pump"}));
+  for (NamedHook* h : {&pump, &ui, &firstScreen, &video, &secondScreen}) engine.RemoveHook(h);
+}
+
+// Throws in the phase it is made for.
+class Thrower : public engine::Component {
+ public:
+  explicit Thrower(std::string phase) : phase_(std::move(phase)) {}
+  void Awake() override { ThrowIn("Awake"); }
+  void Start() override { ThrowIn("Start"); }
+  void FixedUpdate() override { ThrowIn("FixedUpdate"); }
+  void Update() override { ThrowIn("Update"); }
+  void LateUpdate() override { ThrowIn("LateUpdate"); }
+
+ private:
+  void ThrowIn(const char* phase) {
+    if (phase_ == phase) throw std::runtime_error("boom");
+  }
+  std::string phase_;
+};
+
+class PhaseFailures : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { g_calls = &calls; }
+  void TearDown() override { g_calls = nullptr; }
+  std::vector<std::string> calls;
+};
+
+TEST_P(PhaseFailures, AreLoggedWithThePhasesNameAndTheFrameGoesOn) {
+  TestWorld world(TestWorld::Options{.frameTime = 0.016f});
+  world.Engine().CreateEntity("thrower").AddComponent<Thrower>(GetParam());
+  world.Engine().CreateEntity("recorder").AddComponent<Recorder>();
+  world.RunFrames(2);
+  const std::vector<std::string> errors = world.Log().Texts(engine::LogLevel::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], std::string("Thrower.") + GetParam() + " failed: boom");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "r.LateUpdate"), 2) << "the other components' frames go on";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, PhaseFailures,
+                         ::testing::Values("Awake", "Start", "FixedUpdate", "Update", "LateUpdate"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // An override that calls the base version keeps its phase, in every phase.
 TEST_F(FrameOrder, AnOverrideCallingTheBaseKeepsBeingCalled) {

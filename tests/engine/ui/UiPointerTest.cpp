@@ -416,7 +416,7 @@ struct TakesThePointer : engine::FrameHook {
 TEST(UiPointerOrder, APointerTakenByAnEarlierHookNeverReachesTheWidgets) {
   testing_support::TestWorld world;
   TakesThePointer taker;
-  world.Engine().AddHook(&taker);
+  world.Engine().AddHook(&taker, engine::HookPlace::Overlay);
   engine::UiSystem ui(world.Engine());
   engine::Canvas& c = engine::CreateCanvas(world.Engine());
   c.referenceResolution = {540, 960};

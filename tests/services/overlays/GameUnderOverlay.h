@@ -15,11 +15,11 @@
 namespace overlay_test {
 
 // Calls a client's Update from the frame loop with the frame's unscaled
-// time, right after input, as the game's own pump does.
+// time, once the screens had the input, as the game's own pump does.
 class ClientPump final : public engine::FrameHook {
  public:
   ClientPump(engine::Engine& engine, std::function<void(float)> update) : engine_(&engine), update_(std::move(update)) {
-    engine.AddHook(this);
+    engine.AddHook(this, engine::HookPlace::Callbacks);
   }
   ~ClientPump() override { engine_->RemoveHook(this); }
   void AfterInput(engine::Engine& e) override { update_(e.Clock().unscaledDeltaTime); }
@@ -37,9 +37,8 @@ struct BackKeyReader : engine::Component {
   }
 };
 
-// The game under an overlay: a UI system (made before the overlay, as the
-// game makes it) with one button over the whole screen, and a component
-// that reads the back key.
+// The game under an overlay: a UI system with one button over the whole
+// screen, and a component that reads the back key.
 class GameUnderOverlay {
  public:
   explicit GameUnderOverlay(engine::Engine& engine) : ui(engine) {

@@ -216,9 +216,11 @@ TEST(RewardedVideoOverGameServices, TheVideoOnTopTakesTheInputFirst) {
     client.Update(dt);
     ads.Update(dt);
   });
-  GameUnderOverlay game(world.Engine());
+  // Made from the top down, the reverse of the game's order: their places
+  // in the frame, not the order they were made in, say who sees the input first.
+  RewardedVideoOverlay video(world.Engine(), ads);
   services::GameServicesOverlay screens(world.Engine(), client);
-  RewardedVideoOverlay video(world.Engine(), ads);  // made last: it sees the input first
+  GameUnderOverlay game(world.Engine());
 
   client.Initialize(client.ConfigureDefault());
   client.Activate();
