@@ -2,11 +2,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/base/Image.h"
 
 namespace services {
+
+// How a client stands with the server it plays against, for the player's
+// badge. The local service has no server.
+enum class ServiceLink {
+  Local,       // no server: the service lives on this machine
+  SignedOut,   // a server is set, nobody is signed in
+  Connecting,  // signing in, or reconnecting after a loss
+  Online,      // the server answers and took the player's credentials
+  Offline,     // the server cannot be reached; what is owed waits on disk
+  Refused,     // the server refused this device's credentials
+};
 
 // How a game-services client is set up before activation. The game uses the
 // default configuration and sets no option.
@@ -68,6 +80,22 @@ class GameServices {
   // Open the service's own screens over the game. No result.
   virtual void ShowLeaderboard(const std::string& leaderboardId) = 0;
   virtual void ShowAchievements() = 0;
+
+  // How the client stands with its server; answered at once.
+  virtual ServiceLink Link() const { return ServiceLink::Local; }
+  // The signed-in player's rank on a board of the server ("all-time",
+  // "daily-2025-01-31") after their latest verified run there; none when it
+  // is not known (yet), or the client has no server. Answered at once.
+  virtual std::optional<int> BoardRank(const std::string& board) const {
+    (void)board;
+    return std::nullopt;
+  }
+  // Changes the player's display name (as typed; the client cleans it).
+  // False when this client keeps no name of its own to change.
+  virtual bool SetUserName(const std::string& name) {
+    (void)name;
+    return false;
+  }
 
   // Called by the frame loop once per frame, on the main thread, with the
   // frame's unscaled time: delivers the answers that are due.

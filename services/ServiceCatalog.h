@@ -10,6 +10,7 @@ struct AchievementDefinition {
   std::string id;       // the service's identifier; never logged
   std::string name;     // what the achievements screen shows
   int totalSteps = 0;   // steps to unlock an incremental achievement; 0 for a plain one
+  std::string description{};  // how to earn it, for the achievements screens
   bool Incremental() const { return totalSteps > 0; }
 };
 

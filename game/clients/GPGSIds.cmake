@@ -9,7 +9,8 @@
 #   "kind"      "achievement" or "leaderboard",
 #   "id"        the identifier the service issued (letters, digits, '_' and '-'),
 #   "name"      the name the local service's screens show,
-#   "steps"     for an incremental achievement, how many steps unlock it.
+#   "steps"     for an incremental achievement, how many steps unlock it,
+#   "how"       for an achievement, how to earn it (the screens show it).
 #
 # The generated header declares dropshaft::GPGSIds with one string constant
 # per entry and GPGSIds::Catalog(), the table the local game service is built
@@ -56,6 +57,13 @@ function(dropshaft_generate_gpgs_ids target scope)
     if(err)
       set(steps 0)
     endif()
+    string(JSON how ERROR_VARIABLE err GET "${json}" identifiers ${i} how)
+    if(err)
+      set(how "")
+    endif()
+    if(how MATCHES "[\"\\\\\n]")
+      message(FATAL_ERROR "Game-service identifiers: how to earn ${constant} must be a text without quotes, backslashes or line breaks")
+    endif()
 
     if(NOT constant MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
       message(FATAL_ERROR "Game-service identifiers: \"${constant}\" is not a C++ name")
@@ -78,7 +86,7 @@ function(dropshaft_generate_gpgs_ids target scope)
 
     string(APPEND constants "  static constexpr const char* ${constant} = \"${id}\";\n")
     if(kind STREQUAL "achievement")
-      string(APPEND achievements "        {${constant}, \"${name}\", ${steps}},\n")
+      string(APPEND achievements "        {${constant}, \"${name}\", ${steps}, \"${how}\"},\n")
     elseif(kind STREQUAL "leaderboard")
       if(NOT steps EQUAL 0)
         message(FATAL_ERROR "Game-service identifiers: the leaderboard ${constant} cannot have steps")
