@@ -74,8 +74,8 @@ std::string PlayerNames::Clean(std::string_view typed) {
   bool space = false;
   for (const char ch : repaired) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) continue;
-    if (c == ' ') {
+    if (c == 0x7f || (c < 0x20 && c != '\t' && c != '\n')) continue;
+    if (c == ' ' || c == '\t' || c == '\n') {
       space = !out.empty();
       continue;
     }

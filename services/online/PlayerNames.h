@@ -29,7 +29,8 @@ class PlayerNames {
   static bool IsDeviceId(std::string_view id);
   static bool IsSecret(std::string_view secret);
   // A name as the player typed it, made fit to send: control characters
-  // dropped, spaces at either end trimmed, runs of spaces made one, cut to
+  // dropped (tabs and line breaks become spaces), spaces at either end
+  // trimmed, runs of spaces made one, cut to
   // MaxNameBytes at a character boundary; invalid UTF-8 repaired. Empty when
   // nothing is left.
   static std::string Clean(std::string_view typed);
