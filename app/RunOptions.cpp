@@ -109,6 +109,20 @@ std::string MessageLine(std::string text) {
   return engine::OneLine(text, 4 * engine::DefaultMaxLineValue);
 }
 
+// A server address: http or https, a host, and nothing a request path
+// could be confused by (no query, fragment, space or control character).
+bool IsServerAddress(const std::string& url) {
+  const std::string_view u(url);
+  std::string_view rest;
+  if (u.substr(0, 7) == "http://") rest = u.substr(7);
+  else if (u.substr(0, 8) == "https://") rest = u.substr(8);
+  else return false;
+  if (rest.empty() || rest.front() == '/' || rest.front() == ':') return false;
+  for (const char c : rest)
+    if (static_cast<unsigned char>(c) <= ' ' || c == '?' || c == '#' || c == '@' || c == '\\' || c == 0x7f) return false;
+  return true;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
@@ -145,9 +159,15 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
       ->check(OneOf({"trace", "debug", "info", "warn", "error"}))
       ->type_name("trace|debug|info|warn|error");
   cli.add_option("--window", window, "Size of the game's screen and window (default 540x960)")->type_name("WxH");
-  cli.add_option("--services", services, "local: the game service on this machine; offline: sign-in fails")
-      ->check(OneOf({"local", "offline"}))
-      ->type_name("local|offline");
+  auto* servicesOption =
+      cli.add_option("--services", services,
+                     "local: the game service on this machine; offline: sign-in fails; online: our server (--server)")
+          ->check(OneOf({"local", "offline", "online"}))
+          ->type_name("local|offline|online");
+  auto* serverOption =
+      cli.add_option("--server", options.server, "With --services online: the server's address (or DROPSHAFT_SERVER)")
+          ->type_name("URL");
+  cli.add_option("--name", options.playerName, "The player's name on the server's boards")->type_name("NAME");
   cli.add_option("--ads", ads, "local: videos play; unsupported: no ads on this device; fail: videos fail")
       ->check(OneOf({"local", "unsupported", "fail"}))
       ->type_name("local|unsupported|fail");
@@ -227,7 +247,30 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
                                                               {"warn", engine::LogLevel::Warning},
                                                               {"error", engine::LogLevel::Error}};
   options.logLevel = levels.at(logLevel);
-  options.services = services == "offline" ? ServicesMode::Offline : ServicesMode::Local;
+  options.services = services == "offline"  ? ServicesMode::Offline
+                     : services == "online" ? ServicesMode::Online
+                                            : ServicesMode::Local;
+  // --server alone means online play against it.
+  if (serverOption->count() > 0 && servicesOption->count() == 0) options.services = ServicesMode::Online;
+  if (options.services == ServicesMode::Online) {
+    if (options.server.empty())
+      if (const char* fromEnvironment = std::getenv("DROPSHAFT_SERVER")) options.server = fromEnvironment;
+    if (options.server.empty()) {
+      result.exitCode = UsageExitCode;
+      result.error = "dropshaft: --services online needs the server's address: --server URL or DROPSHAFT_SERVER";
+      return result;
+    }
+    if (!IsServerAddress(options.server)) {
+      result.exitCode = UsageExitCode;
+      result.error = "dropshaft: --server: expected an http:// or https:// address such as http://127.0.0.1:8080, not '" +
+                     options.server.substr(0, 200) + "'";
+      return result;
+    }
+  } else if (serverOption->count() > 0) {
+    result.exitCode = UsageExitCode;
+    result.error = "dropshaft: --server goes with --services online";
+    return result;
+  }
   options.ads = ads == "unsupported" ? AdsMode::Unsupported : ads == "fail" ? AdsMode::Fail : AdsMode::Local;
   result.options = options;
   return result;

@@ -10,7 +10,7 @@
 namespace dropshaft {
 
 // Which game service the run talks to.
-enum class ServicesMode { Local, Offline };
+enum class ServicesMode { Local, Offline, Online };
 // How the rewarded-video client behaves.
 enum class AdsMode { Local, Unsupported, Fail };
 
@@ -27,6 +27,10 @@ struct RunOptions {
   int windowWidth = 540;
   int windowHeight = 960;
   ServicesMode services = ServicesMode::Local;
+  // Online: our server's address (--server, else DROPSHAFT_SERVER), and the
+  // player's name (--name; empty: the one kept, else a generated one).
+  std::string server;
+  std::string playerName;
   AdsMode ads = AdsMode::Local;
   // A scripted player plays instead of the person at the keyboard.
   bool autoplay = false;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -48,9 +49,15 @@
 #include "game/scenes/GameScene.h"
 #include "services/LocalGameServices.h"
 #include "services/LocalRewardedAds.h"
+#include "services/online/OnlineGameServices.h"
+#include "services/online/OnlineServicesScreens.h"
+#include "services/online/PlatformHttp.h"
 #include "services/overlays/GameServicesOverlay.h"
 #include "services/overlays/RewardedVideoOverlay.h"
 #include "toolkit/Pcg.h"
+#include "toolkit/SecureBytes.h"
+#include "app/PngPicture.h"
+#include "game/scenes/UiKit.h"
 
 #ifndef DROPSHAFT_VERSION
 #define DROPSHAFT_VERSION "0.0.0"
@@ -72,7 +79,9 @@ struct Session::Parts {
   DataFolderChoice data;  // its lock goes last, after every store's final write
   std::unique_ptr<engine::PrefsStore> prefs;
   std::optional<engine::ScopedPlayerPrefs> prefsInUse;
+  // One of the two game services: the local one, or our server's.
   std::unique_ptr<services::LocalGameServices> gameServices;
+  std::unique_ptr<services::online::OnlineGameServices> onlineServices;
   std::unique_ptr<services::LocalRewardedAds> rewardedAds;
   std::optional<ScopedClients> clientsInUse;
   std::unique_ptr<engine::Window> window;
@@ -91,6 +100,7 @@ struct Session::Parts {
   std::unique_ptr<engine::RenderSystem> render;
   std::unique_ptr<ClientsPump> clientsPump;
   std::unique_ptr<services::GameServicesOverlay> servicesOverlay;
+  std::unique_ptr<services::online::OnlineServicesScreens> onlineScreens;
   std::unique_ptr<services::RewardedVideoOverlay> videoOverlay;
   engine::FramePacer pacer;
 };
@@ -180,20 +190,61 @@ void Session::OpenStoresAndClients() {
     Settings::SetTiltSensivity(replay_->settings.tiltSensitivity);
   }
 
-  services::LocalGameServicesOptions servicesOptions;
-  servicesOptions.catalog = GPGSIds::Catalog();
-  servicesOptions.dataFolder = data.folder;
-  servicesOptions.signInFails = options_.services == ServicesMode::Offline;
-  p.gameServices = std::make_unique<services::LocalGameServices>(std::move(servicesOptions));
+  // A replay played back talks to no server: it reports nothing.
+  if (options_.services == ServicesMode::Online && !replay_) {
+    OpenOnlineServices();
+  } else {
+    services::LocalGameServicesOptions servicesOptions;
+    servicesOptions.catalog = GPGSIds::Catalog();
+    servicesOptions.dataFolder = data.folder;
+    servicesOptions.signInFails = options_.services == ServicesMode::Offline;
+    p.gameServices = std::make_unique<services::LocalGameServices>(std::move(servicesOptions));
+  }
   services::LocalRewardedAdsOptions adsOptions;
   adsOptions.supported = replay_ ? replay_->settings.adsSupported : options_.ads != AdsMode::Unsupported;
   adsOptions.videoFails = replay_ ? replay_->settings.adsFail : options_.ads == AdsMode::Fail;
   p.rewardedAds = std::make_unique<services::LocalRewardedAds>(adsOptions);
-  p.clientsInUse.emplace(p.gameServices.get(), p.rewardedAds.get());
+  services::GameServices* client = p.gameServices ? static_cast<services::GameServices*>(p.gameServices.get())
+                                                   : p.onlineServices.get();
+  p.clientsInUse.emplace(client, p.rewardedAds.get());
   if (!data.writable) {
     p.prefs->KeepChangesInMemory();
-    p.gameServices->KeepRecordsInMemory();
+    if (p.gameServices) p.gameServices->KeepRecordsInMemory();
+    if (p.onlineServices) p.onlineServices->KeepRecordsInMemory();
   }
+}
+
+// Our server's game service: the player of this device, its outbox in the
+// data folder, runs sent as they end, and boards' runs watched here.
+void Session::OpenOnlineServices() {
+  Parts& p = *parts_;
+  services::online::OnlineGameServicesOptions o;
+  o.serverUrl = options_.server;
+  o.catalog = GPGSIds::Catalog();
+  o.dataFolder = p.data.folder;
+  o.playerName = options_.playerName;
+  o.randomBytes = Velmora::SecureBytes::Source();
+  o.http = services::online::MakePlatformHttpClient();
+  // The best run backs the best score, when it is the run that made it.
+  o.runBehindScore = [&p](std::int64_t score) -> std::optional<std::string> {
+    if (!p.runs) return std::nullopt;
+    const auto best = p.runs->BestReplay();
+    if (!best || best->score != score) return std::nullopt;
+    return best->ToJson();
+  };
+  o.decodePicture = &DecodePngPicture;
+  o.watchRun = [&p](std::string document) {
+    std::string error;
+    auto replay = Replay::FromJson(document, error);
+    if (!replay || !p.runs || !p.engine || !p.runs->WatchNext(std::move(*replay))) {
+      engine::Log::Warning("Online play: that run cannot be watched here (another version of the game, or other "
+                           "settings that shape play).");
+      return;
+    }
+    p.engine->LoadScene(scenes::kGameSceneIndex);
+  };
+  o.today = [] { return FormatDate(TodayUtc()); };
+  p.onlineServices = std::make_unique<services::online::OnlineGameServices>(std::move(o));
 }
 
 void Session::SeedRandomness() {
@@ -220,7 +271,8 @@ void Session::AssembleEngine() {
   // once they exist: StartRuns); only a settings change flushes the
   // preference store itself as well.
   engine.Stores().Keep(*p.prefs);
-  engine.Stores().Keep(*p.gameServices);
+  if (p.gameServices) engine.Stores().Keep(*p.gameServices);
+  if (p.onlineServices) engine.Stores().Keep(*p.onlineServices);
   if (options_.headless) {
     engine::Log::Info("Headless run: the sound is silent.");
   } else {
@@ -325,6 +377,13 @@ void Session::StartRuns() {
   o.replay = replay_;
   o.adsSupported = p.rewardedAds->IsSupported();
   o.adsFail = replay_ ? replay_->settings.adsFail : options_.ads == AdsMode::Fail;
+  // Every run of the player's that scored goes to the server, which keeps
+  // each player's best on its boards.
+  if (p.onlineServices) {
+    o.runEnded = [online = p.onlineServices.get()](const Replay& run) {
+      if (run.score > 0) online->SubmitRun(run.ToJson());
+    };
+  }
   p.runs = std::make_unique<RunRecorder>(std::move(o), *p.tape);
   p.runsInUse.emplace(p.runs.get());
   p.engine->Stores().Keep(*p.runs);
@@ -343,9 +402,24 @@ void Session::AddFrameSystems() {
   // The clients' own screens lie over the game's UI; their places in the
   // frame (engine::HookPlace), not the order they are made in, give them the
   // pointer first.
-  p.servicesOverlay = std::make_unique<services::GameServicesOverlay>(engine, *p.gameServices);
+  if (p.gameServices) {
+    p.servicesOverlay = std::make_unique<services::GameServicesOverlay>(engine, *p.gameServices);
+    p.render->AddScreenLayer(p.servicesOverlay.get());
+  } else {
+    namespace palette = scenes::palette;
+    p.onlineScreens = std::make_unique<services::online::OnlineServicesScreens>(
+        engine, *p.onlineServices,
+        services::OverlayStyle{.background = palette::kBackground,
+                               .panel = palette::kPanel,
+                               .text = palette::kText,
+                               .dimText = palette::kTextDim,
+                               .accent = palette::kTeal,
+                               .gold = palette::kAmber,
+                               .warning = palette::kCoral,
+                               .disabled = palette::kDisabled});
+    p.render->AddScreenLayer(p.onlineScreens.get());
+  }
   p.videoOverlay = std::make_unique<services::RewardedVideoOverlay>(engine, *p.rewardedAds);
-  p.render->AddScreenLayer(p.servicesOverlay.get());
   p.render->AddScreenLayer(p.videoOverlay.get());
 }
 
@@ -412,6 +486,23 @@ void Session::ReportRuns() {
   if (exitCode_ == 0) exitCode_ = holds ? VerifiedExitCode : NotVerifiedExitCode;
 }
 
+ServicesStanding Session::ServicesSummary() const {
+  const Parts& p = *parts_;
+  ServicesStanding standing;
+  if (p.gameServices) {
+    const auto rows = p.gameServices->AchievementRows();
+    standing.signedIn = p.gameServices->IsAuthenticated();
+    standing.achievements = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.unlocked; }));
+  } else {
+    const auto rows = p.onlineServices->AchievementRows();
+    standing.signedIn = p.onlineServices->IsAuthenticated();
+    standing.achievements = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.unlocked; }));
+    standing.online = p.onlineServices->Link();
+    standing.sent = p.onlineServices->RunsSent();
+  }
+  return standing;
+}
+
 int Session::Finish() {
   if (finished_) return exitCode_;
   finished_ = true;
@@ -419,11 +510,14 @@ int Session::Finish() {
   if (parts_ && parts_->engine) {
     Parts& p = *parts_;
     p.runs->Finish();
+    // The run that just ended goes out before the game does (a desktop
+    // waits a moment for the server; a page cannot).
+    if (p.onlineServices) p.onlineServices->Drain(3.0);
     // A store that cannot be written has said so; the run itself went well.
     p.engine->NotifyQuit();
     engine::Log::Info(fmt::format("Dropshaft ended after {} frames.", frames_));
     if (p.autopilot) {
-      std::printf("%s\n", SummaryLine(p.autopilot->Stats(), p.engine->ActiveSceneIndex(), *p.gameServices).c_str());
+      std::printf("%s\n", SummaryLine(p.autopilot->Stats(), p.engine->ActiveSceneIndex(), ServicesSummary()).c_str());
     }
     ReportRuns();
     std::fflush(stdout);

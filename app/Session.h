@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/RunOptions.h"
+#include "app/autopilot/Summary.h"
 #include "game/replay/Replay.h"
 
 namespace dropshaft {
@@ -62,6 +63,7 @@ class Session {
   bool ReadReplay();
   bool OpenWindow();
   void OpenStoresAndClients();
+  void OpenOnlineServices();
   void SeedRandomness();
   void AssembleEngine();
   void OpenPainter();
@@ -73,6 +75,7 @@ class Session {
   bool ShouldStop();
   void SaveScreenshot();
   void ReportRuns();
+  ServicesStanding ServicesSummary() const;
 
   RunOptions options_;
   std::unique_ptr<Parts> parts_;

@@ -1,26 +1,34 @@
 #include "app/autopilot/Summary.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "game/flow/RunResult.h"
 #include "game/persistence/ScoreController.h"
-#include "services/LocalGameServices.h"
 
 namespace dropshaft {
 
-std::string SummaryLine(const AutopilotStats& stats, int activeScene, const services::LocalGameServices& services) {
-  const auto achievements = services.AchievementRows();
-  const auto unlocked = std::count_if(achievements.begin(), achievements.end(), [](const auto& a) { return a.unlocked; });
+const char* LinkWord(services::ServiceLink link) {
+  switch (link) {
+    case services::ServiceLink::Local: return "local";
+    case services::ServiceLink::SignedOut: return "signed-out";
+    case services::ServiceLink::Connecting: return "connecting";
+    case services::ServiceLink::Online: return "online";
+    case services::ServiceLink::Offline: return "offline";
+    case services::ServiceLink::Refused: return "refused";
+  }
+  return "local";
+}
+
+std::string SummaryLine(const AutopilotStats& stats, int activeScene, const ServicesStanding& services) {
   // What the last end of a run stored: the score shown on screen may be
   // higher, as a combo running at the loss is counted up but not stored.
   const auto last = RunResult::Last();
   return fmt::format(
       "summary frames={} rows={} score={} stored={} best={} combo={} lost={} runs={} continues={} scene={} "
-      "signed_in={} achievements={}",
+      "signed_in={} achievements={} online={} sent={}",
       stats.frames, stats.rows, stats.score, last ? last->score : 0, ScoreController::Score(), stats.longestCombo,
-      stats.lost, stats.runs, stats.continues, activeScene, services.IsAuthenticated() ? 1 : 0, unlocked);
+      stats.lost, stats.runs, stats.continues, activeScene, services.signedIn ? 1 : 0, services.achievements,
+      LinkWord(services.online), services.sent);
 }
 
 }  // namespace dropshaft

@@ -43,6 +43,9 @@ void RunRecorder::BeginRun(engine::Engine& engine) {
   std::optional<Replay> watched;
   if (cliReplay_) {
     watched = options_.replay;
+  } else if (watchNext_ && watchReplay_) {
+    watched = std::move(watchReplay_);
+    watchReplay_.reset();
   } else if (watchNext_) {
     std::string error;
     watched = shelf_.Best(error);
@@ -116,8 +119,21 @@ void RunRecorder::EndRun(RunEnd end) {
           fmt::format("The replay could not be written to {}: {}", engine::OneLine(options_.recordFile.string()), error));
     }
   }
+  if (options_.runEnded) options_.runEnded(current_);
   last_ = std::move(current_);
   current_ = Replay{};
+}
+
+bool RunRecorder::WatchNext(Replay replay) {
+  if (engine_ == nullptr || !Fits(replay, *engine_)) return false;
+  watchReplay_ = std::move(replay);
+  watchNext_ = true;
+  return true;
+}
+
+std::optional<Replay> RunRecorder::BestReplay() const {
+  std::string error;
+  return shelf_.Best(error);
 }
 
 void RunRecorder::AfterFrame(engine::Engine& engine) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct RunRecorderOptions {
   std::optional<Replay> replay;
   bool adsSupported = true;
   bool adsFail = false;
+  // Told of every run of the player's that ends (not of replays watched),
+  // with its replay, once it is kept: the online service sends it.
+  std::function<void(const Replay&)> runEnded;
 };
 
 // Every run of the process goes through here: at the game scene's load it
@@ -92,6 +96,14 @@ class RunRecorder final : public RunDirector, public SceneObserver {
   std::optional<int> BestReplayScore() const override;
   void WatchBestNext() override { watchNext_ = true; }
 
+  // The next game scene plays `replay` back, as WATCH BEST plays the best
+  // run (another player's run from a board). False, and nothing changes,
+  // when it cannot be played here as it was recorded (another version of
+  // the game, or other settings that shape play).
+  bool WatchNext(Replay replay);
+  // The best run's replay, when there is one.
+  std::optional<Replay> BestReplay() const;
+
  private:
   void BeginRun(engine::Engine& engine);
   void EndRun(RunEnd end);
@@ -113,6 +125,7 @@ class RunRecorder final : public RunDirector, public SceneObserver {
   std::int64_t normalRuns_ = 0;
   bool dailyNext_ = false;
   bool watchNext_ = false;
+  std::optional<Replay> watchReplay_;  // WatchNext's run; none: the best
   RunKind lastKind_ = RunKind::Normal;
   RunEnd lastEnd_ = RunEnd::Cut;
 

@@ -625,19 +625,19 @@ void OnlineGameServices::FetchRowAvatars() {
     const std::string path = url != avatarUrls_.end() ? SameOriginPath(url->second) : std::string();
     if (path.empty()) continue;
     if (rowAvatars_.size() >= MaxRowAvatars) rowAvatars_.clear();
-    rowAvatars_[row.accountId] = std::nullopt;
+    rowAvatars_[row.accountId] = nullptr;
     const std::string account = row.accountId;
     Call("GET", path, std::nullopt, false, [this, account](const HttpResponse& r) {
       if (!r.Ok()) return;
       if (auto picture = options_.decodePicture(r.body); picture && !picture->Empty())
-        rowAvatars_[account] = std::move(*picture);
+        rowAvatars_[account] = std::make_shared<const engine::Image>(std::move(*picture));
     });
   }
 }
 
-const engine::Image* OnlineGameServices::RowAvatar(const BoardRow& row) const {
+std::shared_ptr<const engine::Image> OnlineGameServices::RowAvatar(const BoardRow& row) const {
   const auto found = rowAvatars_.find(row.accountId);
-  return found != rowAvatars_.end() && found->second ? &*found->second : nullptr;
+  return found != rowAvatars_.end() ? found->second : nullptr;
 }
 
 std::vector<OnlineGameServices::AchievementRow> OnlineGameServices::AchievementRows() const {

@@ -151,7 +151,7 @@ class OnlineGameServices final : public GameServices {
   Loading BoardLoading() const { return boardLoading_; }
   const std::vector<BoardRow>& BoardRows() const { return boardRows_; }
   // A row's avatar, once downloaded; nullptr until then.
-  const engine::Image* RowAvatar(const BoardRow& row) const;
+  std::shared_ptr<const engine::Image> RowAvatar(const BoardRow& row) const;
   // Every achievement of the catalog with this player's progress, the
   // unlocked ones first (each group in the catalog's order).
   std::vector<AchievementRow> AchievementRows() const;
@@ -249,7 +249,7 @@ class OnlineGameServices final : public GameServices {
   std::vector<BoardRow> boardRows_;
   std::map<std::string, std::string> avatarUrls_;            // by account
   static constexpr std::size_t MaxRowAvatars = 64;
-  std::map<std::string, std::optional<engine::Image>> rowAvatars_;  // by account; empty while loading or failed
+  std::map<std::string, std::shared_ptr<const engine::Image>> rowAvatars_;  // by account; null while loading or failed
   Loading achievementsLoading_ = Loading::Idle;
   std::map<std::string, Json> serverAchievements_;  // the server's entries, by id
   Loading watchLoading_ = Loading::Idle;
