@@ -1,6 +1,5 @@
 #include "game/world/PlatformsGenerationJob.h"
 
-#include <algorithm>
 
 #include "engine/base/Log.h"
 #include "toolkit/Pcg.h"
@@ -25,11 +24,9 @@ void PlatformsGenerationJob::Execute() {
 
 int PlatformsGenerationJob::PlaceRow(float rowY, float holeCenter, float holeSize) const {
   const Velmora::Rangef row = Velmora::Rangef::Create(leftEdgeX, rightEdgeX);
-  const float rowWidth = row.Max() - row.Min();
-  // A hole wider than the row would leave it whole, a slab the ball cannot
-  // pass; the widest hole still leaves room for one platform beside it.
-  holeSize = std::min(holeSize, std::max(rowWidth - platformsWidthMin, holeWidth.Min()));
   int placed = 0;
+  // A hole over the whole row would split into the whole row, a slab the
+  // ball cannot pass: that row stays open instead.
   const bool coversRow = holeCenter - holeSize * 0.5f <= row.Min() && holeCenter + holeSize * 0.5f >= row.Max();
   if (!coversRow)
     for (const Velmora::Rangef& piece : row.SplitByWidth(holeCenter, holeSize)) {

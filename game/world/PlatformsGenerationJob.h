@@ -18,11 +18,9 @@ namespace dropshaft {
 // platform, encoded as (centre x, row y, width). All platforms of a row share
 // its exact y, and every row lies lower than the one before.
 //
-// Every row keeps a way through. On a view narrower than the widest hole
-// plus the narrowest platform the hole shrinks to what leaves room for one
-// platform beside it (never below the narrowest hole), and a hole that
-// still covers the whole row leaves the row open, never closed: such rows
-// come out with one platform or none.
+// Every row keeps a way through: a hole that covers the whole row (only on
+// a view narrower than the widest hole) leaves the row open, never closed,
+// and the row is skipped like one whose sides are both too narrow.
 struct PlatformsGenerationJob {
   engine::NativeList<engine::Vector3> platforms;  // out: appended in row order, left first
   std::int32_t platformLayersCount = 0;           // rows in this batch
@@ -41,7 +39,7 @@ struct PlatformsGenerationJob {
   void Execute();
 
   // Places one row at height `rowY` with its hole centred at `holeCenter`,
-  // `holeSize` wide (or as wide as the row allows, see above): appends its
+  // `holeSize` wide: appends its
   // platforms, or logs the skipped-row warning when none is wide enough.
   // Returns how many it appended (0, 1 or 2). Execute uses it for every row;
   // it draws nothing.

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SeededRunLines, ::testing::ValuesIn(std::vector<
     {"phone seed 9", {"--autoplay", "--phone", "--seed", "9"}, "run frames=1787 rows=30 score=17 combo=8 lost=1 continues=0 pauses=0 end=menu check=4f5a13e2b503ff89"},
     {"phone seed 21", {"--autoplay", "--phone", "--seed", "21"}, "run frames=1608 rows=20 score=13 combo=3 lost=1 continues=0 pauses=0 end=menu check=ccc9f16561dc5adc"},
     {"second run of seed 4", {"--autoplay", "--runs", "2", "--seed", "4"}, "run frames=6344 rows=70 score=76 combo=10 lost=4 continues=3 pauses=1 end=menu check=d547f760261b2eb9"},
-    {"narrow view seed 6", {"--autoplay", "--seed", "6", "--window", "250x960"}, "run frames=4511 rows=36 score=38 combo=8 lost=4 continues=3 pauses=1 end=menu check=13fe028497e25526"},
+    {"narrow view seed 6", {"--autoplay", "--seed", "6", "--window", "250x960"}, "run frames=2856 rows=18 score=15 combo=4 lost=4 continues=3 pauses=1 end=menu check=f0f0e8f6cbd3eacb"},
     {"wide view seed 8", {"--autoplay", "--seed", "8", "--window", "1280x720"}, "run frames=8132 rows=80 score=122 combo=18 lost=4 continues=3 pauses=1 end=menu check=bd64ec499dba044e"},
     {"daily 2026-12-25", {"--autoplay", "--date", "2026-12-25"}, "run frames=10164 rows=130 score=174 combo=13 lost=4 continues=3 pauses=1 end=menu check=400f4749b4c0b639"},
     {"daily 1969-12-31", {"--autoplay", "--date", "1969-12-31"}, "run frames=5743 rows=60 score=66 combo=15 lost=4 continues=3 pauses=1 end=menu check=914fa6a718688da6"},

@@ -90,12 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"hole past the left edge", -2.8f, 2.8f, -2.5f, 2.0f, {{0.65f, 0, 4.3f}}},
         RowCase{"hole past the right edge", -2.8f, 2.8f, 2.8f, 3.0f, {{-0.75f, 0, 4.1f}}},
         RowCase{"piece exactly the minimum", 0.0f, 5.0f, 2.0f, 2.0f, {{0.5f, 0, 1.0f}, {4.0f, 0, 2.0f}}},
-        // On a narrow view the hole shrinks to leave room for one platform
-        // (2.6 - 1 = 1.6 wide here), so the row keeps both a platform and a hole.
-        RowCase{"hole wider than a narrow row allows", -1.3f, 1.3f, 0.8f, 3.0f, {{-0.65f, 0, 1.3f}}},
-        RowCase{"hole at the widest a narrow row allows", -1.3f, 1.3f, -0.5f, 1.6f, {{0.8f, 0, 1.0f}}},
-        // A row narrower than the narrowest hole stays open: never a slab with no way through.
+        // A narrow view keeps the drawn hole: a wide one leaves pieces too
+        // narrow to keep, and the row is skipped as on any view.
+        RowCase{"wide hole on a narrow row", -1.3f, 1.3f, 0.8f, 3.0f, {}},
+        RowCase{"wide hole on a narrow row, one side left", -1.3f, 1.3f, -0.6f, 1.4f, {{0.7f, 0, 1.2f}}},
+        RowCase{"hole past both pieces' minimum", -1.5f, 1.5f, -0.5f, 2.5f, {}},
+        // A hole over the whole row leaves it open: never a slab with no way through.
         RowCase{"hole covers the row", -0.4f, 0.4f, 0.0f, 2.0f, {}},
+        RowCase{"hole exactly as wide as the row", -1.0f, 1.0f, 0.0f, 2.0f, {}},
         RowCase{"both sides too narrow", -1.0f, 1.0f, 0.0f, 1.0f, {}}),
     testing_support::NamedCase{});
 
