@@ -61,7 +61,7 @@ void BuildGameScene(engine::Engine& engine) {
   // The first ball comes in above the first row (the generator starts at
   // y = -1), over its platform: its spawner waits for the row to exist.
   auto& firstBall = engine.CreateEntity("FirstBallSpawn").AddComponent<FirstBallSpawn>();
-  firstBall.ballSpawnTemplate = BallSpawnerTemplate;
+  firstBall.ballSpawnTemplate = FirstBallSpawnerTemplate;
   firstBall.spawnY = tuning::kFirstSpawnY;
 
   BuildGameUi(engine);

@@ -89,10 +89,14 @@ void BallTemplate(engine::Entity& ball) {
   controller.clickTimes = tuning::kEasterEggTaps;
 }
 
-void BallSpawnerTemplate(engine::Entity& spawner) {
-  spawner.SetName("BallSpawn");
+void FirstBallSpawnerTemplate(engine::Entity& spawner) {
   // First: it moves the spawner over solid platform before the spawn begins.
   spawner.AddComponent<BallSpawnPlacement>().edgeMargin = tuning::kSpawnEdgeMargin;
+  BallSpawnerTemplate(spawner);
+}
+
+void BallSpawnerTemplate(engine::Entity& spawner) {
+  spawner.SetName("BallSpawn");
   engine::SpriteRendererDef sprite;
   sprite.shape = engine::SpriteShape::Circle;
   sprite.color = engine::Color{1.0f, 1.0f, 1.0f, 0.35f};

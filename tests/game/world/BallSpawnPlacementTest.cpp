@@ -116,7 +116,7 @@ class FairSpawnWorld {
       generator.colors = dropshaft::scenes::PlatformColours();
       generator.Target = &cam;
       auto& first = e.CreateEntity("FirstBallSpawn").AddComponent<dropshaft::FirstBallSpawn>();
-      first.ballSpawnTemplate = dropshaft::scenes::BallSpawnerTemplate;
+      first.ballSpawnTemplate = dropshaft::scenes::FirstBallSpawnerTemplate;
       first.spawnY = dropshaft::tuning::kFirstSpawnY;
     });
     world_.Engine().BootScene(1);
@@ -156,12 +156,12 @@ TEST(FairSpawn, OverTwoHundredSeedsNoSpawnerIsPlacedAboveAHole) {
     EXPECT_EQ(at.y, dropshaft::tuning::kFirstSpawnY) << "the spawner keeps its height, seed " << seed;
     EXPECT_TRUE(w.OverSolid(at.x, at.y, dropshaft::tuning::kSpawnEdgeMargin)) << "first ball, seed " << seed;
 
-    // A spawner placed after a continue, at the height the ball was last
-    // seen, between any two rows of this shaft.
+    // A spawner placed after a continue stays where the in-game flow puts
+    // it, at x = 0 and the height the ball was last seen, over a hole or not.
     for (const LevelGenerator::PlatformsLayer& row : w.Generator().PlatformsLayers()) {
       const float y = row.y + 0.8f;
       engine::Entity& s = w.World().Engine().Instantiate(dropshaft::scenes::BallSpawnerTemplate, {0.0f, y, 0.0f});
-      EXPECT_TRUE(w.OverSolid(s.GetTransform().Position().x, y, dropshaft::tuning::kSpawnEdgeMargin))
+      EXPECT_EQ(s.GetTransform().Position(), (engine::Vector3{0.0f, y, 0.0f}))
           << "continue above the row at " << row.y << ", seed " << seed;
       w.World().Engine().Destroy(s.Id());
     }
