@@ -33,7 +33,7 @@ bool InRange(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo 
 const std::vector<ChannelDef>& Channels() {
   static const std::vector<ChannelDef> channels = [] {
     constexpr std::int64_t keyMask = (std::int64_t{1} << engine::KeyCount) - 1;
-    constexpr std::int64_t axisMax = static_cast<std::int64_t>(1.0f / InputFrame::AxisStep);
+    constexpr std::int64_t axisMax = InputFrame::AxisScale;
     std::vector<ChannelDef> c;
     auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
     c.push_back({"keysDown", [](const InputFrame& f) { return std::int64_t{f.keysDown}; },

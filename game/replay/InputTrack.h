@@ -22,11 +22,11 @@ namespace dropshaft {
 // that is 0 on every frame is left out.
 //
 // Channels: keysDown and keysHeld (bit k for key k: Escape, Left, Right, A,
-// D, Space, Return, P), axis (1/256), pointer (1 down, 2 up, 4 held this
-// frame), pointerX and pointerY (1/4 pixel, y up), touches (how many),
+// D, Space, Return, P), axis (1/1000), pointer (1 down, 2 up, 4 held this
+// frame), pointerX and pointerY (1/100 pixel, y up), touches (how many),
 // touch<i>.finger, touch<i>.phase (0 began, 1 moved, 2 stationary, 3 ended),
 // touch<i>.x and touch<i>.y for i from 0 to 9, gravity (1 when a sensor is
-// present), gravityX, gravityY and gravityZ (1/1024 g).
+// present), gravityX, gravityY and gravityZ (1/10000 g).
 class InputTrack {
  public:
   // A run may not be longer than this: two hours at 60 frames a second. Its

@@ -80,7 +80,11 @@ Replay Parse(const Json& doc, std::string* versionOut) {
   Replay r;
   r.gameVersion = Text(doc, "version", 64);
   if (versionOut != nullptr) *versionOut = r.gameVersion;
-  if (Whole(doc, "formatVersion", 0, 1000) != Replay::FormatVersion) Bad("the replay's layout is not one this game reads");
+  const auto format = Whole(doc, "formatVersion", 0, 1000);
+  if (format == 1)
+    Bad("the replay is of format 1, recorded before this game's input steps, continues and run score changed, "
+        "so it cannot play out as it was recorded");
+  if (format != Replay::FormatVersion) Bad("the replay's layout is not one this game reads");
   const Json& seed = Field(doc, "seed");
   if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<std::int64_t>() >= 0))
     Bad("seed is not a whole number from 0 to 2^64-1");

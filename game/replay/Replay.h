@@ -48,7 +48,11 @@ struct RunSettings {
 // scored. The file is a JSON document (see the README for every field).
 struct Replay {
   // The layout of the document; a file of another layout is refused.
-  static constexpr int FormatVersion = 1;
+  // Format 1 kept the input on binary steps (1/256, 1/4 px, 1/1024 g) and
+  // was played by a game whose continues, narrow rows and score differ from
+  // this one's: it is refused with that reason, as no run of it would
+  // play out as it was recorded.
+  static constexpr int FormatVersion = 2;
   // A file larger than this is not a replay (two hours of input fit easily).
   static constexpr std::size_t MaxFileBytes = 8u << 20;
   // Objects and arrays nest no deeper than this.

@@ -104,7 +104,7 @@ TEST_F(RecordedRun, AnEditedScoreOrInputFailsToVerify) {
   Replay steered = original;
   auto frames = original.frames.Unrolled();
   for (std::size_t i = frames.size() / 2; i < frames.size() / 2 + 60; ++i)
-    frames[i].axis = frames[i].axis > 0 ? -256 : 256;
+    frames[i].axis = frames[i].axis > 0 ? -engine::InputFrame::AxisScale : engine::InputFrame::AxisScale;
   steered.frames = engine::InputTape(frames);
   Save(steered, local_ / "input.json");
   EXPECT_EQ(Verify(local_ / "input.json").exitCode, 1);
@@ -153,9 +153,10 @@ TEST(ReplayProgram, AFileThatIsNoReplayIsOneLineAndExitTwo) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"not json", "this is not a replay"},
-      {"truncated", R"({"format": "dropshaft-replay", "formatVersion": 1, "version": ")"},
+      {"truncated", R"({"format": "dropshaft-replay", "formatVersion": 2, "version": ")"},
       {"deeply nested", deep},
-      {"wrong type", R"({"format": "dropshaft-replay", "formatVersion": 1, "version": 7})"},
+      {"wrong type", R"({"format": "dropshaft-replay", "formatVersion": 2, "version": 7})"},
+      {"the first format", R"({"format": "dropshaft-replay", "formatVersion": 1, "version": "0.1.0"})"},
       {"huge", std::string(Replay::MaxFileBytes + 10, ' ')},
   };
   for (const auto& [name, text] : cases) {

@@ -30,14 +30,17 @@ class Tape : public ::testing::Test {
 
 TEST_F(Tape, TheGameReadsItsInputOnTheGrid) {
   script->SetAxis(0.30001f);
-  script->Touch({100.3f, 200.9f});
-  script->SetGyroscope(true, {0.1f, -0.99f, 0.02f});
+  script->Touch({539.904f, 200.9f});
+  script->SetGyroscope(true, {0.30002f, -0.99f, 0.15f});
   engine.RunFrame();
-  EXPECT_EQ(state.horizontal, 77.0f / 256.0f);
-  EXPECT_EQ(state.pointerPosition.x, 100.25f);
-  EXPECT_EQ(state.pointerPosition.y, 201.0f);
-  EXPECT_EQ(state.touches.at(0).position.x, 100.25f);
-  EXPECT_EQ(state.gyro.gravity.x, 102.0f / 1024.0f);
+  // Decimal steps: what reaches the game is the float of the decimal value.
+  EXPECT_EQ(state.horizontal, 0.3f);
+  EXPECT_EQ(state.pointerPosition.x, 539.9f);
+  EXPECT_EQ(state.pointerPosition.y, 200.9f);
+  EXPECT_EQ(state.touches.at(0).position.x, 539.9f);
+  EXPECT_EQ(state.gyro.gravity.x, 0.3f);
+  EXPECT_EQ(state.gyro.gravity.y, -0.99f);
+  EXPECT_EQ(state.gyro.gravity.z, 0.15f);
   EXPECT_EQ(InputFrame::Capture(state), tape->LastFrame());
 }
 
@@ -108,7 +111,7 @@ TEST_F(Tape, ARecordingKeepsAStretchOfEqualFramesOnce) {
 
 TEST(InputTapeStretches, EqualFramesJoinWhereverTheyMeet) {
   InputFrame left;
-  left.axis = -256;
+  left.axis = -InputFrame::AxisScale;
   InputFrame touched;
   touched.touches.push_back({1, TouchPhase::Moved, 8, 12});
   InputTape tape{left, left, touched};
@@ -126,14 +129,29 @@ TEST(InputTapeStretches, EqualFramesJoinWhereverTheyMeet) {
   EXPECT_EQ(tape.Stretches().size(), 5u);
 }
 
+// Every whole number of steps within the grid's range comes back from the
+// float the game reads to the same number, so a frame read again is the
+// frame that was kept.
+TEST(InputFrame, AFrameReadBackIsTheSameFrame) {
+  for (const std::int32_t units : {0, 1, -1, 53990, 768000, 999999, (1 << 21) - 1, -(1 << 21)}) {
+    InputFrame frame;
+    frame.pointerX = units;
+    frame.gravityX = units;
+    frame.touches.push_back({1, TouchPhase::Moved, units, -units});
+    InputState state;
+    frame.ApplyTo(state);
+    EXPECT_EQ(InputFrame::Capture(state), frame) << units;
+  }
+}
+
 TEST(InputFrame, ValuesOffTheScaleStayOnIt) {
   InputState state;
   state.horizontal = 7.0f;
   state.pointerPosition = {std::numeric_limits<float>::quiet_NaN(), 1e30f};
   const InputFrame frame = InputFrame::Capture(state);
-  EXPECT_EQ(frame.axis, 256);
+  EXPECT_EQ(frame.axis, InputFrame::AxisScale);
   EXPECT_EQ(frame.pointerX, 0);
-  EXPECT_EQ(frame.pointerY, 1 << 28);
+  EXPECT_EQ(frame.pointerY, 1 << 21);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ std::vector<InputFrame> VariedFrames(std::size_t count) {
     }
     f.keysDown = static_cast<std::uint32_t>(draw(0, 255));
     f.keysHeld = static_cast<std::uint32_t>(draw(0, 255));
-    f.axis = draw(-256, 256);
+    f.axis = draw(-InputFrame::AxisScale, InputFrame::AxisScale);
     f.pointerDown = draw(0, 1) == 1;
     f.pointerUp = draw(0, 1) == 1;
     f.pointerHeld = draw(0, 1) == 1;
@@ -32,9 +32,9 @@ std::vector<InputFrame> VariedFrames(std::size_t count) {
     f.touches.resize(static_cast<std::size_t>(draw(0, 3)));
     for (auto& t : f.touches) t = {draw(0, 5), static_cast<engine::TouchPhase>(draw(0, 3)), draw(0, 2000), draw(0, 4000)};
     f.gravityPresent = draw(0, 1) == 1;
-    f.gravityX = draw(-1024, 1024);
-    f.gravityY = draw(-1024, 1024);
-    f.gravityZ = draw(-1024, 1024);
+    f.gravityX = draw(-InputFrame::GravityScale, InputFrame::GravityScale);
+    f.gravityY = draw(-InputFrame::GravityScale, InputFrame::GravityScale);
+    f.gravityZ = draw(-InputFrame::GravityScale, InputFrame::GravityScale);
   }
   return frames;
 }
@@ -59,7 +59,7 @@ TEST(InputTrack, AChannelIsWrittenAsChangesAndStills) {
   for (std::size_t i = 0; i < frames.size(); ++i) frames[i].axis = axis[i];
   const auto channels = InputTrack::Encode(engine::InputTape(frames));
   EXPECT_EQ(channels.at("axis"), "DCFIulB");
-  // A fresh frame rests with gravity straight down: one change of -1024.
+  // A fresh frame rests with gravity straight down: one change of -1 g.
   EXPECT_EQ(channels.count("gravityY"), 1u);
   // Channels that are 0 throughout are left out.
   EXPECT_EQ(channels.count("keysDown"), 0u);
@@ -81,7 +81,7 @@ TEST(InputTrack, ABrokenTrackSaysWhatIsWrong) {
       {"a still longer than the track", {{"axis", "H"}}, 2, "longer than the track"},
       {"shorter than the track", {{"axis", "C"}}, 2, "shorter than the track"},
       {"an empty still", {{"axis", "B"}}, 1, "of no frames"},
-      {"axis beyond full", {{"axis", "glB"}}, 1, "no input can have"},
+      {"axis beyond full", {{"axis", "i9D"}}, 1, "no input can have"},  // +1001
       {"a key that does not exist", {{"keysHeld", "onH"}}, 1, "no input can have"},
       {"a finger on no touch", {{"touch1.x", "C"}}, 1, "no input can have"},
       {"too many touches", {{"touches", "qB"}}, 1, "no input can have"},
@@ -101,7 +101,7 @@ TEST(InputTrack, ABrokenTrackSaysWhatIsWrong) {
 // Ten minutes of a steady hand: the track stays small.
 TEST(InputTrack, QuietInputTakesAlmostNoRoom) {
   std::vector<InputFrame> frames(36000);
-  for (std::size_t i = 0; i < frames.size(); ++i) frames[i].axis = (i / 600) % 2 == 0 ? 256 : -256;
+  for (std::size_t i = 0; i < frames.size(); ++i) frames[i].axis = (i / 600) % 2 == 0 ? InputFrame::AxisScale : -InputFrame::AxisScale;
   std::size_t bytes = 0;
   for (const auto& [name, text] : InputTrack::Encode(engine::InputTape(frames))) bytes += name.size() + text.size();
   EXPECT_LT(bytes, 400u);

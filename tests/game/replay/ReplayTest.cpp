@@ -78,7 +78,7 @@ TEST(Replay, TheLargestSeedSurvivesJson) {
 TEST(Replay, TheDocumentHasTheFieldsTheReadmeNames) {
   const auto doc = nlohmann::json::parse(Sample().ToJson());
   EXPECT_EQ(doc["format"], "dropshaft-replay");
-  EXPECT_EQ(doc["formatVersion"], 1);
+  EXPECT_EQ(doc["formatVersion"], 2);
   EXPECT_EQ(doc["version"], "1.2.3");
   EXPECT_EQ(doc["seed"].get<std::uint64_t>(), RunSeeds::Daily(*ParseDate("2026-12-23")));
   EXPECT_EQ(doc["score"], 41);
@@ -98,7 +98,7 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
     std::function<void(nlohmann::json&)> edit;
   } cases[] = {
       {"not a replay", [](auto& d) { d["format"] = "something-else"; }},
-      {"another layout", [](auto& d) { d["formatVersion"] = 2; }},
+      {"another layout", [](auto& d) { d["formatVersion"] = 3; }},
       {"a negative seed", [](auto& d) { d["seed"] = -1; }},
       {"a seed that is text", [](auto& d) { d["seed"] = "7"; }},
       {"a score that is not whole", [](auto& d) { d["score"] = 4.5; }},
@@ -136,6 +136,15 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_TRUE(engine::IsOneLine(error)) << c.name << ": " << error;
   }
+}
+
+TEST(Replay, AReplayOfTheFirstFormatIsRefusedWithItsReason) {
+  auto doc = nlohmann::json::parse(Sample().ToJson());
+  doc["formatVersion"] = 1;
+  std::string error;
+  EXPECT_FALSE(Replay::FromJson(doc.dump(), error));
+  EXPECT_NE(error.find("format 1"), std::string::npos) << error;
+  EXPECT_NE(error.find("cannot play out as it was recorded"), std::string::npos) << error;
 }
 
 TEST(Replay, TheLargestScreensOfPhonesAndDesktopsAreTaken) {

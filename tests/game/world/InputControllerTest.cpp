@@ -4,7 +4,9 @@
 
 #include "engine/application/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputDevices.h"
 #include "engine/input/InputState.h"
+#include "engine/input/TapeInput.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/persistence/Settings.h"
@@ -130,6 +132,62 @@ TEST_F(InputControllerTest, TiltDividesGravityByTheRangeInForce) {
     EXPECT_FLOAT_EQ(TiltTo(c, r.range / 2), 0.5f) << static_cast<int>(r.setting);
   }
   EXPECT_EQ(Settings::GetTiltSensivity(), TiltSensivity::MEDIUM) << "the caller stores the setting, not this";
+}
+
+// The worked values hold exactly as the game reads its input: through the
+// tape's grid, which every run is recorded on.
+class OnTheGameGrid : public InputControllerTest {
+ protected:
+  OnTheGameGrid() {
+    auto script = std::make_unique<engine::ScriptedInput>();
+    live = script.get();
+    // The world's own script goes; every input below is the grid's.
+    world.Engine().Devices().SetBackend(std::make_unique<engine::TapeInput>(std::move(script)));
+  }
+  InputController& MakeOnGrid(InputMode mode) {
+    Settings::SetInputMode(mode);
+    live->SetGyroscope(true);
+    auto& c = world.Engine().CreateEntity("Input").AddComponent<InputController>();
+    world.RunFrames(1);
+    return c;
+  }
+  float Read(InputController& c) {
+    world.RunFrames(1);
+    return c.InputValue();
+  }
+  engine::ScriptedInput* live = nullptr;
+};
+
+TEST_F(OnTheGameGrid, TouchWorkedValuesHoldExactly) {
+  InputController& c = MakeOnGrid(InputMode::TAP_N_HOLD);
+  const struct {
+    float x, value;
+  } cases[] = {{100, -1}, {378, -0.5f}, {540, 0}, {702, 0.5f}, {900, 1}};
+  for (const auto& k : cases) {
+    live->Touch({k.x, 300});
+    EXPECT_EQ(Read(c), k.value) << "x = " << k.x;
+  }
+  // Just left of the centre line is the left half, however close.
+  live->Touch({539.9f, 300});
+  EXPECT_LT(Read(c), 0.0f);
+  EXPECT_EQ(world.Engine().Input().GetTouch(0).position.x, 539.9f);
+}
+
+TEST_F(OnTheGameGrid, TiltWorkedValuesHoldExactly) {
+  InputController& c = MakeOnGrid(InputMode::TILT);
+  c.SetTiltSensitivity(TiltSensivity::MEDIUM);
+  const struct {
+    float gx, value;
+  } cases[] = {{0.15f, 0.5f}, {-0.45f, -1}, {0.3f, 1}, {-0.3f, -1}, {0.0f, 0}, {-0.15f, -0.5f}};
+  for (const auto& k : cases) {
+    live->SetGyroscope(true, {k.gx, -0.9f, 0});
+    EXPECT_EQ(Read(c), k.value) << "g.x = " << k.gx;
+  }
+  for (const auto& [setting, range] : {std::pair{TiltSensivity::LOW, 0.35f}, {TiltSensivity::HIGH, 0.25f}}) {
+    c.SetTiltSensitivity(setting);
+    live->SetGyroscope(true, {range, -0.9f, 0});
+    EXPECT_EQ(Read(c), 1.0f) << "a tilt of the whole range, " << range;
+  }
 }
 
 TEST_F(InputControllerTest, BeforeAnySensitivityCallTheScenesMediumRangeCounts) {
