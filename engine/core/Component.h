@@ -42,7 +42,7 @@ class Component {
   virtual void OnDisable() {}
   virtual void Start() {}
   // The per-frame phases. Most components override one or none; the frame
-  // loop skips a component in a phase its class does not override (found
+  // loop visits a component only in the phases its class overrides (found
   // from the class when it is added, see UnusedPhasesOf), so the base
   // versions are plain no-ops an override may call or not.
   virtual void FixedUpdate() {}
@@ -86,6 +86,8 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enableNotified_ = false;
+  // In the engine's phase lists: awake, enabled, active and not destroyed.
+  bool listed_ = false;
   std::uint64_t creationIndex_ = 0;
   static constexpr std::uint8_t kFixedUpdatePhase = 1;
   static constexpr std::uint8_t kUpdatePhase = 2;

@@ -110,6 +110,7 @@ void Destroy(EntityId id) { Engine::Current().Destroy(id); }
 
 void Engine::MarkDestroyed(Entity& entity) {
   entity.destroyed_ = true;
+  for (const auto& c : entity.components_) Relist(*c);
   destroyQueue_.push_back(entity.Id());
   for (EntityId child : entity.GetTransform().Children())
     if (Entity* c = Find(child); c != nullptr && !c->destroyed_) MarkDestroyed(*c);
@@ -163,6 +164,7 @@ void Engine::EndBuild() {
 void Engine::Wake(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  Relist(c);
   Guard(c, "Awake", [&] { c.Awake(); });
   if (c.enabled_ && !c.enableNotified_ && !c.GetEntity().destroyed_ && c.GetEntity().ActiveInHierarchy()) {
     c.enableNotified_ = true;
@@ -202,12 +204,14 @@ void Engine::SetEntityActive(Entity& entity, bool active) {
   if (entity.activeSelf_ == active) return;
   const bool was = entity.ActiveInHierarchy();
   entity.activeSelf_ = active;
+  RefreshActivity(entity);
   const bool now = entity.ActiveInHierarchy();
   if (!was && now) WakeHierarchy(entity);
   if (was && !now) DisableHierarchy(entity);
 }
 
 void Engine::NotifyEnabledChanged(Component& c) {
+  Relist(c);
   if (!c.awoken_ || c.GetEntity().destroyed_ || !c.GetEntity().ActiveInHierarchy()) return;
   if (c.enabled_ && !c.enableNotified_) {
     c.enableNotified_ = true;
@@ -216,6 +220,28 @@ void Engine::NotifyEnabledChanged(Component& c) {
     c.enableNotified_ = false;
     Guard(c, "OnDisable", [&] { c.OnDisable(); });
   }
+}
+
+void Engine::NotifyParentChanged(Entity& entity) { RefreshActivity(entity); }
+
+void Engine::RefreshActivity(Entity& entity) {
+  const Entity* parent = Find(entity.transform_.parent_);
+  entity.activeInHierarchy_ = entity.activeSelf_ && (parent == nullptr || parent->activeInHierarchy_);
+  for (const auto& c : entity.components_) Relist(*c);
+  for (EntityId child : entity.transform_.children_)
+    if (Entity* e = Find(child)) RefreshActivity(*e);
+}
+
+void Engine::Relist(Component& c) {
+  const Entity& e = *c.entity_;
+  const bool listed = c.awoken_ && c.enabled_ && !e.destroyed_ && e.activeInHierarchy_;
+  if (listed == c.listed_) return;
+  c.listed_ = listed;
+  auto apply = [&](PhaseList& list) { listed ? list.Add(&c, c.creationIndex_) : list.Remove(&c, c.creationIndex_); };
+  if (!c.started_) apply(starting_);
+  if ((c.phasesUnused_ & Component::kFixedUpdatePhase) == 0) apply(fixedUpdaters_);
+  if ((c.phasesUnused_ & Component::kUpdatePhase) == 0) apply(updaters_);
+  if ((c.phasesUnused_ & Component::kLateUpdatePhase) == 0) apply(lateUpdaters_);
 }
 
 void Engine::ProcessDestruction() {
@@ -238,8 +264,10 @@ void Engine::ProcessDestruction() {
         if (c.awoken_) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
       }
     }
-    for (EntityId id : batch) FreeEntity(id);
+    // Components leave the list before their memory goes (those destroyed by
+    // an OnDestroy above with them: they are freed in the next round).
     std::erase_if(components_, [](Component* c) { return c->GetEntity().destroyed_; });
+    for (EntityId id : batch) FreeEntity(id);
     // Their memory is gone: they are told apart by address alone.
     std::sort(leaving_.begin(), leaving_.end());
     for (TypeMatches& entry : typeMatches_)
@@ -256,8 +284,6 @@ void Engine::FreeEntity(EntityId id) {
   if (e == nullptr) return;
   routines_->StopAllOf(id);
   if (Entity* parent = Find(e->GetTransform().Parent())) std::erase(parent->transform_.children_, id);
-  // Components leave the walk list before their memory goes.
-  std::erase_if(components_, [e](Component* c) { return &c->GetEntity() == e; });
   for (const auto& c : e->components_) leaving_.push_back(c.get());
   Slot& slot = slots_[id.index];
   slot.entity.reset();
@@ -328,12 +354,12 @@ void Engine::RunFrame(float realDelta) {
   EachHook(&FrameHook::PickPointer);
   RunStarts();                          // 2. Start before a component's first frame
   RunFixedSteps();                      // 3. FixedUpdate, physics step, contacts
-  CallUpdate(&Component::Update,        // 4. Update
-             Component::kUpdatePhase, "Update");
+  CallUpdate(updaters_,                 // 4. Update
+             &Component::Update, "Update");
   routines_->ResumeAll();               // 5. routines and delayed calls
   EachHook(&FrameHook::Animate);        // 6. animators and their events
-  CallUpdate(&Component::LateUpdate,    // 7. LateUpdate
-             Component::kLateUpdatePhase, "LateUpdate");
+  CallUpdate(lateUpdaters_,             // 7. LateUpdate
+             &Component::LateUpdate, "LateUpdate");
   ProcessDestruction();                 // 8. destruction, then a requested scene load,
   ProcessSceneLoad();                   //    then what changed is kept
   EachHook(&FrameHook::EndOfFrame);
@@ -349,23 +375,21 @@ void Engine::BeginFrame(float delta) {
   ++clock_.frameCount;
 }
 
+// A phase visits the components that existed when it began: those made
+// during it (by a Start or an Update) first take part in the next frame.
 void Engine::RunStarts() {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->started_ || !c->awoken_ || !c->IsActiveAndEnabled()) continue;
+  starting_.Walk(componentsCreated_, [this](Component* c) {
     c->started_ = true;
+    starting_.Remove(c, c->creationIndex_);
     Guard(*c, "Start", [&] { c->Start(); });
-  }
+  });
 }
 
-void Engine::CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit, const char* name) {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if ((c->phasesUnused_ & phaseBit) != 0 || !c->started_ || !c->IsActiveAndEnabled()) continue;
+void Engine::CallUpdate(PhaseList& list, void (Component::*phase)(), const char* name) {
+  list.Walk(componentsCreated_, [&](Component* c) {
+    if (!c->started_) return;
     Guard(*c, name, [&] { (c->*phase)(); });
-  }
+  });
 }
 
 void Engine::RunFixedSteps() {
@@ -377,7 +401,7 @@ void Engine::RunFixedSteps() {
     fixedAccumulator_ -= clock_.fixedDeltaTime;
     clock_.inFixedStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
-    CallUpdate(&Component::FixedUpdate, Component::kFixedUpdatePhase, "FixedUpdate");
+    CallUpdate(fixedUpdaters_, &Component::FixedUpdate, "FixedUpdate");
     EachHook(&FrameHook::FixedStep, clock_.fixedDeltaTime);
     clock_.inFixedStep = false;
     clock_.deltaTime = frameDelta;

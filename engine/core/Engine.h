@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/EntityId.h"
+#include "engine/core/PhaseList.h"
 #include "engine/core/Time.h"
 #include "engine/base/Vector3.h"
 
@@ -228,6 +229,9 @@ class Engine {
   void OnComponentAdded(Component& component);
   void SetEntityActive(Entity& entity, bool active);
   void NotifyEnabledChanged(Component& component);
+  // The entity has a new parent: it and its children may have become
+  // active or inactive in the hierarchy (no OnEnable or OnDisable follows).
+  void NotifyParentChanged(Entity& entity);
   void NotifyLayerChanged() { ++layerChanges_; }
 
  private:
@@ -248,7 +252,7 @@ class Engine {
   void RunStarts();
   void RunFixedSteps();
   // `name` is the phase's, for the line that a component failing in it logs.
-  void CallUpdate(void (Component::*phase)(), std::uint8_t phaseBit, const char* name);
+  void CallUpdate(PhaseList& list, void (Component::*phase)(), const char* name);
   void ProcessDestruction();
   void ProcessSceneLoad();
   void BuildScene(int buildIndex);
@@ -259,6 +263,11 @@ class Engine {
   void Wake(Component& component);
   void WakeHierarchy(Entity& entity);
   void DisableHierarchy(Entity& entity);
+  // Recomputes the entity's and its children's activity in the hierarchy
+  // and their components' places in the phase lists.
+  void RefreshActivity(Entity& entity);
+  // Puts the component into the phase lists it belongs to now, or takes it out.
+  void Relist(Component& component);
   void MarkDestroyed(Entity& entity);
   void FreeEntity(EntityId id);
   template <typename F>
@@ -273,9 +282,18 @@ class Engine {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   // Every live component in creation order. Only appended to during a
-  // frame; removals happen in the destruction phase, so phases walk it by
-  // index up to the length it had when they began.
+  // frame; removals happen in the destruction phase.
   std::vector<Component*> components_;
+  // What each phase visits: the components that have work in it, in
+  // creation order. `starting_` holds those awake, enabled and active that
+  // have not started; the update lists those whose class overrides the
+  // phase. A component joins and leaves them as it wakes, is enabled or
+  // disabled, (de)activated, re-parented and destroyed (see Relist), so a
+  // steady frame walks a few components and not the whole scene.
+  PhaseList starting_;
+  PhaseList fixedUpdaters_;
+  PhaseList updaters_;
+  PhaseList lateUpdaters_;
   // Scene-wide lookups by type (FindObjectOfType) run every frame from many
   // components. The first lookup of a type finds its components once; from
   // then on a new component joins every type it belongs to as it is added,

@@ -9,12 +9,6 @@ Entity::Entity(Engine& engine, EntityId id, std::string name)
 
 Entity::~Entity() = default;
 
-bool Entity::ActiveInHierarchy() const {
-  if (!activeSelf_) return false;
-  const Entity* parent = engine_->Find(transform_.Parent());
-  return parent == nullptr || parent->ActiveInHierarchy();
-}
-
 void Entity::SetActive(bool active) { engine_->SetEntityActive(*this, active); }
 
 void Entity::SetLayer(int layer) {

@@ -39,7 +39,8 @@ class Entity {
   void SetLayer(int layer);
 
   bool ActiveSelf() const { return activeSelf_; }
-  bool ActiveInHierarchy() const;
+  // Active itself and every parent up to its root.
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
   // Activating wakes components that have not woken yet and enables them;
   // deactivating disables them. Children follow their parent.
   void SetActive(bool active);
@@ -112,6 +113,9 @@ class Entity {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  // Kept by the engine whenever this entity's or a parent's active flag or
+  // its parent changes: read every frame by every phase, changed rarely.
+  bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   bool persistent_ = false;
   Transform transform_;

@@ -51,6 +51,7 @@ void Transform::SetParent(EntityId parent, bool keepWorldPosition) {
   if (next != nullptr) next->GetTransform().children_.push_back(owner_->Id());
   if (keepWorldPosition) SetPosition(world);
   ++version_;
+  engine.NotifyParentChanged(*owner_);
 }
 
 }  // namespace engine

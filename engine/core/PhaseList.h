@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Component;
+
+// The components that have work in one phase of the frame (those whose
+// class overrides it, while they are awake, enabled and active), in
+// creation order, so that a phase visits only them and never the rest.
+//
+// Never changed while walked: a component that leaves during a walk is
+// marked and swept once the walk is over, and one that joins is kept apart
+// and merged then. A walk still visits a newcomer whose place lies ahead of
+// it, and never one that has left, so a phase sees the same components in
+// the same order as a walk over every component checking each would.
+class PhaseList {
+ public:
+  // `order` is the component's creation number: its place in the list.
+  void Add(Component* component, std::uint64_t order);
+  void Remove(Component* component, std::uint64_t order);
+
+  // Calls visit(component) for each member in order, up to the members
+  // numbered `lastOrder` (those made during the walk wait for the next).
+  // `visit` may add and remove members, this one included.
+  template <typename F>
+  void Walk(std::uint64_t lastOrder, F&& visit);
+
+  std::size_t Size() const;
+
+ private:
+  struct Entry {
+    std::uint64_t order;
+    Component* component;  // null: left during a walk, swept after it
+  };
+  // The joiner with the smallest order above `after`, or null.
+  Entry* NextIncoming(std::uint64_t after);
+  void Settle();
+
+  std::vector<Entry> entries_;   // ascending order
+  std::vector<Entry> incoming_;  // joined during a walk, in no order
+  int walking_ = 0;
+  bool holes_ = false;
+};
+
+template <typename F>
+void PhaseList::Walk(std::uint64_t lastOrder, F&& visit) {
+  ++walking_;
+  std::uint64_t visited = 0;
+  for (std::size_t i = 0;;) {
+    while (i < entries_.size() && entries_[i].component == nullptr) ++i;
+    Component* next = nullptr;
+    std::uint64_t order = 0;
+    bool fromEntries = false;
+    if (i < entries_.size()) {
+      next = entries_[i].component;
+      order = entries_[i].order;
+      fromEntries = true;
+    }
+    if (!incoming_.empty())
+      if (Entry* joined = NextIncoming(visited); joined != nullptr && (next == nullptr || joined->order < order)) {
+        next = joined->component;
+        order = joined->order;
+        fromEntries = false;
+      }
+    if (next == nullptr || order > lastOrder) break;
+    if (fromEntries) ++i;
+    visited = order;
+    visit(next);
+  }
+  if (--walking_ == 0) Settle();
+}
+
+}  // namespace engine
