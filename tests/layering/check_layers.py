@@ -9,7 +9,10 @@
     toolkit -> base, plus the few engine pieces listed in TOOLKIT_EXCEPTIONS
     services -> engine
     game -> services, toolkit, engine
-    app -> everything, the SDL platform included
+    app -> everything, the SDL platform included, but the server
+    the server's own floors: store and verify -> nothing of ours; core ->
+    store, verify, game and what game stands on; http -> nothing of ours;
+    api -> http, core, store; server/main.cpp -> the server and game
 
 Every file may include its own folder. Prints one line per include that
 points anywhere else, naming the file, the line and the include, and exits
@@ -40,14 +43,15 @@ ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]
 # program (app/) stands on it, so the engine, the game and the server link
 # without SDL.
 PLATFORM = "engine/sdl"
+SERVER_FOLDERS = ["http", "api", "core", "store", "verify"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def floor_of(path):
     """The floor a file or an include names: 'engine/core', 'toolkit', ..."""
     parts = pathlib.PurePosixPath(path).parts
-    if parts[0] == "engine" and len(parts) > 2:
-        return "engine/" + parts[1]
+    if parts[0] in ("engine", "server") and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
     return parts[0]
 
 
@@ -73,14 +77,24 @@ def allowed(floor):
         return engine | {"services", "toolkit"}
     if floor == "app":
         return engine | {PLATFORM, "services", "toolkit", "game"}
+    game = engine | {"services", "toolkit", "game"}
+    if floor in ("server/store", "server/verify", "server/http"):
+        return set()
+    if floor == "server/core":
+        return game | {"server/store", "server/verify"}
+    if floor == "server/api":
+        return game | {"server/http", "server/core", "server/store"}
+    if floor == "server":
+        return game | {"server/" + f for f in SERVER_FOLDERS}
     return None  # not a floor of ours
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
     faults = []
-    known = {"engine/" + f for f in ENGINE_FOLDERS} | {PLATFORM, "toolkit", "services", "game", "app"}
-    for top in ["engine", "toolkit", "services", "game", "app"]:
+    known = ({"engine/" + f for f in ENGINE_FOLDERS} | {"server/" + f for f in SERVER_FOLDERS}
+             | {PLATFORM, "toolkit", "services", "game", "app", "server"})
+    for top in ["engine", "toolkit", "services", "game", "app", "server"]:
         for path in sorted((root / top).rglob("*")):
             if path.suffix not in {".h", ".hpp", ".cpp", ".cc"}:
                 continue

@@ -1,0 +1,64 @@
+#include "server/api/Api.h"
+
+#include <spdlog/spdlog.h>
+
+#include "server/api/Json.h"
+#include "server/core/Clock.h"
+
+namespace server {
+
+void AddRoutes(Router& router, Api& api) {
+  AddSessionRoutes(router, api);
+  AddMeRoutes(router, api);
+  AddRunRoutes(router, api);
+  AddBoardRoutes(router, api);
+  AddAchievementRoutes(router, api);
+  AddAvatarRoutes(router, api);
+  AddHealthRoutes(router, api);
+}
+
+Response InTransaction(Api& api, bool write, const std::function<Response(Transaction&)>& body) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      auto tx = api.store.Begin(write);
+      Response response = body(*tx);
+      if (response.status < 400) tx->Commit();
+      return response;
+    } catch (const StoreConflict&) {
+      if (attempt == 0) continue;
+      return ErrorResponse(MakeError(ErrorCode::Unavailable, "The database is busy; try again."));
+    } catch (const StoreError& e) {
+      spdlog::warn("database: {}", e.what());
+      Response r = ErrorResponse(MakeError(ErrorCode::Unavailable, "The database cannot be reached; try again soon."));
+      r.headers.emplace_back("Retry-After", "1");
+      return r;
+    }
+  }
+}
+
+Response AsPlayer(Api& api, const Request& request, bool write,
+                  const std::function<Response(Transaction&, const std::string& accountId)>& body) {
+  constexpr std::string_view Bearer = "Bearer ";
+  std::string_view header = request.authorization;
+  if (!header.starts_with(Bearer)) {
+    Response r = ErrorResponse(MakeError(ErrorCode::Unauthorized, "Sign in first: this request needs a session token."));
+    r.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return r;
+  }
+  const std::string token(header.substr(Bearer.size()));
+  return InTransaction(api, write, [&](Transaction& tx) {
+    auto account = api.accounts.Authenticate(tx, token, NowMillis());
+    if (!account) {
+      Response r = ErrorResponse(account.Err());
+      r.headers.emplace_back("WWW-Authenticate", "Bearer");
+      return r;
+    }
+    Response r = body(tx, *account);
+    r.accountId = *account;
+    return r;
+  });
+}
+
+std::string AvatarUrl(const std::string& accountId) { return "/v1/avatars/" + accountId + ".png"; }
+
+}  // namespace server

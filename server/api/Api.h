@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/Accounts.h"
+#include "server/core/Achievements.h"
+#include "server/core/Boards.h"
+#include "server/core/Runs.h"
+#include "server/http/Message.h"
+#include "server/http/Router.h"
+#include "server/store/Store.h"
+
+namespace server {
+
+// What the routes stand on. Lives as long as the server.
+struct Api {
+  Store& store;
+  Accounts accounts;
+  Runs runs;
+  Boards boards;
+  Achievements achievements;
+  std::function<void()> runQueued;  // wakes the verifiers
+};
+
+// Every route of the API, added to `router`. Each route function lives in
+// the file named for its path (SessionRoutes.cpp, RunRoutes.cpp, ...).
+void AddRoutes(Router& router, Api& api);
+void AddSessionRoutes(Router& router, Api& api);
+void AddMeRoutes(Router& router, Api& api);
+void AddRunRoutes(Router& router, Api& api);
+void AddBoardRoutes(Router& router, Api& api);
+void AddAchievementRoutes(Router& router, Api& api);
+void AddAvatarRoutes(Router& router, Api& api);
+void AddHealthRoutes(Router& router, Api& api);
+
+// Runs `body` in one transaction: committed when it answers with a status
+// below 400, rolled back otherwise, so a refused request leaves nothing
+// behind. A database that fails is 503; a uniqueness race is tried once
+// more from the start.
+Response InTransaction(Api& api, bool write, const std::function<Response(Transaction&)>& body);
+
+// The same, for a route that needs a signed-in player: the bearer token is
+// checked inside the transaction, and `body` gets the account id.
+Response AsPlayer(Api& api, const Request& request, bool write,
+                  const std::function<Response(Transaction&, const std::string& accountId)>& body);
+
+std::string AvatarUrl(const std::string& accountId);
+// An account as /v1/me and the sign-in answer show it.
+nlohmann::json AccountJson(const AccountRecord& account);
+
+}  // namespace server

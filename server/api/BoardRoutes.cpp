@@ -1,0 +1,68 @@
+#include <charconv>
+
+#include "server/api/Api.h"
+#include "server/api/Json.h"
+#include "server/core/Clock.h"
+
+namespace server {
+namespace {
+
+Result<int> IntParam(const Request& request, const char* name, int fallback) {
+  const auto it = request.query.find(name);
+  if (it == request.query.end()) return fallback;
+  int value = 0;
+  const auto& text = it->second;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size())
+    return MakeError(ErrorCode::BadRequest, std::string(name) + " must be a whole number.");
+  return value;
+}
+
+nlohmann::json BoardJson(const BoardView& view) {
+  nlohmann::json entries = nlohmann::json::array();
+  for (const auto& e : view.entries) {
+    entries.push_back({{"rank", e.rank},
+                       {"accountId", e.row.key.accountId},
+                       {"name", e.row.name},
+                       {"avatarUrl", AvatarUrl(e.row.key.accountId)},
+                       {"score", e.row.key.score},
+                       {"runId", e.row.runId},
+                       {"at", Iso8601(e.row.key.at)}});
+  }
+  nlohmann::json answer = {{"board", view.board}, {"entries", std::move(entries)}};
+  if (view.next) answer["next"] = *view.next;
+  return answer;
+}
+
+}  // namespace
+
+// GET /v1/boards/{board}?limit=N&cursor=C
+static Response GetBoard(Api& api, Request& request) {
+  auto limit = IntParam(request, "limit", 20);
+  if (!limit) return ErrorResponse(limit.Err());
+  std::optional<std::string> cursor;
+  if (auto it = request.query.find("cursor"); it != request.query.end()) cursor = it->second;
+  return InTransaction(api, false, [&](Transaction& tx) {
+    auto view = api.boards.Top(tx, request.params["board"], *limit, cursor);
+    if (!view) return ErrorResponse(view.Err());
+    return JsonResponse(200, BoardJson(*view));
+  });
+}
+
+// GET /v1/boards/{board}/around-me?count=N
+static Response GetBoardAroundMe(Api& api, Request& request) {
+  auto count = IntParam(request, "count", 5);
+  if (!count) return ErrorResponse(count.Err());
+  return AsPlayer(api, request, false, [&](Transaction& tx, const std::string& accountId) {
+    auto view = api.boards.AroundMe(tx, request.params["board"], accountId, *count);
+    if (!view) return ErrorResponse(view.Err());
+    return JsonResponse(200, BoardJson(*view));
+  });
+}
+
+void AddBoardRoutes(Router& router, Api& api) {
+  router.Add({"GET", "/v1/boards/{board}", [&api](Request& r) { return GetBoard(api, r); }});
+  router.Add({"GET", "/v1/boards/{board}/around-me", [&api](Request& r) { return GetBoardAroundMe(api, r); }});
+}
+
+}  // namespace server

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/Error.h"
+#include "server/http/Message.h"
+
+namespace server {
+
+// Bodies of the JSON routes nest objects and arrays at most this deep.
+constexpr int MaxJsonDepth = 16;
+
+// The body as a JSON object, or BadRequest: not JSON, nested too deep, not
+// an object.
+Result<nlohmann::json> ParseObject(std::string_view body);
+// Deeper than `limit` anywhere (strings are skipped), without parsing.
+bool DeeperThan(std::string_view text, int limit);
+
+// An optional text field; BadRequest when it is there but not a text.
+Result<std::optional<std::string>> OptionalText(const nlohmann::json& object, const char* field);
+
+Response JsonResponse(int status, const nlohmann::json& body);
+// `{"error":{"code","message"}}` with the status of its code.
+Response ErrorResponse(const Error& error);
+Response ErrorResponse(int status, const char* code, const char* message);
+int StatusOf(ErrorCode code);
+const char* CodeName(ErrorCode code);
+
+}  // namespace server

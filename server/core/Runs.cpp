@@ -1,0 +1,92 @@
+#include "server/core/Runs.h"
+
+#include <fmt/format.h>
+
+#include "game/replay/Replay.h"
+#include "game/replay/RunSeeds.h"
+#include "server/core/Boards.h"
+#include "server/core/Secrets.h"
+
+namespace server {
+
+Result<Submission> Runs::Submit(Transaction& tx, std::string_view accountId, std::string_view body,
+                                std::int64_t now) const {
+  if (body.size() > options_.maxReplayBytes)
+    return MakeError(ErrorCode::PayloadTooLarge,
+                     fmt::format("A replay may be at most {} bytes.", options_.maxReplayBytes));
+  std::string error;
+  std::string version;
+  auto replay = dropshaft::Replay::FromJson(body, error, &version);
+  if (!version.empty() && version != options_.gameVersion)
+    return MakeError(ErrorCode::WrongVersion,
+                     fmt::format("This server verifies replays of version {} only.", options_.gameVersion));
+  if (!replay) return MakeError(ErrorCode::InvalidReplay, fmt::format("Not a replay: {}", error));
+  if (replay->result.frames > options_.maxFrames || replay->frames.Frames() > static_cast<std::size_t>(options_.maxFrames) + 1)
+    return MakeError(ErrorCode::ReplayTooLong,
+                     fmt::format("A run may last at most {} frames.", options_.maxFrames));
+  if (replay->daily) {
+    const auto date = dropshaft::ParseDate(*replay->daily);
+    if (!date || replay->seed != dropshaft::RunSeeds::Daily(*date))
+      return MakeError(ErrorCode::WrongDailySeed, "The daily run's seed is not the one its date gives.");
+    using namespace std::chrono;
+    const auto today = floor<days>(sys_time<milliseconds>{milliseconds{now}});
+    // A day's grace: a player east of UTC may start tomorrow's shaft first.
+    if (sys_days(*date) > today + days{1})
+      return MakeError(ErrorCode::WrongDailySeed, "That day's shaft has not opened yet.");
+  }
+
+  // The same run sent twice counts once, whatever its spacing: the hash is
+  // of the document as the game writes it.
+  const std::string canonical = replay->ToJson();
+  const std::string hash = Secrets::Sha256(canonical);
+  if (auto first = tx.FindRunByHash(hash)) return Submission{std::move(*first), true};
+
+  RunRecord run;
+  run.id = Secrets::RandomToken(12);
+  run.accountId = std::string(accountId);
+  run.contentHash = hash;
+  run.claimedScore = replay->score;
+  run.daily = replay->daily;
+  run.week = Boards::WeeklyBoardAt(now);
+  run.submittedAt = now;
+  tx.InsertRun(run, canonical);
+  return Submission{std::move(run.id), false};
+}
+
+Result<RunRecord> Runs::Find(Transaction& tx, std::string_view runId) const {
+  auto run = tx.FindRun(runId);
+  if (!run) return MakeError(ErrorCode::NotFound, "There is no such run.");
+  return std::move(*run);
+}
+
+Result<std::string> Runs::Replay(Transaction& tx, std::string_view runId) const {
+  auto replay = tx.FindReplay(runId);
+  if (!replay) return MakeError(ErrorCode::NotFound, "There is no such run.");
+  return std::move(*replay);
+}
+
+void Runs::Finish(Transaction& tx, std::string_view runId, const Verdict& verdict, std::int64_t now) const {
+  auto run = tx.FindRun(runId);
+  if (!run || run->status != RunStatus::Pending) return;  // another verifier got there first
+  if (verdict.outcome == Verdict::Outcome::Retry) {
+    tx.ReleaseClaim(runId, now + 5000);  // a few seconds, so a failing verifier is not spun
+    return;
+  }
+  if (verdict.outcome == Verdict::Outcome::Rejected) {
+    tx.FinishRun(runId, RunStatus::Rejected, std::nullopt, verdict.reason, std::nullopt, now);
+    return;
+  }
+  const BoardKey key{verdict.score, run->submittedAt, run->accountId};
+  std::string board;
+  if (run->daily) {
+    board = Boards::DailyBoard(*run->daily);
+    tx.OfferBoardEntry(board, key, runId);
+  } else {
+    board = "all-time";
+    tx.OfferBoardEntry(board, key, runId);
+    tx.OfferBoardEntry(run->week, key, runId);
+  }
+  tx.FinishRun(runId, RunStatus::Verified, verdict.score, std::nullopt, board, now);
+}
+
+}  // namespace server

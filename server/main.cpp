@@ -1,0 +1,164 @@
+// dropshaft-server: accounts, boards of verified runs, achievements and the
+// browser build, over HTTP/1.1 on one address.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "game/services/GPGSIds.h"
+#include "server/api/Api.h"
+#include "server/api/Json.h"
+#include "server/core/Clock.h"
+#include "server/core/VerificationWorkers.h"
+#include "server/http/HttpServer.h"
+#include "server/verify/ChildVerifier.h"
+
+namespace {
+
+// The game's program: beside this one, or where the build tree keeps it.
+std::string DefaultVerifier() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "dropshaft";
+  const auto dir = self.parent_path();
+  for (const auto& candidate : {dir / "dropshaft", dir / ".." / "app" / "dropshaft"})
+    if (std::filesystem::exists(candidate, ec)) return std::filesystem::weakly_canonical(candidate).string();
+  return (dir / "dropshaft").string();
+}
+
+// The store of --routes, which opens no database.
+class NoStore final : public server::Store {
+ public:
+  std::unique_ptr<server::Transaction> Begin(bool) override { throw server::StoreError("no database"); }
+  const char* Engine() const override { return "none"; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"dropshaft-server: the online services of Dropshaft"};
+  std::string data = "server-data";
+  std::string database;
+  server::HttpServerOptions http;
+  std::string web;
+  std::string verifier = DefaultVerifier();
+  int workers = 2;
+  std::size_t maxReplayBytes = 2u << 20;
+  int maxRunMinutes = 60;
+  server::VerifyLimits limits;
+  std::uint64_t memoryMb = limits.memoryBytes >> 20u;
+  std::string logLevel = "info";
+  bool listRoutes = false;
+  cli.add_option("--data", data, "folder of the SQLite database (default server-data)");
+  cli.add_option("--database", database, "a PostgreSQL address, postgresql://…, instead of SQLite")
+      ->excludes(cli.get_option("--data"));
+  cli.add_option("--bind", http.bind, "address to listen on (default 127.0.0.1)");
+  cli.add_option("--port", http.port, "port to listen on; 0 for any free one (default 8080)");
+  cli.add_option("--web", web, "folder of the browser build served at / (default build-web/app when present)");
+  cli.add_option("--verifier", verifier, "the game's program that verifies replays (--verify)");
+  cli.add_option("--workers", workers, "verification workers (default 2)")->check(CLI::Range(0, 64));
+  cli.add_option("--threads", http.handlerThreads, "request handler threads (default 8)")->check(CLI::Range(1, 256));
+  cli.add_option("--io-threads", http.ioThreads, "connection threads (default 2)")->check(CLI::Range(1, 64));
+  cli.add_option("--max-replay-bytes", maxReplayBytes, "largest replay accepted (default 2 MiB)");
+  cli.add_option("--max-run-minutes", maxRunMinutes, "longest run accepted (default 60)")->check(CLI::Range(1, 120));
+  cli.add_option("--verify-cpu-seconds", limits.cpuSeconds, "CPU ceiling of one verification (default 30)");
+  cli.add_option("--verify-wall-seconds", limits.wallSeconds, "wall-clock ceiling of one verification (default 60)");
+  cli.add_option("--verify-memory-mb", memoryMb, "address-space ceiling of one verification (default 1024)");
+  cli.add_option("--log-level", logLevel, "debug, info (default), warn or error");
+  cli.add_flag("--routes", listRoutes, "print every route (method and path) and exit");
+  CLI11_PARSE(cli, argc, argv);
+  limits.memoryBytes = memoryMb << 20u;
+
+  auto logger = spdlog::stderr_logger_mt("server");
+  logger->set_pattern("%Y-%m-%dT%H:%M:%S.%eZ %l %v", spdlog::pattern_time_type::utc);
+  spdlog::set_default_logger(logger);
+  spdlog::set_level(spdlog::level::from_str(logLevel));
+
+  if (listRoutes) {
+    NoStore none;
+    server::Api api{none, server::Accounts{}, server::Runs{{}}, server::Boards{}, server::Achievements{{}}, {}};
+    server::Router router;
+    server::AddRoutes(router, api);
+    for (const auto& route : router.Routes()) std::printf("%s %s\n", route.method.c_str(), route.pattern.c_str());
+    return 0;
+  }
+
+  if (::access(verifier.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "dropshaft-server: the verifier %s cannot be run (--verifier)\n", verifier.c_str());
+    return 2;
+  }
+
+  // Signals are taken by one thread only, the main one, which waits for them below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<server::Store> store;
+  const int connections = http.handlerThreads + workers + 1;
+  try {
+    store = database.empty() ? server::OpenSqliteStore(data, connections)
+                             : server::OpenPostgresStore(database, connections);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dropshaft-server: %s\n", e.what());
+    return 1;
+  }
+
+  server::RunsOptions runsOptions;
+  runsOptions.gameVersion = DROPSHAFT_SERVER_VERSION;
+  runsOptions.maxReplayBytes = maxReplayBytes;
+  runsOptions.maxFrames = static_cast<std::int64_t>(maxRunMinutes) * 60 * 60;
+
+  server::Api api{*store, server::Accounts{}, server::Runs{runsOptions},
+                  server::Boards{dropshaft::GPGSIds::leaderboard_top_score},
+                  server::Achievements{server::Achievements::GameCatalogue()}, {}};
+
+  const auto scratch = std::filesystem::temp_directory_path() / fmt::format("dropshaft-server-{}", ::getpid());
+  server::ChildVerifier child(verifier, scratch.string(), limits);
+  server::VerificationOptions verifyOptions;
+  verifyOptions.workers = workers;
+  server::VerificationWorkers verification(
+      *store, api.runs, [&child](std::string_view replay) { return server::VerificationWorkers::Judge(child.Verify(replay)); },
+      verifyOptions);
+  api.runQueued = [&verification] { verification.Wake(); };
+
+  server::Router router;
+  server::AddRoutes(router, api);
+
+  server::HttpServer httpServer(
+      http, router,
+      [](int status, const char* code, const char* message) { return server::ErrorResponse(status, code, message); },
+      [](const server::Exchange& e) {
+        spdlog::info("request method={} route={} status={} ms={:.2f} bytes={} account={} peer={}",
+                     e.request->method, e.route ? e.route->pattern : "-", e.status, e.seconds * 1000, e.bytesOut,
+                     e.accountId.empty() ? "-" : e.accountId, e.request->peer);
+      });
+  try {
+    httpServer.Start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dropshaft-server: %s\n", e.what());
+    return 1;
+  }
+  verification.Start();
+  std::printf("dropshaft-server listening on http://%s:%u (%s)\n", http.bind.c_str(), httpServer.Port(),
+              store->Engine());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  spdlog::info("stopping on signal {}: answering the requests under way", signal);
+  httpServer.Drain(std::chrono::seconds(10));
+  verification.Stop();
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  spdlog::info("stopped");
+  return 0;
+}

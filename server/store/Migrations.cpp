@@ -1,0 +1,130 @@
+#include "server/store/Migrations.h"
+
+namespace server {
+namespace {
+
+// Times are Unix milliseconds; hashes and salts are raw bytes.
+constexpr Migration Sqlite[] = {
+    {1, R"sql(
+CREATE TABLE accounts (
+  id TEXT PRIMARY KEY,
+  device_id TEXT NOT NULL UNIQUE,
+  secret_salt BLOB NOT NULL,
+  secret_hash BLOB NOT NULL,
+  name TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE tokens (
+  hash BLOB PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  expires_at INTEGER NOT NULL
+);
+CREATE INDEX tokens_expiry ON tokens(expires_at);
+CREATE TABLE runs (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  id TEXT NOT NULL UNIQUE,
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  content_hash BLOB NOT NULL UNIQUE,
+  replay TEXT NOT NULL,
+  claimed_score INTEGER NOT NULL,
+  daily TEXT,
+  week TEXT NOT NULL,
+  status TEXT NOT NULL,
+  score INTEGER,
+  reason TEXT,
+  board TEXT,
+  submitted_at INTEGER NOT NULL,
+  finished_at INTEGER,
+  lease_until INTEGER,
+  attempts INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX runs_pending ON runs(seq) WHERE status = 'pending';
+CREATE TABLE board_entries (
+  board TEXT NOT NULL,
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  score INTEGER NOT NULL,
+  at INTEGER NOT NULL,
+  run_id TEXT NOT NULL,
+  PRIMARY KEY (board, account_id)
+);
+CREATE INDEX board_order ON board_entries(board, score DESC, at, account_id);
+CREATE TABLE achievement_progress (
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  achievement_id TEXT NOT NULL,
+  progress INTEGER NOT NULL,
+  unlocked INTEGER NOT NULL,
+  PRIMARY KEY (account_id, achievement_id)
+);
+CREATE TABLE achievement_requests (
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  request_id TEXT NOT NULL,
+  PRIMARY KEY (account_id, request_id)
+);
+)sql"},
+};
+
+constexpr Migration Postgres[] = {
+    {1, R"sql(
+CREATE TABLE accounts (
+  id TEXT PRIMARY KEY,
+  device_id TEXT NOT NULL UNIQUE,
+  secret_salt BYTEA NOT NULL,
+  secret_hash BYTEA NOT NULL,
+  name TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE tokens (
+  hash BYTEA PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX tokens_expiry ON tokens(expires_at);
+CREATE TABLE runs (
+  seq BIGSERIAL PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  content_hash BYTEA NOT NULL UNIQUE,
+  replay TEXT NOT NULL,
+  claimed_score INTEGER NOT NULL,
+  daily TEXT,
+  week TEXT NOT NULL,
+  status TEXT NOT NULL,
+  score INTEGER,
+  reason TEXT,
+  board TEXT,
+  submitted_at BIGINT NOT NULL,
+  finished_at BIGINT,
+  lease_until BIGINT,
+  attempts INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX runs_pending ON runs(seq) WHERE status = 'pending';
+CREATE TABLE board_entries (
+  board TEXT NOT NULL,
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  score BIGINT NOT NULL,
+  at BIGINT NOT NULL,
+  run_id TEXT NOT NULL,
+  PRIMARY KEY (board, account_id)
+);
+CREATE INDEX board_order ON board_entries(board, score DESC, at, account_id);
+CREATE TABLE achievement_progress (
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  achievement_id TEXT NOT NULL,
+  progress INTEGER NOT NULL,
+  unlocked BOOLEAN NOT NULL,
+  PRIMARY KEY (account_id, achievement_id)
+);
+CREATE TABLE achievement_requests (
+  account_id TEXT NOT NULL REFERENCES accounts(id),
+  request_id TEXT NOT NULL,
+  PRIMARY KEY (account_id, request_id)
+);
+)sql"},
+};
+
+}  // namespace
+
+std::span<const Migration> SqliteMigrations() { return Sqlite; }
+std::span<const Migration> PostgresMigrations() { return Postgres; }
+
+}  // namespace server

@@ -1,0 +1,410 @@
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "server/store/ConnectionPool.h"
+#include "server/store/Migrations.h"
+#include "server/store/Store.h"
+
+namespace server {
+namespace {
+
+// A parameter: text, raw bytes (sent in binary, for BYTEA), or NULL.
+struct Param {
+  std::optional<std::string> value;
+  bool binary = false;
+  static Param Text(std::string_view v) { return {std::string(v), false}; }
+  static Param Bytes(std::string_view v) { return {std::string(v), true}; }
+  static Param Int(std::int64_t v) { return {std::to_string(v), false}; }
+  static Param OptText(const std::optional<std::string>& v) { return {v, false}; }
+  static Param OptInt(std::optional<int> v) {
+    return v ? Param{std::to_string(*v), false} : Param{std::nullopt, false};
+  }
+};
+
+// The rows of one statement, read as text (BYTEA unescaped on request).
+class Rows {
+ public:
+  explicit Rows(PGresult* r) : r_(r) {}
+  ~Rows() { PQclear(r_); }
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+  Rows(Rows&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+
+  int Count() const { return PQntuples(r_); }
+  bool Null(int row, int c) const { return PQgetisnull(r_, row, c) != 0; }
+  std::string Text(int row, int c) const {
+    return std::string(PQgetvalue(r_, row, c), static_cast<std::size_t>(PQgetlength(r_, row, c)));
+  }
+  std::optional<std::string> OptText(int row, int c) const {
+    if (Null(row, c)) return std::nullopt;
+    return Text(row, c);
+  }
+  std::int64_t Int(int row, int c) const { return std::strtoll(PQgetvalue(r_, row, c), nullptr, 10); }
+  bool Bool(int row, int c) const { return PQgetvalue(r_, row, c)[0] == 't'; }
+  std::string Bytes(int row, int c) const {
+    std::size_t length = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r_, row, c)), &length);
+    std::string out(reinterpret_cast<const char*>(raw), length);
+    PQfreemem(raw);
+    return out;
+  }
+  std::int64_t Affected() const { return std::strtoll(PQcmdTuples(r_), nullptr, 10); }
+
+ private:
+  PGresult* r_;
+};
+
+class Connection {
+ public:
+  explicit Connection(const std::string& address) : address_(address) { Connect(); }
+  ~Connection() {
+    if (c_) PQfinish(c_);
+  }
+
+  // A connection lost with its server (a restart) is made again here, at
+  // the start of the next transaction; if that fails the request gets 503.
+  void EnsureOpen() {
+    if (c_ && PQstatus(c_) == CONNECTION_OK) return;
+    if (c_) PQfinish(c_);
+    c_ = nullptr;
+    prepared_.clear();
+    Connect();
+  }
+
+  void Exec(const char* sql) {
+    PGresult* r = PQexec(c_, sql);
+    Check(r);
+    PQclear(r);
+  }
+
+  Rows Run(const char* sql, std::initializer_list<Param> params) {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+      const std::string name = fmt::format("s{}", prepared_.size());
+      PGresult* r = PQprepare(c_, name.c_str(), sql, 0, nullptr);
+      Check(r);
+      PQclear(r);
+      it = prepared_.emplace(sql, name).first;
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    for (const Param& p : params) {
+      values.push_back(p.value ? p.value->data() : nullptr);
+      lengths.push_back(p.value ? static_cast<int>(p.value->size()) : 0);
+      formats.push_back(p.binary ? 1 : 0);
+    }
+    PGresult* r = PQexecPrepared(c_, it->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                 lengths.data(), formats.data(), 0);
+    Check(r);
+    return Rows(r);
+  }
+
+ private:
+  void Connect() {
+    c_ = PQconnectdb(address_.c_str());
+    if (PQstatus(c_) != CONNECTION_OK) {
+      // libpq's message names the host and port, never the password.
+      std::string why = PQerrorMessage(c_);
+      while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+      PQfinish(c_);
+      c_ = nullptr;
+      throw StoreError(fmt::format("PostgreSQL cannot be reached: {}", why));
+    }
+    PGresult* r = PQexec(c_, "SET statement_timeout = 15000; SET lock_timeout = 10000");
+    PQclear(r);
+  }
+
+  void Check(PGresult* r) {
+    const auto status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    std::string why = PQresultErrorMessage(r);
+    if (why.empty()) why = PQerrorMessage(c_);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    const bool unique = state && std::string_view(state) == "23505";
+    PQclear(r);
+    if (unique) throw StoreConflict(why);
+    throw StoreError(fmt::format("PostgreSQL: {}", why));
+  }
+
+  std::string address_;
+  PGconn* c_ = nullptr;
+  std::map<const char*, std::string> prepared_;  // one statement name per call site's literal
+};
+
+constexpr const char* BoardColumns =
+    "b.score, b.at, b.account_id, a.name, b.run_id FROM board_entries b JOIN accounts a ON a.id = b.account_id";
+
+std::vector<BoardRow> ReadBoardRows(const Rows& r) {
+  std::vector<BoardRow> rows;
+  rows.reserve(static_cast<std::size_t>(r.Count()));
+  for (int i = 0; i < r.Count(); ++i) rows.push_back({{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)}, r.Text(i, 3), r.Text(i, 4)});
+  return rows;
+}
+
+RunStatus StatusFrom(const std::string& text) {
+  if (text == "verified") return RunStatus::Verified;
+  if (text == "rejected") return RunStatus::Rejected;
+  return RunStatus::Pending;
+}
+
+using P = Param;
+
+class PostgresTransaction final : public Transaction {
+ public:
+  explicit PostgresTransaction(ConnectionPool<Connection>& pool) : pool_(pool), c_(pool.Take()) {
+    try {
+      c_->EnsureOpen();
+      c_->Exec("BEGIN");
+    } catch (...) {
+      pool_.Give(std::move(c_));
+      throw;
+    }
+  }
+  ~PostgresTransaction() override {
+    if (!committed_) {
+      try {
+        c_->Exec("ROLLBACK");
+      } catch (const StoreError&) {
+        // The connection is gone; it is made again at its next use.
+      }
+    }
+    pool_.Give(std::move(c_));
+  }
+
+  void Commit() override {
+    c_->Exec("COMMIT");
+    committed_ = true;
+  }
+
+  std::optional<AccountRecord> FindAccountByDevice(std::string_view deviceId) override {
+    return ReadAccount(c_->Run(
+        "SELECT id, device_id, secret_salt, secret_hash, name, created_at FROM accounts WHERE device_id = $1",
+        {P::Text(deviceId)}));
+  }
+  std::optional<AccountRecord> FindAccount(std::string_view accountId) override {
+    return ReadAccount(c_->Run(
+        "SELECT id, device_id, secret_salt, secret_hash, name, created_at FROM accounts WHERE id = $1",
+        {P::Text(accountId)}));
+  }
+  void InsertAccount(const AccountRecord& a) override {
+    c_->Run("INSERT INTO accounts (id, device_id, secret_salt, secret_hash, name, created_at) "
+            "VALUES ($1, $2, $3, $4, $5, $6)",
+            {P::Text(a.id), P::Text(a.deviceId), P::Bytes(a.secretSalt), P::Bytes(a.secretHash), P::Text(a.name),
+             P::Int(a.createdAt)});
+  }
+  void SetAccountName(std::string_view accountId, std::string_view name) override {
+    c_->Run("UPDATE accounts SET name = $2 WHERE id = $1", {P::Text(accountId), P::Text(name)});
+  }
+  void InsertToken(const TokenRecord& t) override {
+    c_->Run("INSERT INTO tokens (hash, account_id, expires_at) VALUES ($1, $2, $3)",
+            {P::Bytes(t.hash), P::Text(t.accountId), P::Int(t.expiresAt)});
+  }
+  std::optional<std::string> FindTokenAccount(std::string_view tokenHash, std::int64_t now) override {
+    auto r = c_->Run("SELECT account_id FROM tokens WHERE hash = $1 AND expires_at > $2",
+                     {P::Bytes(tokenHash), P::Int(now)});
+    if (r.Count() == 0) return std::nullopt;
+    return r.Text(0, 0);
+  }
+  void DeleteExpiredTokens(std::int64_t now) override {
+    c_->Run("DELETE FROM tokens WHERE expires_at <= $1", {P::Int(now)});
+  }
+
+  std::optional<std::string> FindRunByHash(std::string_view contentHash) override {
+    auto r = c_->Run("SELECT id FROM runs WHERE content_hash = $1", {P::Bytes(contentHash)});
+    if (r.Count() == 0) return std::nullopt;
+    return r.Text(0, 0);
+  }
+  void InsertRun(const RunRecord& r, std::string_view replay) override {
+    c_->Run("INSERT INTO runs (id, account_id, content_hash, replay, claimed_score, daily, week, status, submitted_at) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, 'pending', $8)",
+            {P::Text(r.id), P::Text(r.accountId), P::Bytes(r.contentHash), P::Text(replay), P::Int(r.claimedScore),
+             P::OptText(r.daily), P::Text(r.week), P::Int(r.submittedAt)});
+  }
+  std::optional<RunRecord> FindRun(std::string_view runId) override {
+    auto s = c_->Run(
+        "SELECT id, account_id, content_hash, claimed_score, daily, week, status, score, reason, board, "
+        "submitted_at, attempts FROM runs WHERE id = $1",
+        {P::Text(runId)});
+    if (s.Count() == 0) return std::nullopt;
+    RunRecord r;
+    r.id = s.Text(0, 0);
+    r.accountId = s.Text(0, 1);
+    r.contentHash = s.Bytes(0, 2);
+    r.claimedScore = static_cast<int>(s.Int(0, 3));
+    r.daily = s.OptText(0, 4);
+    r.week = s.Text(0, 5);
+    r.status = StatusFrom(s.Text(0, 6));
+    if (!s.Null(0, 7)) r.score = static_cast<int>(s.Int(0, 7));
+    r.reason = s.OptText(0, 8);
+    r.board = s.OptText(0, 9);
+    r.submittedAt = s.Int(0, 10);
+    r.attempts = static_cast<int>(s.Int(0, 11));
+    return r;
+  }
+  std::optional<std::string> FindReplay(std::string_view runId) override {
+    auto r = c_->Run("SELECT replay FROM runs WHERE id = $1", {P::Text(runId)});
+    if (r.Count() == 0) return std::nullopt;
+    return r.Text(0, 0);
+  }
+  std::int64_t CountPending() override {
+    return c_->Run("SELECT count(*) FROM runs WHERE status = 'pending'", {}).Int(0, 0);
+  }
+  std::optional<ClaimedRun> ClaimPending(std::int64_t now, std::int64_t leaseUntil) override {
+    // SKIP LOCKED: a run another claimer holds in its open transaction is
+    // passed over, so any number of verifiers, in any number of server
+    // processes, share the queue without waiting on each other.
+    auto r = c_->Run(
+        "UPDATE runs SET lease_until = $2, attempts = attempts + 1 WHERE seq = ("
+        "SELECT seq FROM runs WHERE status = 'pending' AND (lease_until IS NULL OR lease_until < $1) "
+        "ORDER BY seq LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, replay, attempts",
+        {P::Int(now), P::Int(leaseUntil)});
+    if (r.Count() == 0) return std::nullopt;
+    return ClaimedRun{r.Text(0, 0), r.Text(0, 1), static_cast<int>(r.Int(0, 2))};
+  }
+  void ReleaseClaim(std::string_view runId, std::int64_t retryAt) override {
+    c_->Run("UPDATE runs SET lease_until = $2 WHERE id = $1", {P::Text(runId), P::Int(retryAt)});
+  }
+  void FinishRun(std::string_view runId, RunStatus status, std::optional<int> score, std::optional<std::string> reason,
+                 std::optional<std::string> board, std::int64_t now) override {
+    c_->Run("UPDATE runs SET status = $2, score = $3, reason = $4, board = $5, finished_at = $6, lease_until = NULL "
+            "WHERE id = $1",
+            {P::Text(runId), P::Text(RunStatusName(status)), P::OptInt(score), P::OptText(reason), P::OptText(board),
+             P::Int(now)});
+  }
+
+  void OfferBoardEntry(std::string_view board, const BoardKey& key, std::string_view runId) override {
+    c_->Run("INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES ($1, $2, $3, $4, $5) "
+            "ON CONFLICT (board, account_id) DO UPDATE SET score = excluded.score, at = excluded.at, "
+            "run_id = excluded.run_id WHERE excluded.score > board_entries.score",
+            {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId)});
+  }
+  std::vector<BoardRow> BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
+    if (!after) {
+      static const std::string sql =
+          fmt::format("SELECT {} WHERE b.board = $1 ORDER BY b.score DESC, b.at, b.account_id LIMIT $2", BoardColumns);
+      return ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(limit)}));
+    }
+    static const std::string sql = fmt::format(
+        "SELECT {} WHERE b.board = $1 AND (b.score < $2 OR (b.score = $2 AND (b.at > $3 OR (b.at = $3 AND "
+        "b.account_id > $4)))) ORDER BY b.score DESC, b.at, b.account_id LIMIT $5",
+        BoardColumns);
+    return ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at),
+                                               P::Text(after->accountId), P::Int(limit)}));
+  }
+  std::vector<BoardRow> BoardBefore(std::string_view board, const BoardKey& key, int limit) override {
+    static const std::string sql = fmt::format(
+        "SELECT {} WHERE b.board = $1 AND (b.score > $2 OR (b.score = $2 AND (b.at < $3 OR (b.at = $3 AND "
+        "b.account_id < $4)))) ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT $5",
+        BoardColumns);
+    return ReadBoardRows(c_->Run(
+        sql.c_str(), {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId), P::Int(limit)}));
+  }
+  std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
+    static const std::string sql = fmt::format("SELECT {} WHERE b.board = $1 AND b.account_id = $2", BoardColumns);
+    auto rows = ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Text(accountId)}));
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+  }
+  std::int64_t CountAbove(std::string_view board, std::int64_t score) override {
+    return c_->Run("SELECT count(*) FROM board_entries WHERE board = $1 AND score > $2", {P::Text(board), P::Int(score)})
+        .Int(0, 0);
+  }
+  std::int64_t CountBefore(std::string_view board, const BoardKey& key) override {
+    return c_->Run(
+                 "SELECT count(*) FROM board_entries WHERE board = $1 AND (score > $2 OR (score = $2 AND (at < $3 OR "
+                 "(at = $3 AND account_id < $4))))",
+                 {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId)})
+        .Int(0, 0);
+  }
+
+  std::vector<AchievementProgress> Achievements(std::string_view accountId) override {
+    auto r = c_->Run("SELECT achievement_id, progress, unlocked FROM achievement_progress WHERE account_id = $1",
+                     {P::Text(accountId)});
+    std::vector<AchievementProgress> list;
+    for (int i = 0; i < r.Count(); ++i) list.push_back({r.Text(i, 0), static_cast<int>(r.Int(i, 1)), r.Bool(i, 2)});
+    return list;
+  }
+  std::optional<AchievementProgress> Achievement(std::string_view accountId, std::string_view achievementId) override {
+    auto r = c_->Run(
+        "SELECT achievement_id, progress, unlocked FROM achievement_progress WHERE account_id = $1 AND "
+        "achievement_id = $2",
+        {P::Text(accountId), P::Text(achievementId)});
+    if (r.Count() == 0) return std::nullopt;
+    return AchievementProgress{r.Text(0, 0), static_cast<int>(r.Int(0, 1)), r.Bool(0, 2)};
+  }
+  void SaveAchievement(std::string_view accountId, const AchievementProgress& p) override {
+    c_->Run("INSERT INTO achievement_progress (account_id, achievement_id, progress, unlocked) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (account_id, achievement_id) DO UPDATE SET progress = excluded.progress, "
+            "unlocked = excluded.unlocked",
+            {P::Text(accountId), P::Text(p.achievementId), P::Int(p.progress), P::Text(p.unlocked ? "true" : "false")});
+  }
+  bool RememberRequest(std::string_view accountId, std::string_view requestId) override {
+    return c_->Run("INSERT INTO achievement_requests (account_id, request_id) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+                   {P::Text(accountId), P::Text(requestId)})
+               .Affected() > 0;
+  }
+
+ private:
+  static std::optional<AccountRecord> ReadAccount(const Rows& r) {
+    if (r.Count() == 0) return std::nullopt;
+    return AccountRecord{r.Text(0, 0), r.Text(0, 1), r.Bytes(0, 2), r.Bytes(0, 3), r.Text(0, 4), r.Int(0, 5)};
+  }
+
+  ConnectionPool<Connection>& pool_;
+  std::unique_ptr<Connection> c_;
+  bool committed_ = false;
+};
+
+class PostgresStore final : public Store {
+ public:
+  PostgresStore(const std::string& address, int connections) {
+    auto first = std::make_unique<Connection>(address);
+    Migrate(*first);
+    pool_.Add(std::move(first));
+    for (int i = 1; i < connections; ++i) pool_.Add(std::make_unique<Connection>(address));
+  }
+
+  std::unique_ptr<Transaction> Begin(bool) override { return std::make_unique<PostgresTransaction>(pool_); }
+  const char* Engine() const override { return "postgresql"; }
+
+ private:
+  // Every step in one transaction under an advisory lock, so servers that
+  // start together on one database apply each step once.
+  static void Migrate(Connection& c) {
+    c.Exec("BEGIN");
+    try {
+      c.Exec("SELECT pg_advisory_xact_lock(7283001)");
+      c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
+      for (const Migration& m : PostgresMigrations()) {
+        if (c.Run("SELECT 1 FROM schema_migrations WHERE version = $1", {P::Int(m.version)}).Count() > 0) continue;
+        c.Exec(m.sql);
+        c.Run("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, "
+              "(extract(epoch from now()) * 1000)::bigint)",
+              {P::Int(m.version)});
+      }
+      c.Exec("COMMIT");
+    } catch (...) {
+      try {
+        c.Exec("ROLLBACK");
+      } catch (const StoreError&) {
+      }
+      throw;
+    }
+  }
+
+  ConnectionPool<Connection> pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& address, int connections) {
+  return std::make_unique<PostgresStore>(address, connections);
+}
+
+}  // namespace server

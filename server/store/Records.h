@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace server {
+
+// The rows the store keeps, as the core sees them. Times are Unix
+// milliseconds (UTC) in every engine.
+
+struct AccountRecord {
+  std::string id;
+  std::string deviceId;
+  std::string secretSalt;  // raw bytes
+  std::string secretHash;  // raw bytes: SHA-256 of salt and secret
+  std::string name;
+  std::int64_t createdAt = 0;
+};
+
+struct TokenRecord {
+  std::string hash;  // raw bytes: SHA-256 of the token; the token itself is never kept
+  std::string accountId;
+  std::int64_t expiresAt = 0;
+};
+
+enum class RunStatus { Pending, Verified, Rejected };
+const char* RunStatusName(RunStatus status);
+
+struct RunRecord {
+  std::string id;
+  std::string accountId;
+  std::string contentHash;         // raw bytes: SHA-256 of the replay as the game writes it
+  int claimedScore = 0;
+  std::optional<std::string> daily;  // a daily run's date, YYYY-MM-DD
+  std::string week;                // the ISO week it was submitted in, YYYY-Www
+  RunStatus status = RunStatus::Pending;
+  std::optional<int> score;        // the replayed score, once verified
+  std::optional<std::string> reason;  // why it was rejected
+  std::optional<std::string> board;   // the board it went onto, when verified
+  std::int64_t submittedAt = 0;
+  int attempts = 0;                // verifications started
+};
+
+// A pending run handed to one verifier until `leaseUntil`; a claim whose
+// lease ran out (its verifier died) is handed out again.
+struct ClaimedRun {
+  std::string id;
+  std::string replay;
+  int attempts = 0;
+};
+
+// A board's order: higher score first, then who reached it first, then the
+// account id, so that the order is total and a cursor is exact.
+struct BoardKey {
+  std::int64_t score = 0;
+  std::int64_t at = 0;
+  std::string accountId;
+};
+
+struct BoardRow {
+  BoardKey key;
+  std::string name;
+  std::string runId;
+};
+
+struct AchievementProgress {
+  std::string achievementId;
+  int progress = 0;
+  bool unlocked = false;
+};
+
+}  // namespace server

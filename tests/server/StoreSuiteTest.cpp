@@ -1,0 +1,288 @@
+// The rules of accounts, boards, runs and achievements on a real database,
+// the same cases against every engine.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "TestDatabase.h"
+#include "server/core/Accounts.h"
+#include "server/core/Achievements.h"
+#include "server/core/Boards.h"
+#include "server/core/Runs.h"
+#include "server/core/Secrets.h"
+
+namespace dropshaft::test {
+namespace {
+
+using namespace server;
+
+class StoreSuite : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->Available()) GTEST_SKIP() << "no PostgreSQL here: set DROPSHAFT_TEST_POSTGRES (scripts/test does)";
+    store_ = db_->Open();
+  }
+
+  // An account made straight in the store, for the board cases.
+  std::string MakeAccount(const std::string& name) {
+    auto tx = store_->Begin(true);
+    AccountRecord a{Secrets::RandomToken(12), RandomDevice(), "salt", "hash", name, 0};
+    tx->InsertAccount(a);
+    tx->Commit();
+    return a.id;
+  }
+  static std::string RandomDevice() { return "device-" + Secrets::RandomToken(12); }
+
+  void Offer(const std::string& board, std::int64_t score, std::int64_t at, const std::string& account,
+             const std::string& run = "") {
+    auto tx = store_->Begin(true);
+    tx->OfferBoardEntry(board, {score, at, account}, run.empty() ? "run-" + account : run);
+    tx->Commit();
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<Store> store_;
+  Accounts accounts_;
+  Boards boards_{"leaderboard-id"};
+};
+
+std::string SuiteName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+TEST_P(StoreSuite, ADeviceSignsInAgainWithItsSecretAndIsRefusedWithAnother) {
+  const std::string device = RandomDevice();
+  const std::string secret = Secrets::RandomToken(32);
+  std::string first;
+  {
+    auto tx = store_->Begin(true);
+    auto in = accounts_.SignInDevice(*tx, device, secret, std::string("Ann"), 1000);
+    ASSERT_TRUE(in.Ok()) << in.Err().message;
+    EXPECT_TRUE(in->created);
+    first = in->account.id;
+    tx->Commit();
+    // Only hashes are kept.
+    auto kept = store_->Begin(false)->FindAccountByDevice(device);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->secretHash.find(secret), std::string::npos);
+    EXPECT_EQ(kept->secretHash.size(), 32u);
+  }
+  {
+    auto tx = store_->Begin(true);
+    auto again = accounts_.SignInDevice(*tx, device, secret, std::nullopt, 2000);
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(again->account.id, first);
+    EXPECT_FALSE(again->created);
+    EXPECT_EQ(again->account.name, "Ann");
+    auto who = accounts_.Authenticate(*tx, again->token, 3000);
+    ASSERT_TRUE(who.Ok());
+    EXPECT_EQ(*who, first);
+    // Expired tokens are unknown.
+    EXPECT_EQ(accounts_.Authenticate(*tx, again->token, again->expiresAt).Err().code, ErrorCode::Unauthorized);
+  }
+  auto tx = store_->Begin(true);
+  auto wrong = accounts_.SignInDevice(*tx, device, Secrets::RandomToken(32), std::nullopt, 2000);
+  ASSERT_FALSE(wrong.Ok());
+  EXPECT_EQ(wrong.Err().code, ErrorCode::WrongSecret);
+}
+
+TEST_P(StoreSuite, EqualScoresShareARankAndTheFirstToGetThereIsListedFirst) {
+  const auto a = MakeAccount("A"), b = MakeAccount("B"), c = MakeAccount("C"), d = MakeAccount("D");
+  Offer("all-time", 50, 300, a);
+  Offer("all-time", 80, 200, b);
+  Offer("all-time", 50, 100, c);  // same score as A, earlier
+  Offer("all-time", 20, 50, d);
+  auto tx = store_->Begin(false);
+  auto top = boards_.Top(*tx, "all-time", 10, std::nullopt);
+  ASSERT_TRUE(top.Ok());
+  ASSERT_EQ(top->entries.size(), 4u);
+  const std::vector<std::pair<std::string, std::int64_t>> expected = {{b, 1}, {c, 2}, {a, 2}, {d, 4}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(top->entries[i].row.key.accountId, expected[i].first) << i;
+    EXPECT_EQ(top->entries[i].rank, expected[i].second) << i;
+  }
+  EXPECT_FALSE(top->next);
+  // The game's leaderboard id names the same board.
+  auto alias = boards_.Top(*tx, "leaderboard-id", 10, std::nullopt);
+  ASSERT_TRUE(alias.Ok());
+  EXPECT_EQ(alias->board, "all-time");
+  EXPECT_EQ(alias->entries.size(), 4u);
+}
+
+TEST_P(StoreSuite, ABoardKeepsEachAccountsBestAndAnEqualScoreKeepsTheOlderEntry) {
+  const auto a = MakeAccount("A");
+  Offer("all-time", 30, 100, a, "r1");
+  Offer("all-time", 20, 200, a, "r2");  // lower: ignored
+  Offer("all-time", 30, 300, a, "r3");  // equal: the older stays
+  auto tx = store_->Begin(false);
+  auto entry = tx->BoardEntry("all-time", a);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->runId, "r1");
+  tx.reset();
+  Offer("all-time", 31, 400, a, "r4");
+  entry = store_->Begin(false)->BoardEntry("all-time", a);
+  EXPECT_EQ(entry->runId, "r4");
+  EXPECT_EQ(entry->key.score, 31);
+}
+
+TEST_P(StoreSuite, CursorPagesWalkTheWholeBoardOnceWithRanksAcrossPages) {
+  // 57 accounts, scores with ties every third entry, pages of 10.
+  std::vector<std::string> ids;
+  for (int i = 0; i < 57; ++i) {
+    ids.push_back(MakeAccount("P" + std::to_string(i)));
+    Offer("weekly-2026-W52", 1000 - (i / 3) * 10, i, ids.back());
+  }
+  std::vector<BoardEntryView> all;
+  std::optional<std::string> cursor;
+  int pages = 0;
+  do {
+    auto tx = store_->Begin(false);
+    auto page = boards_.Top(*tx, "weekly-2026-W52", 10, cursor);
+    ASSERT_TRUE(page.Ok()) << page.Err().message;
+    for (auto& e : page->entries) all.push_back(e);
+    cursor = page->next;
+    ASSERT_LT(++pages, 10);
+  } while (cursor);
+  ASSERT_EQ(all.size(), 57u);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i].row.key.accountId, ids[i]) << i;
+    EXPECT_EQ(all[i].rank, static_cast<std::int64_t>(i / 3 * 3 + 1)) << i;
+  }
+  auto tx = store_->Begin(false);
+  EXPECT_EQ(boards_.Top(*tx, "weekly-2026-W52", 10, std::string("not a cursor!")).Err().code, ErrorCode::BadRequest);
+  EXPECT_EQ(boards_.Top(*tx, "weekly-2026-W52", 101, std::nullopt).Err().code, ErrorCode::BadRequest);
+}
+
+TEST_P(StoreSuite, AroundMeShowsThePlayersNeighboursWithTheirRanks) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 9; ++i) {
+    ids.push_back(MakeAccount("P" + std::to_string(i)));
+    Offer("daily-2026-12-25", 100 - i * 10, i, ids.back());
+  }
+  const auto stranger = MakeAccount("S");
+  auto tx = store_->Begin(false);
+  struct Case {
+    int me;
+    int count;
+    int first;
+    int last;
+  };
+  for (const Case c : {Case{4, 2, 2, 6}, Case{0, 3, 0, 3}, Case{8, 3, 5, 8}, Case{4, 50, 0, 8}}) {
+    auto view = boards_.AroundMe(*tx, "daily-2026-12-25", ids[static_cast<std::size_t>(c.me)], c.count);
+    ASSERT_TRUE(view.Ok());
+    ASSERT_EQ(view->entries.size(), static_cast<std::size_t>(c.last - c.first + 1)) << c.me;
+    for (std::size_t k = 0; k < view->entries.size(); ++k) {
+      EXPECT_EQ(view->entries[k].row.key.accountId, ids[static_cast<std::size_t>(c.first) + k]);
+      EXPECT_EQ(view->entries[k].rank, c.first + static_cast<std::int64_t>(k) + 1);
+    }
+  }
+  auto none = boards_.AroundMe(*tx, "daily-2026-12-25", stranger, 3);
+  ASSERT_TRUE(none.Ok());
+  EXPECT_TRUE(none->entries.empty());
+}
+
+TEST_P(StoreSuite, IncrementsCountOnceUnderRetriedRequestIds) {
+  const auto a = MakeAccount("A");
+  Achievements achievements({{"inc", "Inc", "how", 5}, {"one", "One", "how", 0}});
+  auto step = [&](const char* request, int steps) {
+    auto tx = store_->Begin(true);
+    auto v = achievements.Increment(*tx, a, "inc", steps, std::string(request));
+    tx->Commit();
+    return v.Value().progress;
+  };
+  EXPECT_EQ(step("r1", 2), 2);
+  EXPECT_EQ(step("r1", 2), 2);  // a retry
+  EXPECT_EQ(step("r2", 1), 3);
+  EXPECT_EQ(step("r3", 9), 5);  // capped at the steps
+  auto tx = store_->Begin(true);
+  auto list = achievements.List(*tx, a);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_TRUE(list[0].unlocked);
+  EXPECT_FALSE(list[1].unlocked);
+  EXPECT_EQ(achievements.Increment(*tx, a, "one", 1, std::string("r4")).Err().code, ErrorCode::NotIncremental);
+  EXPECT_EQ(achievements.Increment(*tx, a, "nope", 1, std::string("r5")).Err().code, ErrorCode::NotFound);
+  auto unlocked = achievements.Unlock(*tx, a, "one", std::nullopt);
+  ASSERT_TRUE(unlocked.Ok());
+  EXPECT_TRUE(unlocked->unlocked);
+  EXPECT_TRUE(achievements.Unlock(*tx, a, "one", std::nullopt)->unlocked);
+}
+
+TEST_P(StoreSuite, PendingRunsAreClaimedOnceAndAgainWhenTheLeaseRunsOut) {
+  const auto a = MakeAccount("A");
+  {
+    auto tx = store_->Begin(true);
+    for (int i = 0; i < 3; ++i) {
+      RunRecord r;
+      r.id = "run" + std::to_string(i);
+      r.accountId = a;
+      r.contentHash = "hash" + std::to_string(i);
+      r.week = "weekly-2026-W52";
+      r.submittedAt = i;
+      tx->InsertRun(r, "{}");
+    }
+    tx->Commit();
+  }
+  // Claimers at the same time get different runs.
+  std::vector<std::string> claimed(3);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i)
+    threads.emplace_back([&, i] {
+      auto tx = store_->Begin(true);
+      auto c = tx->ClaimPending(1000, 2000);
+      tx->Commit();
+      if (c) claimed[static_cast<std::size_t>(i)] = c->id;
+    });
+  for (auto& t : threads) t.join();
+  std::sort(claimed.begin(), claimed.end());
+  EXPECT_EQ(claimed, (std::vector<std::string>{"run0", "run1", "run2"}));
+  {
+    auto tx = store_->Begin(true);
+    EXPECT_FALSE(tx->ClaimPending(1500, 2500));  // all held
+    auto again = tx->ClaimPending(2001, 3000);   // the first lease ran out
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, "run0");
+    EXPECT_EQ(again->attempts, 2);
+    tx->Commit();
+  }
+  // A verdict takes it out of the queue and onto its boards.
+  Runs runs({"0.1.0"});
+  {
+    auto tx = store_->Begin(true);
+    runs.Finish(*tx, "run0", {Verdict::Outcome::Verified, 42, {}}, 5000);
+    runs.Finish(*tx, "run1", {Verdict::Outcome::Rejected, 0, "no"}, 5000);
+    tx->Commit();
+  }
+  auto tx = store_->Begin(false);
+  EXPECT_EQ(tx->CountPending(), 1);
+  EXPECT_EQ(tx->FindRun("run0")->status, RunStatus::Verified);
+  EXPECT_EQ(tx->FindRun("run0")->board, "all-time");
+  EXPECT_EQ(tx->BoardEntry("all-time", a)->key.score, 42);
+  EXPECT_EQ(tx->BoardEntry("weekly-2026-W52", a)->key.score, 42);
+  EXPECT_EQ(tx->FindRun("run1")->reason, "no");
+}
+
+TEST_P(StoreSuite, AReopenedDatabaseKeepsItsRowsAndAppliesNoStepTwice) {
+  const auto a = MakeAccount("Kept");
+  store_.reset();
+  store_ = db_->Open();
+  auto account = store_->Begin(false)->FindAccount(a);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->name, "Kept");
+}
+
+TEST_P(StoreSuite, AFailedTransactionLeavesNothingBehind) {
+  const auto a = MakeAccount("A");
+  {
+    auto tx = store_->Begin(true);
+    tx->SetAccountName(a, "Changed");
+    // Destroyed without Commit: rolled back.
+  }
+  EXPECT_EQ(store_->Begin(false)->FindAccount(a)->name, "A");
+  auto tx = store_->Begin(true);
+  AccountRecord twin{Secrets::RandomToken(12), store_->Begin(false)->FindAccount(a)->deviceId, "s", "h", "Twin", 0};
+  EXPECT_THROW(tx->InsertAccount(twin), StoreConflict);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreSuite, ::testing::ValuesIn(TestDatabase::Engines()), SuiteName);
+
+}  // namespace
+}  // namespace dropshaft::test
