@@ -292,7 +292,8 @@ TEST_P(ServerApi, AchievementsComeFromTheGamesListAndCountOnceUnderRetries) {
                 .ErrorCode(),
             "not_incremental");
   EXPECT_EQ(http_->Post("/v1/achievements/nope/unlock", "", p.token).status, 404);
-  for (const auto& a : http_->Get("/v1/achievements", p.token).Json()["achievements"]) {
+  const auto after = http_->Get("/v1/achievements", p.token).Json()["achievements"];
+  for (const auto& a : after) {
     if (a["id"] == donator) {
       EXPECT_EQ(a["progress"], 3);
     }
