@@ -1,6 +1,7 @@
 #include "server/core/Runs.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "game/replay/Replay.h"
 #include "game/replay/RunSeeds.h"
@@ -8,6 +9,20 @@
 #include "server/core/Secrets.h"
 
 namespace server {
+namespace {
+
+// Whether a document that the game refused is a daily run whose date does
+// not give its seed: refused for that reason, with its own code.
+bool WrongDailySeed(std::string_view body) {
+  const auto doc = nlohmann::json::parse(body, nullptr, false);
+  if (!doc.is_object() || !doc.contains("daily") || !doc["daily"].is_string() || !doc.contains("seed") ||
+      !doc["seed"].is_number_integer())
+    return false;
+  const auto date = dropshaft::ParseDate(doc["daily"].get<std::string>());
+  return date && doc["seed"].get<std::uint64_t>() != dropshaft::RunSeeds::Daily(*date);
+}
+
+}  // namespace
 
 Result<Submission> Runs::Submit(Transaction& tx, std::string_view accountId, std::string_view body,
                                 std::int64_t now) const {
@@ -20,6 +35,8 @@ Result<Submission> Runs::Submit(Transaction& tx, std::string_view accountId, std
   if (!version.empty() && version != options_.gameVersion)
     return MakeError(ErrorCode::WrongVersion,
                      fmt::format("This server verifies replays of version {} only.", options_.gameVersion));
+  if (!replay && WrongDailySeed(body))
+    return MakeError(ErrorCode::WrongDailySeed, "The daily run's seed is not the one its date gives.");
   if (!replay) return MakeError(ErrorCode::InvalidReplay, fmt::format("Not a replay: {}", error));
   if (replay->result.frames > options_.maxFrames || replay->frames.Frames() > static_cast<std::size_t>(options_.maxFrames) + 1)
     return MakeError(ErrorCode::ReplayTooLong,
