@@ -12,11 +12,8 @@
 
 #include "engine/base/PrintableText.h"
 #include "engine/prefs/DataFolder.h"
+#include "game/identity/GameVersion.h"
 #include "game/replay/Replay.h"
-
-#ifndef DROPSHAFT_VERSION
-#define DROPSHAFT_VERSION "0.0.0"
-#endif
 
 namespace dropshaft {
 namespace {
@@ -137,7 +134,7 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
   // A flag takes no value: "--headless=no" is refused rather than read as
   // whatever CLI11 makes of the text.
   cli.option_defaults()->disable_flag_override();
-  cli.set_version_flag("--version", std::string("dropshaft ") + DROPSHAFT_VERSION);
+  cli.set_version_flag("--version", std::string("dropshaft ") + GameVersion);
   cli.add_flag("--headless", options.headless, "Run without a window or sound (a fixed 1/60 s frame time)");
   cli.add_option("--frames", options.frames, "Stop after N frames")->check(PositiveWhole)->type_name("N");
   cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")

@@ -10,98 +10,53 @@
 #include <string>
 
 #include "app/DataFolderChoice.h"
+#include "app/PngPicture.h"
 #include "app/StopSignal.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
-#include "engine/anim/AnimationSystem.h"
 #include "engine/application/Application.h"
 #include "engine/application/FramePacer.h"
-#include "engine/sdl/Window.h"
-#include "engine/assembly/EngineAssembly.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
-#include "engine/base/Random.h"
 #include "engine/core/Engine.h"
-#include "engine/input/InputDevices.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/sdl/SdlInputBackend.h"
-#include "engine/input/TapeInput.h"
-#include "engine/jobs/JobScheduler.h"
-#include "engine/prefs/Persistence.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/prefs/PrefsStore.h"
-#include "engine/sdl/FontCache.h"
-#include "engine/sdl/MixerAudioDevice.h"
 #include "engine/render/NullPainter.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/sdl/FontCache.h"
+#include "engine/sdl/MixerAudioDevice.h"
 #include "engine/sdl/Screenshot.h"
+#include "engine/sdl/SdlInputBackend.h"
 #include "engine/sdl/SdlPainter.h"
 #include "engine/sdl/SoftwareCanvas.h"
-#include "engine/ui/UiSystem.h"
-#include "game/clients/Clients.h"
-#include "game/clients/ClientsPump.h"
-#include "game/clients/GPGSIds.h"
-#include "game/persistence/Settings.h"
+#include "engine/sdl/Window.h"
+#include "game/identity/GameVersion.h"
 #include "game/replay/RunSeeds.h"
-#include "game/run/RunRecorder.h"
-#include "game/run/SceneList.h"
-#include "game/scenes/GameScene.h"
+#include "game/run/Game.h"
+#include "game/run/RunKeeper.h"
 #include "services/LocalGameServices.h"
-#include "services/LocalRewardedAds.h"
 #include "services/online/OnlineGameServices.h"
-#include "services/online/OnlineServicesScreens.h"
-#include "services/online/PlatformHttp.h"
-#include "services/overlays/GameServicesOverlay.h"
-#include "services/overlays/RewardedVideoOverlay.h"
-#include "toolkit/Pcg.h"
-#include "toolkit/SecureBytes.h"
-#include "app/PngPicture.h"
-#include "game/scenes/UiKit.h"
-
-#ifndef DROPSHAFT_VERSION
-#define DROPSHAFT_VERSION "0.0.0"
-#endif
 
 namespace dropshaft {
 namespace {
 
 constexpr std::string_view AppName = "dropshaft";
-constexpr float FixedFrameTime = 1.0f / 60.0f;
 
 }  // namespace
 
-// Everything one run holds, in the order it is built. Members are destroyed
-// in reverse: the frame hooks leave the engine first, the engine's
-// entities say goodbye while the stores and clients they use still exist,
-// and the renderer goes only after the painter and fonts that draw with it.
+// What the platform holds around the game, in the order it is built.
+// Members are destroyed in reverse: the game leaves first (its engine's
+// entities say goodbye while its stores and clients still exist), and the
+// renderer goes only after the painter and fonts that draw with it.
 struct Session::Parts {
   DataFolderChoice data;  // its lock goes last, after every store's final write
-  std::unique_ptr<engine::PrefsStore> prefs;
-  std::optional<engine::ScopedPlayerPrefs> prefsInUse;
-  // One of the two game services: the local one, or our server's.
-  std::unique_ptr<services::LocalGameServices> gameServices;
-  std::unique_ptr<services::online::OnlineGameServices> onlineServices;
-  std::unique_ptr<services::LocalRewardedAds> rewardedAds;
-  std::optional<ScopedClients> clientsInUse;
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::SoftwareCanvas> canvas;
   std::unique_ptr<engine::FontCache> fonts;
   std::unique_ptr<engine::Painter> painter;
   SDL_Renderer* renderer = nullptr;  // what the painter draws to; none when nothing is drawn
   std::unique_ptr<Autopilot> autopilot;  // the engine's scripted input calls it
-  // Every run goes through it; the engine's scenes call it, so it outlives them.
-  std::unique_ptr<RunRecorder> runs;
-  std::optional<ScopedRunDirector> runsInUse;
-  std::unique_ptr<engine::Engine> engine;
-  engine::TapeInput* tape = nullptr;  // the engine's input backend
-  std::unique_ptr<engine::AnimationSystem> animation;
-  std::unique_ptr<engine::UiSystem> ui;
-  std::unique_ptr<engine::RenderSystem> render;
-  std::unique_ptr<ClientsPump> clientsPump;
-  std::unique_ptr<services::GameServicesOverlay> servicesOverlay;
-  std::unique_ptr<services::online::OnlineServicesScreens> onlineScreens;
-  std::unique_ptr<services::RewardedVideoOverlay> videoOverlay;
+  std::unique_ptr<Game> game;
   engine::FramePacer pacer;
 };
 
@@ -133,28 +88,17 @@ bool Session::Start() {
     exitCode_ = NoDisplayExitCode;
     return false;
   }
-  engine::Log::Info(fmt::format("Dropshaft {} starting {} at {}x{}.", DROPSHAFT_VERSION,
+  engine::Log::Info(fmt::format("Dropshaft {} starting {} at {}x{}.", GameVersion,
                                 options_.headless ? std::string("headless")
                                                   : "in a window (renderer " + parts_->window->RendererName() + ")",
                                 options_.windowWidth, options_.windowHeight));
-  OpenStoresAndClients();
-  SeedRandomness();
-  AssembleEngine();
+  // A replay played back touches nothing of the player's: its stores live
+  // in memory and start from the settings it was recorded with.
+  if (!replay_) parts_->data = DataFolderChoice::Make(AppName, options_.dataDir);
   OpenPainter();
-  ConnectApplication();
-  ChooseInput();
-  AddFrameSystems();
-  StartRuns();
-  RegisterScenes(*parts_->engine, parts_->runs.get());
-  parts_->engine->BootScene(BootSceneIndex);
-  if (replay_) {
-    // The menu's one frame reads the frame read just before the run began;
-    // the game scene is loaded at its end, as it was when it was recorded.
-    engine::InputTape tape{replay_->lead};
-    tape.Append(replay_->frames);
-    parts_->tape->Play(std::move(tape));
-    parts_->engine->LoadScene(scenes::kGameSceneIndex);
-  }
+  MakeGame();
+  ConnectPlatform();
+  parts_->game->Boot();
   running_ = !ShouldStop();
   return true;
 }
@@ -172,112 +116,6 @@ bool Session::OpenWindow() {
   }
   parts_->window = std::move(opened.window);
   return true;
-}
-
-void Session::OpenStoresAndClients() {
-  Parts& p = *parts_;
-  // A replay played back touches nothing of the player's: its stores live
-  // in memory and start from the settings it was recorded with.
-  if (!replay_) p.data = DataFolderChoice::Make(AppName, options_.dataDir);
-  const DataFolderChoice& data = p.data;
-  data_ = data.folder;
-  dataWritable_ = data.writable;
-  p.prefs = data.folder.empty() ? std::make_unique<engine::PrefsStore>()
-                                : std::make_unique<engine::PrefsStore>(data.folder);
-  p.prefsInUse.emplace(*p.prefs);
-  if (replay_) {
-    Settings::SetInputMode(replay_->settings.inputMode);
-    Settings::SetTiltSensivity(replay_->settings.tiltSensitivity);
-  }
-
-  // A replay played back talks to no server: it reports nothing.
-  if (options_.services == ServicesMode::Online && !replay_) {
-    OpenOnlineServices();
-  } else {
-    services::LocalGameServicesOptions servicesOptions;
-    servicesOptions.catalog = GPGSIds::Catalog();
-    servicesOptions.dataFolder = data.folder;
-    servicesOptions.signInFails = options_.services == ServicesMode::Offline;
-    p.gameServices = std::make_unique<services::LocalGameServices>(std::move(servicesOptions));
-  }
-  services::LocalRewardedAdsOptions adsOptions;
-  adsOptions.supported = replay_ ? replay_->settings.adsSupported : options_.ads != AdsMode::Unsupported;
-  adsOptions.videoFails = replay_ ? replay_->settings.adsFail : options_.ads == AdsMode::Fail;
-  p.rewardedAds = std::make_unique<services::LocalRewardedAds>(adsOptions);
-  services::GameServices* client = p.gameServices ? static_cast<services::GameServices*>(p.gameServices.get())
-                                                   : p.onlineServices.get();
-  p.clientsInUse.emplace(client, p.rewardedAds.get());
-  if (!data.writable) {
-    p.prefs->KeepChangesInMemory();
-    if (p.gameServices) p.gameServices->KeepRecordsInMemory();
-    if (p.onlineServices) p.onlineServices->KeepRecordsInMemory();
-  }
-}
-
-// Our server's game service: the player of this device, its outbox in the
-// data folder, runs sent as they end, and boards' runs watched here.
-void Session::OpenOnlineServices() {
-  Parts& p = *parts_;
-  services::online::OnlineGameServicesOptions o;
-  o.serverUrl = options_.server;
-  o.catalog = GPGSIds::Catalog();
-  o.dataFolder = p.data.folder;
-  o.playerName = options_.playerName;
-  o.randomBytes = Velmora::SecureBytes::Source();
-  o.http = services::online::MakePlatformHttpClient();
-  // The best run backs the best score, when it is the run that made it.
-  o.runBehindScore = [&p](std::int64_t score) -> std::optional<std::string> {
-    if (!p.runs) return std::nullopt;
-    const auto best = p.runs->BestReplay();
-    if (!best || best->score != score) return std::nullopt;
-    return best->ToJson();
-  };
-  o.decodePicture = &DecodePngPicture;
-  o.watchRun = [&p](std::string document) {
-    std::string error;
-    auto replay = Replay::FromJson(document, error);
-    if (!replay || !p.runs || !p.engine || !p.runs->WatchNext(std::move(*replay))) {
-      engine::Log::Warning("Online play: that run cannot be watched here (another version of the game, or other "
-                           "settings that shape play).");
-      return;
-    }
-    p.engine->LoadScene(scenes::kGameSceneIndex);
-  };
-  o.today = [] { return FormatDate(TodayUtc()); };
-  p.onlineServices = std::make_unique<services::online::OnlineGameServices>(std::move(o));
-}
-
-void Session::SeedRandomness() {
-  if (!options_.seed) return;
-  engine::Random::InitState(*options_.seed);
-  Velmora::Pcg::SeedDefault(*options_.seed);
-}
-
-void Session::AssembleEngine() {
-  Parts& p = *parts_;
-  engine::EngineConfig config;
-  // Every run is recorded, and a replay must play out as the run did: every
-  // frame lasts exactly 1/60 s of game time, and the generator's job is
-  // always taken in on its first poll, whatever the machine's load. A
-  // window paces the frames at 60 a second; a machine that cannot keep up
-  // plays slower rather than skipping.
-  config.fixedFrameTime = FixedFrameTime;
-  config.screenWidth = options_.windowWidth;
-  config.screenHeight = options_.windowHeight;
-  p.engine = engine::AssembleEngine(config);
-  engine::Engine& engine = *p.engine;
-  engine.Jobs().SetRepeatable(true);
-  // The stores are written by the engine's persistence (the run files too,
-  // once they exist: StartRuns); only a settings change flushes the
-  // preference store itself as well.
-  engine.Stores().Keep(*p.prefs);
-  if (p.gameServices) engine.Stores().Keep(*p.gameServices);
-  if (p.onlineServices) engine.Stores().Keep(*p.onlineServices);
-  if (options_.headless) {
-    engine::Log::Info("Headless run: the sound is silent.");
-  } else {
-    engine.Audio().OpenDevice(engine::MixerAudioDevice::Opener());
-  }
 }
 
 // Drawing: the window, an off-screen canvas for a headless screenshot, or
@@ -298,28 +136,40 @@ void Session::OpenPainter() {
   }
 }
 
-// What the game may ask of the platform: links, the screen saver, and
-// whether this is a development run.
-void Session::ConnectApplication() {
-  engine::Application& app = parts_->engine->App();
-  if (parts_->window) {
-    app.SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
-    app.SetNeverSleepHandler([](bool never) {
-      if (never) SDL_DisableScreenSaver();
-      else SDL_EnableScreenSaver();
-    });
-  }
-#if !defined(__ANDROID__)
-  // On a desktop the run is a development run, where the keys steer,
-  // unless it is asked to behave as a phone.
-  app.SetIsEditor(!options_.phone);
-#endif
-  if (replay_) app.SetIsEditor(replay_->settings.desktopKeys);
-}
-
-// The autopilot, the person at the window, or (headless) nobody.
-void Session::ChooseInput() {
+// The game, with what the command line asked of it (or, for a replay, what
+// the replay was recorded with), the data folder, and who plays: the
+// autopilot, the person at the window, or (headless) nobody.
+void Session::MakeGame() {
   Parts& p = *parts_;
+  GameOptions game;
+  if (replay_) {
+    game = GameOptions::ForReplay(*replay_);
+  } else {
+    game.screenWidth = options_.windowWidth;
+    game.screenHeight = options_.windowHeight;
+#if !defined(__ANDROID__)
+    // On a desktop the run is a development run, where the keys steer,
+    // unless it is asked to behave as a phone.
+    game.desktopKeys = !options_.phone;
+#else
+    game.desktopKeys = false;
+#endif
+    game.adsSupported = options_.ads != AdsMode::Unsupported;
+    game.adsFail = options_.ads == AdsMode::Fail;
+    game.seed = options_.seed;
+    if (options_.daily) game.dailyDate = options_.date.empty() ? FormatDate(TodayUtc()) : options_.date;
+    game.recordFile = options_.record;
+  }
+  // A replay played back talks to no server: it reports nothing.
+  if (options_.services == ServicesMode::Online && !replay_) {
+    game.online = OnlinePlay{.serverUrl = options_.server, .playerName = options_.playerName, .decodePicture = &DecodePngPicture};
+  }
+  game.dataFolder = p.data.folder;
+  game.dataWritable = p.data.writable;
+  game.signInFails = options_.services == ServicesMode::Offline;
+  // Headless, nobody sees the frames: only the last one is drawn, for the screenshot.
+  game.drawEveryFrame = !options_.headless;
+
   std::unique_ptr<engine::InputBackend> live;
   if (options_.autoplay) {
     p.autopilot = std::make_unique<Autopilot>(Autopilot::Options{
@@ -334,10 +184,27 @@ void Session::ChooseInput() {
   } else {
     live = std::make_unique<engine::ScriptedInput>();
   }
-  // Whatever plays, the game reads its input through the tape.
-  auto tape = std::make_unique<engine::TapeInput>(std::move(live));
-  p.tape = tape.get();
-  p.engine->Devices().SetBackend(std::move(tape));
+  p.game = std::make_unique<Game>(std::move(game), *p.painter, std::move(live));
+}
+
+// What the game may ask of the platform: links, the screen saver, and the
+// sound card.
+void Session::ConnectPlatform() {
+  Parts& p = *parts_;
+  engine::Engine& engine = p.game->Engine();
+  if (p.window) {
+    engine::Application& app = engine.App();
+    app.SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    app.SetNeverSleepHandler([](bool never) {
+      if (never) SDL_DisableScreenSaver();
+      else SDL_EnableScreenSaver();
+    });
+  }
+  if (options_.headless) {
+    engine::Log::Info("Headless run: the sound is silent.");
+  } else {
+    engine.Audio().OpenDevice(engine::MixerAudioDevice::Opener());
+  }
 }
 
 bool Session::ReadReplay() {
@@ -346,9 +213,9 @@ bool Session::ReadReplay() {
   std::string error;
   std::string version;
   replay_ = Replay::ReadFile(file, error, nullptr, &version);
-  if (!version.empty() && version != DROPSHAFT_VERSION) {
+  if (!version.empty() && version != GameVersion) {
     std::fprintf(stderr, "dropshaft: %s was recorded by dropshaft %s; this is dropshaft %s, which cannot replay it\n",
-                 engine::OneLine(file).c_str(), engine::OneLine(version, 64).c_str(), DROPSHAFT_VERSION);
+                 engine::OneLine(file).c_str(), engine::OneLine(version, 64).c_str(), GameVersion);
     replay_.reset();
     exitCode_ = NotVerifiedExitCode;
     return false;
@@ -359,90 +226,31 @@ bool Session::ReadReplay() {
     exitCode_ = UnreadableReplayExitCode;
     return false;
   }
-  // The camera's view is cut from the screen the run was played on.
+  // The window shows the screen the run was played on.
   options_.windowWidth = replay_->settings.screenWidth;
   options_.windowHeight = replay_->settings.screenHeight;
   return true;
 }
 
-void Session::StartRuns() {
-  Parts& p = *parts_;
-  RunRecorderOptions o;
-  o.gameVersion = DROPSHAFT_VERSION;
-  o.processSeed = options_.seed;
-  if (options_.daily) o.dailyDate = options_.date.empty() ? FormatDate(TodayUtc()) : options_.date;
-  o.dataFolder = data_;
-  o.dataWritable = dataWritable_;
-  o.recordFile = options_.record;
-  o.replay = replay_;
-  o.adsSupported = p.rewardedAds->IsSupported();
-  o.adsFail = replay_ ? replay_->settings.adsFail : options_.ads == AdsMode::Fail;
-  // Every run of the player's that scored goes to the server, which keeps
-  // each player's best on its boards.
-  if (p.onlineServices) {
-    o.runEnded = [online = p.onlineServices.get()](const Replay& run) {
-      if (run.score > 0) online->SubmitRun(run.ToJson());
-    };
-  }
-  p.runs = std::make_unique<RunRecorder>(std::move(o), *p.tape);
-  p.runsInUse.emplace(p.runs.get());
-  p.engine->Stores().Keep(*p.runs);
-}
-
-void Session::AddFrameSystems() {
-  Parts& p = *parts_;
-  engine::Engine& engine = *p.engine;
-  p.animation = std::make_unique<engine::AnimationSystem>(engine);
-  p.ui = std::make_unique<engine::UiSystem>(engine);
-  p.render = std::make_unique<engine::RenderSystem>(engine, *p.painter);
-  p.render->AddScreenLayer(p.ui.get());
-  // Headless, nobody sees the frames: only the last one is drawn, for the screenshot.
-  p.render->SetDrawEveryFrame(!options_.headless);
-  p.clientsPump = std::make_unique<ClientsPump>(engine);
-  // The clients' own screens lie over the game's UI; their places in the
-  // frame (engine::HookPlace), not the order they are made in, give them the
-  // pointer first.
-  if (p.gameServices) {
-    p.servicesOverlay = std::make_unique<services::GameServicesOverlay>(engine, *p.gameServices);
-    p.render->AddScreenLayer(p.servicesOverlay.get());
-  } else {
-    namespace palette = scenes::palette;
-    p.onlineScreens = std::make_unique<services::online::OnlineServicesScreens>(
-        engine, *p.onlineServices,
-        services::OverlayStyle{.background = palette::kBackground,
-                               .panel = palette::kPanel,
-                               .text = palette::kText,
-                               .dimText = palette::kTextDim,
-                               .accent = palette::kTeal,
-                               .gold = palette::kAmber,
-                               .warning = palette::kCoral,
-                               .disabled = palette::kDisabled});
-    p.render->AddScreenLayer(p.onlineScreens.get());
-  }
-  p.videoOverlay = std::make_unique<services::RewardedVideoOverlay>(engine, *p.rewardedAds);
-  p.render->AddScreenLayer(p.videoOverlay.get());
-}
-
 bool Session::ShouldStop() {
-  const engine::Engine& engine = *parts_->engine;
-  if (parts_->engine->App().QuitRequested()) return true;
+  Game& game = *parts_->game;
+  const engine::Engine& engine = game.Engine();
+  if (engine.App().QuitRequested()) return true;
   if (options_.frames && frames_ >= *options_.frames) return true;
   if (options_.seconds && engine.Clock().unscaledTime + 1e-6 >= *options_.seconds) return true;
-  if (parts_->runs->ReplayDone()) return true;
+  if (game.ReplayDone()) return true;
   return options_.headless && StopSignalled();
 }
 
 bool Session::Step() {
   if (!running_) return false;
   Parts& p = *parts_;
-  engine::Engine& engine = *p.engine;
   const float delta = p.pacer.MeasureFrame();
   if (p.window) {
-    p.window->SetVSync(engine.App().VSyncCount());
+    p.window->SetVSync(p.game->Engine().App().VSyncCount());
     p.window->BeginFrame();
   }
-  engine.RunFrame(delta);
-  p.runs->AfterFrame(engine);
+  p.game->Step(delta);
   ++frames_;
   running_ = !ShouldStop();
   // The last frame is the one the screenshot shows; a window's picture is
@@ -453,12 +261,12 @@ bool Session::Step() {
 }
 
 void Session::WaitForNextFrame() {
-  if (running_ && parts_->window) parts_->pacer.WaitForNextFrame(parts_->engine->App().TargetFrameRate());
+  if (running_ && parts_->window) parts_->pacer.WaitForNextFrame(parts_->game->Engine().App().TargetFrameRate());
 }
 
 void Session::SaveScreenshot() {
   Parts& p = *parts_;
-  if (options_.headless) p.render->Draw(*p.engine);
+  if (options_.headless) p.game->Render().Draw(p.game->Engine());
   if (p.renderer == nullptr) {
     engine::Log::Error("No screenshot: nothing could be drawn to.");
     exitCode_ = 1;
@@ -474,10 +282,10 @@ void Session::SaveScreenshot() {
 // The run lines: of the run written to --record, of the run played back,
 // and --verify's verdict.
 void Session::ReportRuns() {
-  const RunRecorder& runs = *parts_->runs;
-  if (runs.RecordedRun()) std::printf("%s\n", runs.RecordedRun()->Line().c_str());
+  Game& game = *parts_->game;
+  if (const auto& recorded = game.Keeper().RecordedRun()) std::printf("%s\n", recorded->Line().c_str());
   if (!replay_) return;
-  const RunReport replayed = runs.ReplayedRun().value_or(RunReport{});
+  const RunReport replayed = game.ReplayReport().value_or(RunReport{});
   std::printf("%s\n", replayed.Line().c_str());
   if (options_.verify.empty()) return;
   const bool holds = replayed == replay_->result;
@@ -487,18 +295,19 @@ void Session::ReportRuns() {
 }
 
 ServicesStanding Session::ServicesSummary() const {
-  const Parts& p = *parts_;
+  Game& game = *parts_->game;
   ServicesStanding standing;
-  if (p.gameServices) {
-    const auto rows = p.gameServices->AchievementRows();
-    standing.signedIn = p.gameServices->IsAuthenticated();
-    standing.achievements = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.unlocked; }));
-  } else {
-    const auto rows = p.onlineServices->AchievementRows();
-    standing.signedIn = p.onlineServices->IsAuthenticated();
-    standing.achievements = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.unlocked; }));
-    standing.online = p.onlineServices->Link();
-    standing.sent = p.onlineServices->RunsSent();
+  auto unlocked = [](const auto& rows) {
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.unlocked; }));
+  };
+  if (const services::LocalGameServices* local = game.LocalServices()) {
+    standing.signedIn = local->IsAuthenticated();
+    standing.achievements = unlocked(local->AchievementRows());
+  } else if (const services::online::OnlineGameServices* online = game.OnlineServices()) {
+    standing.signedIn = online->IsAuthenticated();
+    standing.achievements = unlocked(online->AchievementRows());
+    standing.online = online->Link();
+    standing.sent = online->RunsSent();
   }
   return standing;
 }
@@ -507,17 +316,12 @@ int Session::Finish() {
   if (finished_) return exitCode_;
   finished_ = true;
   running_ = false;
-  if (parts_ && parts_->engine) {
+  if (parts_ && parts_->game) {
     Parts& p = *parts_;
-    p.runs->Finish();
-    // The run that just ended goes out before the game does (a desktop
-    // waits a moment for the server; a page cannot).
-    if (p.onlineServices) p.onlineServices->Drain(3.0);
-    // A store that cannot be written has said so; the run itself went well.
-    p.engine->NotifyQuit();
+    p.game->Finish();
     engine::Log::Info(fmt::format("Dropshaft ended after {} frames.", frames_));
     if (p.autopilot) {
-      std::printf("%s\n", SummaryLine(p.autopilot->Stats(), p.engine->ActiveSceneIndex(), ServicesSummary()).c_str());
+      std::printf("%s\n", SummaryLine(p.autopilot->Stats(), p.game->Engine().ActiveSceneIndex(), ServicesSummary()).c_str());
     }
     ReportRuns();
     std::fflush(stdout);

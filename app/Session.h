@@ -21,8 +21,10 @@ namespace dropshaft {
 //   return session.Finish();
 //
 // Start sets up the platform (SDL, the window or an off-screen canvas, the
-// data folder, the preference store, sound, the online clients, input),
-// assembles the engine and boots the first scene. Step runs one frame and
+// data folder, who plays, links and sound), makes the game on it (a Game:
+// the stores, the clients, the engine and the runs) and boots it; a replay
+// given to play back or verify is the game's one run (GameOptions::ForReplay),
+// as PlayReplay plays it headless. Step runs one frame and
 // says whether the run goes on: it stops when the game quits, the window
 // closes, or --frames / --seconds are used up, and saves the screenshot
 // that was asked for from its last frame. Finish flushes what must persist,
@@ -62,15 +64,9 @@ class Session {
   // The steps of Start, in order.
   bool ReadReplay();
   bool OpenWindow();
-  void OpenStoresAndClients();
-  void OpenOnlineServices();
-  void SeedRandomness();
-  void AssembleEngine();
   void OpenPainter();
-  void ConnectApplication();
-  void ChooseInput();
-  void AddFrameSystems();
-  void StartRuns();
+  void MakeGame();
+  void ConnectPlatform();
   // The steps of Step.
   bool ShouldStop();
   void SaveScreenshot();
@@ -86,8 +82,6 @@ class Session {
   int frames_ = 0;
   int exitCode_ = 0;
   std::optional<Replay> replay_;  // --replay / --verify
-  std::filesystem::path data_;    // the data folder in use; empty: none
-  bool dataWritable_ = false;
 };
 
 }  // namespace dropshaft

@@ -33,7 +33,7 @@ void BM_ScoreStoreColdLoad(benchmark::State& state) {
   {
     engine::PrefsStore store(folder);
     engine::ScopedPlayerPrefs use(store);
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     ScoreController::SetScore(1234567, true);
     if (!store.Flush()) state.SkipWithError("the score could not be written");
   }
@@ -41,12 +41,12 @@ void BM_ScoreStoreColdLoad(benchmark::State& state) {
   for (auto _ : state) {
     engine::PrefsStore store(folder);
     engine::ScopedPlayerPrefs use(store);
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     Velmora::Encryption::ForgetDerivedKeys();
     loaded = ScoreController::Score();
   }
   if (loaded != 1234567) state.SkipWithError("the stored score did not load");
-  ScoreController::ForgetForTesting();
+  ScoreController::Forget();
   std::filesystem::remove_all(folder, error);
 }
 BENCHMARK(BM_ScoreStoreColdLoad)->Unit(benchmark::kMillisecond);
@@ -55,24 +55,24 @@ BENCHMARK(BM_ScoreStoreColdLoad)->Unit(benchmark::kMillisecond);
 void BM_ScoreStoreWarmLoad(benchmark::State& state) {
   engine::PrefsStore store;
   engine::ScopedPlayerPrefs use(store);
-  ScoreController::ForgetForTesting();
+  ScoreController::Forget();
   ScoreController::SetScore(1234567, true);
   for (auto _ : state) {
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     benchmark::DoNotOptimize(ScoreController::Score());
   }
   if (ScoreController::Score() != 1234567) state.SkipWithError("the stored score did not load");
-  ScoreController::ForgetForTesting();
+  ScoreController::Forget();
 }
 BENCHMARK(BM_ScoreStoreWarmLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ScoreStoreSave(benchmark::State& state) {
   engine::PrefsStore store;
   engine::ScopedPlayerPrefs use(store);
-  ScoreController::ForgetForTesting();
+  ScoreController::Forget();
   ScoreController::SetScore(1234567, false);
   for (auto _ : state) ScoreController::SaveScore();
-  ScoreController::ForgetForTesting();
+  ScoreController::Forget();
 }
 BENCHMARK(BM_ScoreStoreSave)->Unit(benchmark::kMillisecond);
 

@@ -117,13 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int score = 0;
   {
     engine::ScopedPlayerPrefs use(store);
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     try {
       score = ScoreController::Score();
     } catch (...) {
       Fail("loading the score threw");
     }
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
   }
   if (store.Dirty()) Fail("loading the score changed the store");
   if (score < 0) Fail("a negative best score was accepted");

@@ -16,14 +16,13 @@
 #include "engine/ui/RectTransform.h"
 #include "game/clients/Clients.h"
 #include "game/flow/InGameUIController.h"
+#include "game/identity/SceneIndex.h"
 #include "game/world/BallController.h"
 #include "game/world/LevelGenerator.h"
 
 namespace dropshaft {
 namespace {
 
-constexpr int kMenuScene = 0;
-constexpr int kGameScene = 1;
 // A person needs a moment between two presses, and menus fade in.
 constexpr int kFramesBetweenTaps = 45;
 constexpr int kMenuSettleFrames = 40;
@@ -46,9 +45,9 @@ void Autopilot::Drive(engine::Engine& engine, engine::ScriptedInput& input) {
 
   // A game scene load has ended when the generator of the last frame is
   // gone: the menu came, or the game scene was loaded again.
-  auto* generator = scene == kGameScene ? engine.FindObjectOfType<LevelGenerator>() : nullptr;
+  auto* generator = scene == SceneIndex::Game ? engine.FindObjectOfType<LevelGenerator>() : nullptr;
   const engine::EntityId generatorId = generator ? generator->GetEntity().Id() : engine::EntityId{};
-  if (lastScene_ == kGameScene && (scene != kGameScene || generatorId != generatorId_)) {
+  if (lastScene_ == SceneIndex::Game && (scene != SceneIndex::Game || generatorId != generatorId_)) {
     ++stats_.runs;
     endedRows_ += sceneRows_;
     endedContinues_ += sceneContinues_;
@@ -68,10 +67,10 @@ void Autopilot::Drive(engine::Engine& engine, engine::ScriptedInput& input) {
     engine.App().Quit();
     return;
   }
-  if (scene == kMenuScene) {
+  if (scene == SceneIndex::Menu) {
     ReleaseSteering(input);
     AtMenu(engine, input);
-  } else if (scene == kGameScene) {
+  } else if (scene == SceneIndex::Game) {
     menuFrames_ = 0;
     InGame(engine, input);
   }

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/flow/NumberTemplate.h"
+#include "game/identity/SceneIndex.h"
 #include "services/RewardedAdsListener.h"
 
 namespace dropshaft {
@@ -26,8 +27,8 @@ class InGameUIController : public engine::Component, public services::RewardedAd
  public:
   enum class State { HIDDEN = 0, VISIBLE = 1, EXITING = 2, WATCHING_AD = 3 };
 
-  static constexpr int menuSceneIndex = 0;
-  static constexpr int gameSceneIndex = 1;
+  static constexpr int menuSceneIndex = SceneIndex::Menu;
+  static constexpr int gameSceneIndex = SceneIndex::Game;
 
   // ---- scene fields: scoring ----
   engine::Ref<engine::Text> scoreText;       // its scene text is the template; carries an Animator

@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/flow/NumberTemplate.h"
+#include "game/identity/SceneIndex.h"
 
 namespace dropshaft {
 
@@ -20,7 +21,7 @@ namespace dropshaft {
 // QUIT fades out and quits, STAY or the back key again takes it away.
 class MainMenuUIController : public engine::Component {
  public:
-  static constexpr int gameSceneIndex = 1;
+  static constexpr int gameSceneIndex = SceneIndex::Game;
 
   // Scene fields.
   engine::Ref<engine::CanvasGroup> mainMenuCanvasGroup;

@@ -32,7 +32,7 @@ std::optional<RunResult::Result> RunResult::TakeUnshown() {
   return g_last;
 }
 
-void RunResult::ForgetForTesting() {
+void RunResult::Forget() {
   g_bestBefore.reset();
   g_daily.reset();
   g_last.reset();

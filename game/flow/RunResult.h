@@ -50,7 +50,8 @@ class RunResult {
   // none afterwards, so only the menu visit right after a run tells of it.
   static std::optional<Result> TakeUnshown();
 
-  static void ForgetForTesting();
+  // Forgets every run, as a new process would (ResetProcessState).
+  static void Forget();
 };
 
 }  // namespace dropshaft

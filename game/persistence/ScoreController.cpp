@@ -156,7 +156,7 @@ void ScoreController::ReportScore() {
   });
 }
 
-void ScoreController::ForgetForTesting() {
+void ScoreController::Forget() {
   ScoreState& state = State();
   state.loaded = false;
   state.score = 0;

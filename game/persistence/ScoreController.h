@@ -64,9 +64,10 @@ class ScoreController {
   // The secret when `text` is 14 ASCII characters; nothing otherwise.
   static std::optional<std::string> ParseScoreSecret(std::string_view text);
 
-  // Tests only: forgets the loaded score and the chosen secret (a secret set
-  // from code too), so the next use reads the environment and loads again.
-  static void ForgetForTesting();
+  // Forgets the loaded score and the chosen secret (a secret set from code
+  // too), so the next use reads the environment and loads again, as a new
+  // process would (ResetProcessState).
+  static void Forget();
 
  private:
   static void EnsureLoaded();

@@ -167,7 +167,7 @@ void Settings::SetTiltSensivity(TiltSensivity value) {
   SaveSettings();
 }
 
-void Settings::ForgetForTesting() { loaded_ = false; }
+void Settings::Forget() { loaded_ = false; }
 
 bool Settings::SteeringIntroduced(InputMode mode) {
   switch (mode) {

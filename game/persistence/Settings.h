@@ -88,9 +88,9 @@ class Settings {
   static bool SteeringIntroduced(InputMode mode);
   static void SetSteeringIntroduced(InputMode mode);
 
-  // Tests only: drops the loaded values so the next use loads again from
-  // whatever store is current then. Listeners stay.
-  static void ForgetForTesting();
+  // Drops the loaded values so the next use loads again from whatever store
+  // is current then, as a new process would (ResetProcessState). Listeners stay.
+  static void Forget();
 
  private:
   static void EnsureLoaded();

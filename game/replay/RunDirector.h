@@ -44,11 +44,11 @@ class RunDirector {
   // ---- the menu ----
   // The date whose shaft DAILY plays ("YYYY-MM-DD"), and its best so far.
   virtual std::string DailyDate() const = 0;
-  virtual std::optional<int> DailyBest() const = 0;
+  virtual std::optional<int> DailyBest() = 0;
   // The next game scene load plays the daily shaft.
   virtual void PlayDailyNext() = 0;
   // Whether the best run's replay can be watched, and its score.
-  virtual std::optional<int> BestReplayScore() const = 0;
+  virtual std::optional<int> BestReplayScore() = 0;
   // The next game scene load plays the best run's replay back.
   virtual void WatchBestNext() = 0;
 

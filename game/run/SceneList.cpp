@@ -1,21 +1,23 @@
 #include "game/run/SceneList.h"
 
 #include "engine/core/Engine.h"
+#include "game/identity/SceneIndex.h"
+#include "game/run/RunHost.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/MenuScene.h"
 
 namespace dropshaft {
 
-void RegisterScenes(engine::Engine& engine, SceneObserver* observer) {
-  auto observed = [observer](int index, void (*build)(engine::Engine&)) {
-    return [observer, index, build](engine::Engine& e) {
-      if (observer != nullptr) observer->BeforeBuild(e, index);
-      build(e);
-      if (observer != nullptr) observer->AfterBuild(e, index);
-    };
-  };
-  engine.RegisterScene(scenes::kMenuSceneIndex, observed(scenes::kMenuSceneIndex, scenes::BuildMenuScene));
-  engine.RegisterScene(scenes::kGameSceneIndex, observed(scenes::kGameSceneIndex, scenes::BuildGameScene));
+void RegisterScenes(engine::Engine& engine, RunHost* runs) {
+  engine.RegisterScene(SceneIndex::Menu, [runs](engine::Engine& e) {
+    if (runs != nullptr) runs->EndRunAtMenu();
+    scenes::BuildMenuScene(e);
+  });
+  engine.RegisterScene(SceneIndex::Game, [runs](engine::Engine& e) {
+    if (runs != nullptr) runs->BeginRun();
+    scenes::BuildGameScene(e);
+    if (runs != nullptr) runs->WatchRun();
+  });
 }
 
 }  // namespace dropshaft

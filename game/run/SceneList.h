@@ -6,21 +6,14 @@ class Engine;
 
 namespace dropshaft {
 
-// Told of every scene build, just before and just after the scene's
-// entities are made (the old scene's are gone by then).
-class SceneObserver {
- public:
-  virtual ~SceneObserver() = default;
-  virtual void BeforeBuild(engine::Engine& engine, int buildIndex) = 0;
-  virtual void AfterBuild(engine::Engine& engine, int buildIndex) = 0;
-};
+class RunHost;
 
-// Puts the program's scenes in the build: the scene builders by build index.
-// The run boots build index 0. An observer, when given, must outlive the
-// engine's scenes.
-void RegisterScenes(engine::Engine& engine, SceneObserver* observer = nullptr);
-
-// The build index the run starts in.
-inline constexpr int BootSceneIndex = 0;
+// Puts the game's scenes in the build, under their build indices
+// (SceneIndex): the menu, where the game boots, and the game scene, where
+// every run is played. With a run host, the game scene's build is where a
+// run begins (the host decides what it is and seeds it before the scene's
+// entities are made) and the menu's build is where one ends; the host must
+// outlive the engine's scenes.
+void RegisterScenes(engine::Engine& engine, RunHost* runs = nullptr);
 
 }  // namespace dropshaft

@@ -6,9 +6,6 @@ class Engine;
 
 namespace dropshaft::scenes {
 
-// Build index of the game scene.
-inline constexpr int kGameSceneIndex = 1;
-
 // The game scene: the camera with its bounds, the level generator, the
 // first ball's spawner, the input and sound controllers, and the in-game
 // UI (score, combo, pause, the continue offer, the fade).

@@ -6,9 +6,6 @@ class Engine;
 
 namespace dropshaft::scenes {
 
-// Build index of the main menu.
-inline constexpr int kMenuSceneIndex = 0;
-
 // The main menu: the camera with a ball bouncing behind the UI, the title,
 // the best score, the one-time introduction and download panel, the play,
 // settings, sign-in, leaderboard and achievements buttons, the settings

@@ -44,8 +44,8 @@ class GPGController final : public engine::Component {
 
   void Start() override;
 
-  // Tests only: forgets that the client was configured, as a new process would.
-  static void ForgetForTesting() { initialized_ = false; }
+  // Forgets that the client was configured, as a new process would (ResetProcessState).
+  static void Forget() { initialized_ = false; }
 
  private:
   void FirstTimeInitialization();

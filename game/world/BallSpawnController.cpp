@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/identity/SceneIndex.h"
 #include "game/world/BallController.h"
 #include "game/world/WorldSounds.h"
 #include "toolkit/extensions/Vector3Exts.h"
@@ -50,7 +51,7 @@ engine::Routine BallSpawnController::Spawn() {
   while (effect) co_await engine::NextFrame{};
 
   engine::Entity& ball = e.Instantiate(ballTemplate, transform.Position(), "Ball");
-  if (e.ActiveSceneIndex() == kGameSceneIndex) {
+  if (e.ActiveSceneIndex() == SceneIndex::Game) {
     if (auto* controller = ball.GetComponent<BallController>()) {
       controller->SetInGame(true);
     } else {

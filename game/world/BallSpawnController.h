@@ -21,8 +21,6 @@ class BallSpawnController : public engine::Component {
   // The local x and y scale at the end of the growth.
   float maxScale = 1.0f;
 
-  static constexpr int kGameSceneIndex = 1;
-
   // The growth's length: the effect's main duration, read before the first frame.
   float Duration() const { return duration_; }
 

@@ -195,9 +195,9 @@ Loaded LoadCopy(const fs::path& data) {
   {
     engine::PrefsStore store(copy.Path());
     engine::ScopedPlayerPrefs use(store);
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     loaded.best = ScoreController::Score();
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
   }
   {
     services::LocalGameServicesOptions options;
@@ -239,7 +239,7 @@ std::vector<KillPoint> KillPoints(int count) {
 
 class CrashSafety : public ::testing::Test {
  protected:
-  void TearDown() override { ScoreController::ForgetForTesting(); }
+  void TearDown() override { ScoreController::Forget(); }
   TempFolder scratch;
   fs::path data = scratch / "data";
 };

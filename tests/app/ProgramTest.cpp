@@ -198,9 +198,9 @@ int StoredBest(const fs::path& data) {
   if (fs::exists(data / "prefs.json")) fs::copy_file(data / "prefs.json", copy / "prefs.json");
   engine::PrefsStore store(copy.Path());
   engine::ScopedPlayerPrefs use(store);
-  dropshaft::ScoreController::ForgetForTesting();
+  dropshaft::ScoreController::Forget();
   const int best = dropshaft::ScoreController::Score();
-  dropshaft::ScoreController::ForgetForTesting();
+  dropshaft::ScoreController::Forget();
   return best;
 }
 
@@ -322,8 +322,12 @@ TEST(Program, NoSoundDeviceOrNoFontIsOneLineEachAndTheRunGoesOn) {
     EXPECT_EQ(o.exitCode, 0);
     const auto problems = ProblemLines(o);
     ASSERT_EQ(problems.size(), c.expected.size()) << (problems.empty() ? "" : problems[0]);
-    for (std::size_t i = 0; i < problems.size(); ++i)
-      EXPECT_NE(problems[i].find(c.expected[i]), std::string::npos) << problems[i];
+    // Each problem is said once, in whichever order the platform meets them.
+    for (const std::string& expected : c.expected)
+      EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                              [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
+                1)
+          << expected;
     bool ended = false;
     for (const auto& line : o.errLines) ended = ended || line.find("Dropshaft ended after 30 frames.") != std::string::npos;
     EXPECT_TRUE(ended);

@@ -8,12 +8,9 @@
 #include "app/Session.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
-#include "game/persistence/ScoreController.h"
-#include "game/persistence/Settings.h"
+#include "game/run/ProcessState.h"
 #include "game/scenes/GameSounds.h"
-#include "game/signin/GPGController.h"
 #include "support/TempFolder.h"
-#include "toolkit/Singletons.h"
 
 namespace {
 
@@ -28,10 +25,7 @@ class SessionTest : public ::testing::Test {
   SessionTest() { Forget(); }
   ~SessionTest() override { Forget(); }
   static void Forget() {
-    Velmora::Singletons::Clear();
-    dropshaft::Settings::ForgetForTesting();
-    dropshaft::ScoreController::ForgetForTesting();
-    dropshaft::GPGController::ForgetForTesting();
+    dropshaft::ResetProcessState();
   }
 };
 

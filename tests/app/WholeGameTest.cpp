@@ -9,7 +9,6 @@
 #include "app/autopilot/Autopilot.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/application/Application.h"
-#include "engine/base/Random.h"
 #include "engine/core/Entity.h"
 #include "engine/input/InputDevices.h"
 #include "engine/input/TapeInput.h"
@@ -24,17 +23,16 @@
 #include "game/clients/ClientsPump.h"
 #include "game/clients/GPGSIds.h"
 #include "game/flow/InGameUIController.h"
+#include "game/identity/SceneIndex.h"
 #include "game/persistence/ScoreController.h"
-#include "game/persistence/Settings.h"
-#include "game/run/RunRecorder.h"
+#include "game/run/ProcessState.h"
+#include "game/run/RunHost.h"
+#include "game/run/RunKeeper.h"
 #include "game/run/SceneList.h"
-#include "game/signin/GPGController.h"
 #include "services/LocalGameServices.h"
 #include "services/LocalRewardedAds.h"
 #include "support/TempFolder.h"
 #include "support/TestWorld.h"
-#include "toolkit/Pcg.h"
-#include "toolkit/Singletons.h"
 
 namespace dropshaft {
 namespace {
@@ -44,12 +42,7 @@ using testing_support::TestWorld;
 class WholeGame : public ::testing::Test {
  protected:
   WholeGame() {
-    Velmora::Singletons::Clear();
-    Settings::ForgetForTesting();
-    ScoreController::ForgetForTesting();
-    GPGController::ForgetForTesting();
-    engine::Random::InitState(7);
-    Velmora::Pcg::SeedDefault(7);
+    ResetProcessState(7);
     world.Engine().Jobs().SetRepeatable(true);
     services::LocalGameServicesOptions options;
     options.catalog = GPGSIds::Catalog();
@@ -68,10 +61,7 @@ class WholeGame : public ::testing::Test {
   }
   ~WholeGame() override {
     world.Engine().NotifyQuit();
-    Velmora::Singletons::Clear();
-    Settings::ForgetForTesting();
-    ScoreController::ForgetForTesting();
-    GPGController::ForgetForTesting();
+    ResetProcessState();
   }
 
   // The menu's best-score caption.
@@ -96,7 +86,7 @@ class WholeGame : public ::testing::Test {
 TEST_F(WholeGame, MenuPlayDeathsContinuesUntilTheLimitAndBackToTheMenu) {
   Autopilot pilot(Autopilot::Options{.seed = 7, .runs = 1, .signIn = false});
   world.Input().SetDriver([&](engine::Engine& e, engine::ScriptedInput& input) { pilot.Drive(e, input); });
-  world.Engine().BootScene(BootSceneIndex);
+  world.Engine().BootScene(SceneIndex::Menu);
   EXPECT_EQ(world.Engine().ActiveSceneIndex(), 0) << "the game starts at the menu";
   world.RunFrames(1);
   EXPECT_EQ(BestShown(), "BEST 0") << "a first start has no best score";
@@ -145,7 +135,7 @@ TEST_F(WholeGame, PlayWorksAtOnceAfterComingBackFromARun) {
   world.Input().SetDriver([&](engine::Engine& e, engine::ScriptedInput& input) {
     if (piloting) pilot.Drive(e, input);
   });
-  world.Engine().BootScene(BootSceneIndex);
+  world.Engine().BootScene(SceneIndex::Menu);
   ASSERT_TRUE(world.RunUntil([&] { return world.Engine().App().QuitRequested(); }, 60 * 60 * 20));
   ASSERT_EQ(world.Engine().ActiveSceneIndex(), 0);
   piloting = false;
@@ -173,35 +163,35 @@ TEST_F(WholeGame, TheBestRunIsKeptAndWatchedFromTheMenuExactlyAsItWasPlayed) {
   engine::TapeInput& tape = *taped;
   e.Devices().SetBackend(std::move(taped));
   test::TempFolder data;
-  RunRecorderOptions options;
+  RunHostOptions options;
   options.gameVersion = "test";
   options.processSeed = 3;
-  options.dataFolder = data.Path();
-  options.dataWritable = true;
 
   std::optional<Replay> recorded;
   {
-    RunRecorder recorder(options, tape);
-    e.Stores().Keep(recorder);  // as the program does: written at the end of the frame the run ends in
-    ScopedRunDirector use(&recorder);
-    RegisterScenes(e, &recorder);
+    RunKeeper keeper(data.Path(), true);
+    RunHost host(options, e, tape, keeper);
+    e.Stores().Keep(keeper);  // as the game does: written at the end of the frame the run ends in
+    ScopedRunDirector use(&host);
+    RegisterScenes(e, &host);
     Autopilot pilot(Autopilot::Options{.seed = 7, .runs = 1, .signIn = false});
     world.Input().SetDriver([&](engine::Engine& en, engine::ScriptedInput& input) { pilot.Drive(en, input); });
-    e.BootScene(BootSceneIndex);
+    e.BootScene(SceneIndex::Menu);
     ASSERT_TRUE(world.RunUntil([&] { return e.App().QuitRequested(); }, 60 * 60 * 20));
-    recorded = recorder.LastReplay();
+    recorded = keeper.LastReplay();
     world.Input().SetDriver(nullptr);
-    e.Stores().Forget(&recorder);
+    e.Stores().Forget(&keeper);
   }
   ASSERT_TRUE(recorded);
   EXPECT_GT(recorded->result.pauses, 0);
   EXPECT_EQ(recorded->result.continues, 3);
   const int bestBefore = ScoreController::Score();
 
-  RunRecorder later(options, tape);
+  RunKeeper laterKeeper(data.Path(), true);
+  RunHost later(options, e, tape, laterKeeper);
   ScopedRunDirector use(&later);
   RegisterScenes(e, &later);
-  e.LoadScene(BootSceneIndex);
+  e.LoadScene(SceneIndex::Menu);
   world.RunFrames(60);
   engine::Entity* watch = e.FindByName("WatchBestButton");
   ASSERT_NE(watch, nullptr);
@@ -212,7 +202,7 @@ TEST_F(WholeGame, TheBestRunIsKeptAndWatchedFromTheMenuExactlyAsItWasPlayed) {
 
   EXPECT_EQ(*later.WatchedRun(), recorded->result);
   EXPECT_EQ(ScoreController::Score(), bestBefore) << "watching stores no score";
-  EXPECT_FALSE(later.LastReplay()) << "a watched run is not recorded again";
+  EXPECT_FALSE(laterKeeper.LastReplay()) << "a watched run is not recorded again";
   ASSERT_TRUE(world.RunUntil([&] { return e.ActiveSceneIndex() == 0; }, 600)) << "back to the menu";
 }
 

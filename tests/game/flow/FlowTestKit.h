@@ -17,6 +17,7 @@
 #include "game/flow/RunResult.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
+#include "game/run/ProcessState.h"
 #include "services/testing/FakeGameServices.h"
 #include "services/testing/FakeRewardedAds.h"
 #include "support/TestWorld.h"
@@ -35,10 +36,7 @@ struct FlowEnvironment {
   FlowEnvironment& operator=(const FlowEnvironment&) = delete;
 
   static void Reset() {
-    Velmora::Singletons::Clear();
-    dropshaft::Settings::ForgetForTesting();
-    dropshaft::ScoreController::ForgetForTesting();
-    dropshaft::RunResult::ForgetForTesting();
+    dropshaft::ResetProcessState();
   }
 
   engine::PrefsStore prefs;

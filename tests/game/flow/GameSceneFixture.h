@@ -24,6 +24,7 @@
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
 #include "game/replay/RunDirector.h"
+#include "game/run/ProcessState.h"
 #include "game/scenes/GameScene.h"
 #include "services/testing/FakeGameServices.h"
 #include "services/testing/FakeRewardedAds.h"
@@ -39,9 +40,9 @@ class ToldDirector final : public RunDirector {
   bool TeachesSteering() const override { return teaches; }
   void StoreDailyScore(int score) override { dailyStored = score; }
   std::string DailyDate() const override { return "2026-12-25"; }
-  std::optional<int> DailyBest() const override { return std::nullopt; }
+  std::optional<int> DailyBest() override { return std::nullopt; }
   void PlayDailyNext() override {}
-  std::optional<int> BestReplayScore() const override { return std::nullopt; }
+  std::optional<int> BestReplayScore() override { return std::nullopt; }
   void WatchBestNext() override {}
 
   RunKind kind = RunKind::Normal;
@@ -52,12 +53,7 @@ class ToldDirector final : public RunDirector {
 // Marks the menu scene once it has been built.
 class MenuMarker : public engine::Component {};
 
-inline void ForgetProcessState() {
-  Velmora::Singletons::Clear();
-  Settings::ForgetForTesting();
-  ScoreController::ForgetForTesting();
-  RunResult::ForgetForTesting();
-}
+inline void ForgetProcessState() { ResetProcessState(); }
 
 class GameSceneFixture : public ::testing::Test {
  protected:

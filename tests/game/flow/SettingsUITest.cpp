@@ -167,7 +167,7 @@ TEST_F(SettingsUITest, AStoredQualityIsAppliedAndHighlightedAtEveryVisit) {
   for (const Case c : {Case{1, 1, 1}, Case{0, 0, 0}, Case{2, 2, 2}, Case{7, 2, -1}}) {
     SCOPED_TRACE(c.stored);
     env.prefs.SetInt("quality", c.stored);
-    Settings::ForgetForTesting();
+    Settings::Forget();
     env.Engine().App().SetQualityLevel(c.stored == 0 ? 2 : 0);
     Visit();
     EXPECT_EQ(env.Engine().App().QualityLevel(), c.engineLevel);

@@ -48,18 +48,18 @@ std::string H(std::string_view decimal, std::string_view secret = kSecret) {
 class ScoreStore : public ::testing::Test {
  protected:
   ScoreStore() {
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     ScoreController::SetScoreSecret(kSecret);
     Encryption::SetKeySalt(Encryption::DEFAULT_KEY_SALT);
   }
   ~ScoreStore() override {
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     Encryption::ResetKeySalt();
   }
 
   // The next use of the class loads again from the store.
   int Reload() {
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     ScoreController::SetScoreSecret(kSecret);
     return ScoreController::Score();
   }
@@ -91,7 +91,7 @@ TEST_F(ScoreStore, AFreshInstallHasNoBestScoreAndAFirstNewBestIsStored) {
 TEST_F(ScoreStore, EntryLengthsFollowTheCipherBlocks) {
   for (int score : {0, 9999999, 10000000, 2147483647}) {
     Store(0);  // any old entries are overwritten below
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     ScoreController::SetScoreSecret(kSecret);
     ScoreController::SetScore(score, true);
     ScoreController::SaveScore();
@@ -343,7 +343,7 @@ class ScopedEnv {
 
 TEST_F(ScoreStore, TheEnvironmentSecretIsUsedWhenValid) {
   ScopedEnv env(ScoreController::ScoreSecretEnvironmentVariable, std::string(kOtherSecret).c_str());
-  ScoreController::ForgetForTesting();  // drops the secret the fixture set from code
+  ScoreController::Forget();  // drops the secret the fixture set from code
   ScoreController::SetScore(55, true);
   EXPECT_EQ(store.GetString(E("score", kOtherSecret)), E("55", kOtherSecret));
   EXPECT_EQ(store.GetString(E("hash", kOtherSecret)), E(H("55", kOtherSecret), kOtherSecret));
@@ -354,7 +354,7 @@ TEST_F(ScoreStore, TheEnvironmentSecretIsUsedWhenValid) {
 TEST_F(ScoreStore, AnEnvironmentSecretThatIsNotFourteenAsciiCharactersIsRefusedOnce) {
   for (const char* bad : {"too-short", "fifteen-chars!!", "14-but-\xC3\xA9-utf8"}) {
     ScopedEnv env(ScoreController::ScoreSecretEnvironmentVariable, bad);
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     log.Clear();
     store.DeleteAll();
 
@@ -401,8 +401,8 @@ bool RunAndKill(const std::function<void()>& body) {
 
 class ScoreCrash : public ::testing::TestWithParam<int> {
  protected:
-  ScoreCrash() { ScoreController::ForgetForTesting(); }
-  ~ScoreCrash() override { ScoreController::ForgetForTesting(); }
+  ScoreCrash() { ScoreController::Forget(); }
+  ~ScoreCrash() override { ScoreController::Forget(); }
   dropshaft::test::TempFolder folder;
 };
 
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(ScoreStore, ScoreCrash, ::testing::Values(0, 1),
 
 TEST(ScoreFocusLoss, FocusLossAndPausePersistTheStoreAtOnce) {
   for (const bool viaPause : {false, true}) {
-    ScoreController::ForgetForTesting();
+    ScoreController::Forget();
     dropshaft::test::TempFolder folder;
     testing_support::TestWorld world;
     PrefsStore store(folder.Path());
@@ -449,7 +449,7 @@ TEST(ScoreFocusLoss, FocusLossAndPausePersistTheStoreAtOnce) {
     EXPECT_FALSE(store.Dirty());
     EXPECT_TRUE(std::filesystem::exists(store.FilePath()));
   }
-  ScoreController::ForgetForTesting();
+  ScoreController::Forget();
 }
 
 }  // namespace

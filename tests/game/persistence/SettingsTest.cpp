@@ -29,8 +29,8 @@ const char* const kAllNineKeys[] = {"music",    "sound",    "inputMode",  "tiltM
 // second store on the same folder, so "written" means "flushed to disk".
 class SettingsTest : public ::testing::Test {
  protected:
-  SettingsTest() { Settings::ForgetForTesting(); }
-  ~SettingsTest() override { Settings::ForgetForTesting(); }
+  SettingsTest() { Settings::Forget(); }
+  ~SettingsTest() override { Settings::Forget(); }
 
   std::map<std::string, int> OnDisk() const {
     PrefsStore disk(folder.Path());
@@ -181,14 +181,14 @@ TEST_F(SettingsTest, ValuesStayInMemoryWhenTheStoreChangesUnderneath) {
 }
 
 TEST(SettingsWithoutStore, UseBeforeAStoreIsInstalledThrowsAndLoadsLater) {
-  Settings::ForgetForTesting();
+  Settings::Forget();
   ASSERT_EQ(engine::PlayerPrefs::Current(), nullptr);
   EXPECT_THROW(Settings::Music(), std::logic_error);
   PrefsStore store;
   store.SetInt("music", 0);
   engine::ScopedPlayerPrefs use(store);
   EXPECT_FALSE(Settings::Music()) << "the failed first use did not count as a load";
-  Settings::ForgetForTesting();
+  Settings::Forget();
 }
 
 }  // namespace

@@ -10,12 +10,10 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/RectTransform.h"
 #include "game/clients/Clients.h"
-#include "game/persistence/ScoreController.h"
-#include "game/persistence/Settings.h"
+#include "game/run/ProcessState.h"
 #include "services/testing/FakeGameServices.h"
 #include "services/testing/FakeRewardedAds.h"
 #include "support/TestWorld.h"
-#include "toolkit/Singletons.h"
 
 namespace {
 
@@ -36,16 +34,10 @@ std::string Show(const engine::RectF& r) {
 class GameUiLayout : public ::testing::TestWithParam<std::pair<int, int>> {
  protected:
   GameUiLayout() : world({.screenWidth = GetParam().first, .screenHeight = GetParam().second}) {
-    Velmora::Singletons::Clear();
-    dropshaft::Settings::ForgetForTesting();
-    dropshaft::ScoreController::ForgetForTesting();
+    dropshaft::ResetProcessState();
     dropshaft::scenes::BuildGameUi(world.Engine());
   }
-  ~GameUiLayout() override {
-    Velmora::Singletons::Clear();
-    dropshaft::Settings::ForgetForTesting();
-    dropshaft::ScoreController::ForgetForTesting();
-  }
+  ~GameUiLayout() override { dropshaft::ResetProcessState(); }
 
   engine::RectF RectOf(const std::string& name) {
     engine::Entity* e = world.Engine().FindByName(name);

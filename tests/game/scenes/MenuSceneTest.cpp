@@ -26,18 +26,18 @@
 #include "game/clients/ClientsPump.h"
 #include "game/clients/GPGSIds.h"
 #include "game/flow/MainMenuUIController.h"
+#include "game/identity/SceneIndex.h"
 #include "game/persistence/InputMode.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
 #include "game/replay/RunDirector.h"
+#include "game/run/ProcessState.h"
 #include "game/scenes/UiKit.h"
-#include "game/signin/GPGController.h"
 #include "game/sound/AudioController.h"
 #include "game/world/InputController.h"
 #include "services/testing/FakeGameServices.h"
 #include "services/testing/FakeRewardedAds.h"
 #include "support/TestWorld.h"
-#include "toolkit/Singletons.h"
 
 namespace {
 
@@ -50,10 +50,7 @@ using dropshaft::Settings;
 class GameSceneMarker : public engine::Component {};
 
 void ForgetProcessState() {
-  Velmora::Singletons::Clear();
-  Settings::ForgetForTesting();
-  ScoreController::ForgetForTesting();
-  dropshaft::GPGController::ForgetForTesting();
+  dropshaft::ResetProcessState();
 }
 
 // The menu as the game builds it, headless, with the pointer handled by
@@ -64,7 +61,7 @@ class MenuSceneTest : public ::testing::Test {
   explicit MenuSceneTest(testing_support::TestWorld::Options options = {}) : world(options) {
     ForgetProcessState();
     world.Input().SetGyroscope(true);
-    E().RegisterScene(dropshaft::scenes::kMenuSceneIndex, dropshaft::scenes::BuildMenuScene);
+    E().RegisterScene(dropshaft::SceneIndex::Menu, dropshaft::scenes::BuildMenuScene);
     E().RegisterScene(1, [](engine::Engine& e) { e.CreateEntity("Game").AddComponent<GameSceneMarker>(); });
   }
   ~MenuSceneTest() override { ForgetProcessState(); }
@@ -121,7 +118,7 @@ class MenuSceneTest : public ::testing::Test {
 
 TEST_F(MenuSceneTest, ShowsTheStoredBestScoreAndTheOneTimeTextsOnlyOnTheFirstVisit) {
   ScoreController::SetScore(42, true);
-  ScoreController::ForgetForTesting();  // read back from the store, as at a new start
+  ScoreController::Forget();  // read back from the store, as at a new start
   Boot();
 
   EXPECT_EQ(Get<engine::Text>("TopScoreText").text, "BEST 42");
@@ -228,7 +225,7 @@ TEST_F(MenuSceneTest, SettingsControlsStoreTheirChoice) {
     SCOPED_TRACE(c.control);
     Tap(c.control);
     world.RunFrames(1);  // the store persists itself at the end of a frame
-    Settings::ForgetForTesting();
+    Settings::Forget();
     EXPECT_TRUE(c.stored());
   }
   EXPECT_EQ(E().App().QualityLevel(), 0);
@@ -341,9 +338,9 @@ class TellingDirector final : public dropshaft::RunDirector {
   dropshaft::RunKind CurrentRun() const override { return dropshaft::RunKind::Normal; }
   void StoreDailyScore(int) override {}
   std::string DailyDate() const override { return "2026-12-23"; }
-  std::optional<int> DailyBest() const override { return dailyBest; }
+  std::optional<int> DailyBest() override { return dailyBest; }
   void PlayDailyNext() override { ++dailyAsked; }
-  std::optional<int> BestReplayScore() const override { return bestReplay; }
+  std::optional<int> BestReplayScore() override { return bestReplay; }
   void WatchBestNext() override { ++watchAsked; }
 
   std::optional<int> dailyBest;

@@ -90,9 +90,9 @@ class SignInFixture : public ::testing::Test {
   ~SignInFixture() override { Forget(); }
 
   static void Forget() {
-    Settings::ForgetForTesting();
-    ScoreController::ForgetForTesting();
-    GPGController::ForgetForTesting();
+    Settings::Forget();
+    ScoreController::Forget();
+    GPGController::Forget();
   }
 
   // Loads the menu (booting the engine the first time) and runs its start step.

@@ -40,10 +40,10 @@ class AudioControllerTest : public ::testing::Test {
  protected:
   AudioControllerTest() {
     Singletons::Clear();
-    Settings::ForgetForTesting();
+    Settings::Forget();
   }
   ~AudioControllerTest() override {
-    Settings::ForgetForTesting();
+    Settings::Forget();
     Singletons::Clear();
   }
 

@@ -26,12 +26,12 @@ class InputControllerTest : public ::testing::Test {
   explicit InputControllerTest(int screenWidth = 1080)
       : prefs(store), world(TestWorld::Options{.screenWidth = screenWidth, .screenHeight = 1920}) {
     Velmora::Singletons::Clear();
-    Settings::ForgetForTesting();
+    Settings::Forget();
     listener = Settings::inputModeChanged.AddListener([this] { ++modeEvents; });
   }
   ~InputControllerTest() override {
     Settings::inputModeChanged.RemoveListener(listener);
-    Settings::ForgetForTesting();
+    Settings::Forget();
     Velmora::Singletons::Clear();
   }
 
@@ -217,7 +217,7 @@ TEST_F(InputControllerTest, StoredTiltWithoutAGravitySensorBecomesTapAndHold) {
   EXPECT_FALSE(c.IsTiltModeSupported());
   EXPECT_EQ(c.GetInputMode(), InputMode::TAP_N_HOLD);
   EXPECT_EQ(modeEvents, 1);
-  Settings::ForgetForTesting();
+  Settings::Forget();
   EXPECT_EQ(Settings::GetInputMode(), InputMode::TAP_N_HOLD) << "the replacement is stored";
   EXPECT_TRUE(world.Engine().Input().Gyro().enabled);
   EXPECT_FLOAT_EQ(world.Engine().Input().Gyro().updateInterval, 0.01f);

@@ -49,8 +49,8 @@ inline void PlatformTemplate(engine::Entity& p) {
 // until the engine's last OnDestroy.
 class Prefs {
  public:
-  Prefs() : scope_(store_) { dropshaft::Settings::ForgetForTesting(); }
-  ~Prefs() { dropshaft::Settings::ForgetForTesting(); }
+  Prefs() : scope_(store_) { dropshaft::Settings::Forget(); }
+  ~Prefs() { dropshaft::Settings::Forget(); }
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
 

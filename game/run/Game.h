@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/base/Image.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/clients/Clients.h"
+#include "game/persistence/InputMode.h"
+#include "game/persistence/TiltSensivity.h"
+#include "game/replay/Replay.h"
+#include "game/replay/RunDirector.h"
+
+namespace engine {
+class AnimationSystem;
+class Engine;
+class InputBackend;
+class Painter;
+class PrefsStore;
+class RenderSystem;
+class TapeInput;
+class UiSystem;
+}  // namespace engine
+
+namespace services {
+class GameServicesOverlay;
+class LocalGameServices;
+class LocalRewardedAds;
+class RewardedVideoOverlay;
+namespace online {
+class OnlineGameServices;
+class OnlineServicesScreens;
+}  // namespace online
+}  // namespace services
+
+namespace dropshaft {
+
+class ClientsPump;
+class ReplayPlayer;
+class RunHost;
+class RunKeeper;
+
+// Playing against our server (--services online): its address, the
+// player's name, and the platform's PNG reader for the avatars.
+struct OnlinePlay {
+  std::string serverUrl;
+  std::string playerName;  // empty: the stored one, else a generated one
+  std::function<std::optional<engine::Image>(const std::string& png)> decodePicture;
+};
+
+// What a game is made with, besides what the platform hands it.
+struct GameOptions {
+  // Where the player's stores and run files are kept; empty: all in memory.
+  std::filesystem::path dataFolder;
+  bool dataWritable = false;
+  // The screen in pixels, which the camera's view is cut from.
+  int screenWidth = 540;
+  int screenHeight = 960;
+  // A desktop run, where the keys steer (Application::IsEditor).
+  bool desktopKeys = true;
+  // The local clients: sign-in fails (--services offline); rewarded videos
+  // are supported on this device, and fail when they play.
+  bool signInFails = false;
+  bool adsSupported = true;
+  bool adsFail = false;
+  // Our server's game service instead of the local one; every run of the
+  // player's that scored is sent to it.
+  std::optional<OnlinePlay> online;
+  // The stored settings that shape play, set so before the game starts.
+  std::optional<InputMode> inputMode;
+  std::optional<TiltSensivity> tiltSensitivity;
+  // The process's seed (--seed): both generators start from it, and so do
+  // the runs (RunSeeds::ForRun); none: fresh seeds.
+  std::optional<std::uint64_t> seed;
+  // Every run plays this date's daily shaft (--daily, --date).
+  std::optional<std::string> dailyDate;
+  // --record: every run that ends is written here too.
+  std::filesystem::path recordFile;
+  // The one run this game plays back, from the menu's first frame.
+  std::optional<Replay> replay;
+  // Nobody watches a headless game: only a screenshot's frame is drawn.
+  bool drawEveryFrame = false;
+
+  // A game that plays `replay` back exactly as it was recorded: the
+  // settings, the screen and the clients it was recorded with, and nothing
+  // of the player's (every store in memory).
+  static GameOptions ForReplay(const Replay& replay);
+};
+
+// The game assembled around one engine, with everything a run needs but
+// the platform: the preference store, the two local clients, the engine
+// with its frame systems (animation, the UI, rendering, the clients' pump and
+// screens), the run host and keeper, and the scene list. The platform hands
+// it a painter (a window's, an off-screen canvas, or none) and the live
+// input (a person, the autopilot, or nobody, under the tape that records
+// and plays back runs), then connects what it owns (links, the screen
+// saver, the sound card) and boots it.
+//
+// Making a game first resets the process's own values (ResetProcessState),
+// so games made one after the other in a process play alike. One at a time;
+// main thread only; the painter must outlive it.
+class Game {
+ public:
+  Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine::InputBackend> live);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Boots the menu; a game with a replay loads its run at the end of the first frame.
+  void Boot();
+  // One frame of `realDelta` seconds of the platform's clock (every frame
+  // lasts 1/60 s of game time whatever it is).
+  void Step(float realDelta = 0.0f);
+  // The game ends: a run being played ends as cut, and everything that must
+  // persist is written. Later calls do nothing.
+  void Finish();
+
+  // The replay has been played out (a game with a replay).
+  bool ReplayDone() const;
+  // What the replay did, once it has been played (or cut short).
+  std::optional<RunReport> ReplayReport() const;
+
+  const GameOptions& Options() const { return options_; }
+  engine::Engine& Engine() { return *engine_; }
+  engine::TapeInput& Tape() { return *tape_; }
+  engine::RenderSystem& Render() { return *render_; }
+  RunHost& Runs() { return *runs_; }
+  RunKeeper& Keeper() { return *keeper_; }
+  // The game service in use: the local one, or our server's (the other is none).
+  services::LocalGameServices* LocalServices() { return gameServices_.get(); }
+  services::online::OnlineGameServices* OnlineServices() { return onlineServices_.get(); }
+
+ private:
+  void OpenOnlineServices();
+
+  // Members are destroyed in reverse: the frame hooks leave the engine
+  // first, the engine's entities say goodbye while the stores and clients
+  // they use still exist, and the run host goes after the scenes that call it.
+  GameOptions options_;
+  std::unique_ptr<engine::PrefsStore> prefs_;
+  std::optional<engine::ScopedPlayerPrefs> prefsInUse_;
+  // One of the two game services: the local one, or our server's.
+  std::unique_ptr<services::LocalGameServices> gameServices_;
+  std::unique_ptr<services::online::OnlineGameServices> onlineServices_;
+  std::unique_ptr<services::LocalRewardedAds> rewardedAds_;
+  std::optional<ScopedClients> clientsInUse_;
+  std::unique_ptr<RunKeeper> keeper_;
+  std::unique_ptr<ReplayPlayer> player_;
+  std::unique_ptr<RunHost> runs_;
+  std::optional<ScopedRunDirector> runsInUse_;
+  std::unique_ptr<engine::Engine> engine_;
+  engine::TapeInput* tape_ = nullptr;  // the engine's input backend
+  std::unique_ptr<engine::AnimationSystem> animation_;
+  std::unique_ptr<engine::UiSystem> ui_;
+  std::unique_ptr<engine::RenderSystem> render_;
+  std::unique_ptr<ClientsPump> clientsPump_;
+  std::unique_ptr<services::GameServicesOverlay> servicesOverlay_;
+  std::unique_ptr<services::online::OnlineServicesScreens> onlineScreens_;
+  std::unique_ptr<services::RewardedVideoOverlay> videoOverlay_;
+  bool finished_ = false;
+};
+
+}  // namespace dropshaft

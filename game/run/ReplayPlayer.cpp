@@ -1,0 +1,16 @@
+#include "game/run/ReplayPlayer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/input/TapeInput.h"
+#include "game/identity/SceneIndex.h"
+
+namespace dropshaft {
+
+void ReplayPlayer::Start(engine::Engine& engine, engine::TapeInput& tape) {
+  engine::InputTape frames{replay_.lead};
+  frames.Append(replay_.frames);
+  tape.Play(std::move(frames));
+  engine.LoadScene(SceneIndex::Game);
+}
+
+}  // namespace dropshaft

@@ -1,0 +1,39 @@
+#include "game/run/RunKeeper.h"
+
+#include <fmt/format.h>
+
+#include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
+
+namespace dropshaft {
+
+RunKeeper::RunKeeper(const std::filesystem::path& dataFolder, bool writable, std::filesystem::path recordFile)
+    : shelf_(dataFolder, writable), daily_(dataFolder, writable), recordFile_(std::move(recordFile)) {}
+
+const Replay& RunKeeper::Keep(Replay run, RunKind kind) {
+  if (kind == RunKind::Daily && run.daily) daily_.Offer(*run.daily, run.result.score);
+  shelf_.Keep(run, kind == RunKind::Normal);
+  if (!recordFile_.empty()) {
+    std::string error;
+    if (run.WriteFile(recordFile_, error)) {
+      recorded_ = run.result;
+    } else {
+      engine::Log::Error(
+          fmt::format("The replay could not be written to {}: {}", engine::OneLine(recordFile_.string()), error));
+    }
+  }
+  last_ = std::move(run);
+  return *last_;
+}
+
+bool RunKeeper::FlushIfDirty() {
+  const bool shelf = shelf_.FlushIfDirty();
+  return daily_.FlushIfDirty() && shelf;
+}
+
+bool RunKeeper::Flush() {
+  const bool shelf = shelf_.Flush();
+  return daily_.Flush() && shelf;
+}
+
+}  // namespace dropshaft
