@@ -1,6 +1,7 @@
 #include "game/flow/RunChoicesController.h"
 
 #include "engine/core/Entity.h"
+#include "game/clients/Clients.h"
 #include "game/flow/NumberTemplate.h"
 #include "game/replay/RunDirector.h"
 
@@ -12,14 +13,29 @@ void RunChoicesController::Start() {
     daily->GetEntity().SetActive(director != nullptr);
     daily->onClick.AddListener([this] { Choose(true); });
   }
-  if (engine::Text* text = dailyBestText.Get()) {
-    const auto best = director != nullptr ? director->DailyBest() : std::nullopt;
-    text->text = best ? NumberTemplate(dailyBestTemplate).Apply(*best) : dailyNewText;
-  }
+  ShowDailyBest();
   if (engine::Button* watch = watchBestButton.Get()) {
     watch->GetEntity().SetActive(director != nullptr && director->BestReplayScore().has_value());
     watch->onClick.AddListener([this] { Choose(false); });
   }
+}
+
+void RunChoicesController::Update() {
+  RunDirector* director = RunDirector::Current();
+  if (director == nullptr || !Clients::HasGameServices()) return;
+  if (Clients::GameServices().BoardRank("daily-" + director->DailyDate()) != rankShown_) ShowDailyBest();
+}
+
+void RunChoicesController::ShowDailyBest() {
+  engine::Text* text = dailyBestText.Get();
+  RunDirector* director = RunDirector::Current();
+  if (text == nullptr) return;
+  const auto best = director != nullptr ? director->DailyBest() : std::nullopt;
+  text->text = best ? NumberTemplate(dailyBestTemplate).Apply(*best) : dailyNewText;
+  rankShown_ = director != nullptr && Clients::HasGameServices()
+                   ? Clients::GameServices().BoardRank("daily-" + director->DailyDate())
+                   : std::nullopt;
+  if (best && rankShown_) text->text += "  " + NumberTemplate(dailyRankTemplate).Apply(*rankShown_);
 }
 
 void RunChoicesController::Choose(bool daily) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -24,12 +25,19 @@ class RunChoicesController : public engine::Component {
   engine::Ref<engine::Button> watchBestButton;
   std::string dailyBestTemplate = "BEST {0}";
   std::string dailyNewText = "TODAY'S SHAFT";
+  // After a daily run the server has verified: the player's rank on that
+  // date's board, beside the best.
+  std::string dailyRankTemplate = "#{0} TODAY";
 
   void Start() override;
+  // The rank arrives from the server a little after the run.
+  void Update() override;
 
  private:
   void Choose(bool daily);
+  void ShowDailyBest();
   bool chosen_ = false;
+  std::optional<int> rankShown_;
 };
 
 }  // namespace dropshaft

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "services/GameServices.h"
 
 namespace dropshaft {
 class GooglePlayLoginButton;
@@ -11,7 +12,9 @@ namespace dropshaft::scenes {
 
 // The signed-in player's badge in the corner of the game scene: the login
 // widget showing the player's avatar and name once the game service has
-// them, the service's logo and "Guest" while nobody is signed in. It only
+// them (with OFFLINE, REFUSED or CONNECTING beside the name while the game
+// does not reach its server), the service's logo and "Guest" while nobody
+// is signed in. It only
 // reads the client; signing in and out happens at the menu.
 class PlayerBadge : public engine::Component {
  public:
@@ -23,6 +26,7 @@ class PlayerBadge : public engine::Component {
  private:
   bool showingPlayer_ = false;
   bool showingGuest_ = false;
+  services::ServiceLink shownLink_ = services::ServiceLink::Local;
 };
 
 }  // namespace dropshaft::scenes

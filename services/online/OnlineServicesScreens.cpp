@@ -88,8 +88,9 @@ void OnlineServicesScreens::AfterInput(engine::Engine& engine) {
 }
 
 void OnlineServicesScreens::DrawButton(engine::Painter& painter, const RectF& rect, std::string_view caption,
-                                       float size, bool selected, bool pressed) const {
-  const Color fill = selected ? style_.accent : style_.panel;
+                                       float size, bool selected, bool pressed, bool onPanel) const {
+  // A button on a row stands out from the row.
+  const Color fill = selected ? style_.accent : onPanel ? style_.disabled : style_.panel;
   painter.FillRoundedRect(rect, 12.0f * (rect.h / 52.0f), pressed ? Mix(fill, style_.background, 0.4f) : fill);
   painter.DrawText(FitText(painter, caption, size, rect.w - 8.0f), {rect.x + rect.w * 0.5f, CentredTop(rect.y, rect.h, size)},
                    size, selected ? style_.background : style_.text, TextAlign::Center);
@@ -122,7 +123,7 @@ void OnlineServicesScreens::DrawScreen(engine::Engine& engine, engine::Painter& 
 void OnlineServicesScreens::DrawBoard(engine::Painter& painter, const Layout& l) const {
   const float u = l.unit;
   for (int i = 0; i < 3; ++i)
-    DrawButton(painter, l.tabs[i], kTabNames[i], 20.0f * u, static_cast<int>(services_->OpenTab()) == i,
+    DrawButton(painter, l.tabs[i], kTabNames[i], 17.0f * u, static_cast<int>(services_->OpenTab()) == i,
                input_.Pressed() == i + 1);
   const auto& rows = services_->BoardRows();
   const float statusSize = 26.0f * u;
@@ -171,7 +172,7 @@ void OnlineServicesScreens::DrawBoard(engine::Painter& painter, const Layout& l)
     if (row.own) painter.DrawText("YOU", {nameX, mid + size * 0.2f}, small, style_.accent, TextAlign::Left);
     if (!row.runId.empty())
       DrawButton(painter, RectF{watchX, band.y + 8.0f * u, 92.0f * u, band.h - 16.0f * u}, "WATCH", 18.0f * u, false,
-                 input_.Pressed() == static_cast<int>(i) + 4);
+                 input_.Pressed() == static_cast<int>(i) + 4, true);
   }
   if (services_->WatchLoading() == Loading::Loading)
     painter.DrawText("DOWNLOADING THE RUN...", {l.rows.x + l.rows.w * 0.5f, l.rows.y - 2.0f * u}, 18.0f * u,

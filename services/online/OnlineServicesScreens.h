@@ -56,7 +56,7 @@ class OnlineServicesScreens final : public engine::FrameHook, public engine::Scr
   void DrawBoard(engine::Painter& painter, const Layout& layout) const;
   void DrawAchievements(engine::Painter& painter, const Layout& layout) const;
   void DrawButton(engine::Painter& painter, const engine::RectF& rect, std::string_view caption, float size,
-                  bool selected, bool pressed) const;
+                  bool selected, bool pressed, bool onPanel = false) const;
 
   engine::Engine* engine_;
   OnlineGameServices* services_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ TEST(RunOptions, NamedChoicesMapToTheirModes) {
 }
 
 TEST(RunOptions, BadCommandLinesGiveOneLineAndExitCodeTwo) {
+  ::unsetenv("DROPSHAFT_SERVER");
   const Args cases[] = {
       {"--bogus"},
       {"extra"},
@@ -106,6 +108,13 @@ TEST(RunOptions, BadCommandLinesGiveOneLineAndExitCodeTwo) {
       {"--verify", "run.json", "--frames", "100"},
       {"--verify", "run.json", "--seconds", "10"},
       {"--services", "online"},
+      {"--server", "ftp://127.0.0.1"},
+      {"--server", "http://"},
+      {"--server", "http:///v1"},
+      {"--server", "http://127.0.0.1:8080/?x=1"},
+      {"--server", "http://user@127.0.0.1"},
+      {"--server", "http://127.0.0.1 8080"},
+      {"--services", "local", "--server", "http://127.0.0.1:8080"},
       {"--ads", "maybe"},
       {"--headless=yes"},
       {"--autoplay=banana"},
@@ -125,6 +134,29 @@ TEST(RunOptions, BadCommandLinesGiveOneLineAndExitCodeTwo) {
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     EXPECT_EQ(parsed.error.rfind("dropshaft: ", 0), 0u) << parsed.error;
   }
+}
+
+TEST(RunOptions, OnlinePlayNamesItsServerOnTheCommandLineOrInTheEnvironment) {
+  ::unsetenv("DROPSHAFT_SERVER");
+  auto parsed = ParseRunOptions({"--services", "online", "--server", "http://127.0.0.1:8080", "--name", "Ada"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->services, ServicesMode::Online);
+  EXPECT_EQ(parsed.options->server, "http://127.0.0.1:8080");
+  EXPECT_EQ(parsed.options->playerName, "Ada");
+  // --server alone is enough.
+  parsed = ParseRunOptions({"--server", "https://dropshaft.example/"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->services, ServicesMode::Online);
+
+  ::setenv("DROPSHAFT_SERVER", "http://127.0.0.1:9000", 1);
+  parsed = ParseRunOptions({"--services", "online"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->server, "http://127.0.0.1:9000");
+  // The environment names a server; it does not switch the game online.
+  parsed = ParseRunOptions({});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->services, ServicesMode::Local);
+  ::unsetenv("DROPSHAFT_SERVER");
 }
 
 // --data-dir must name a folder, or a path where one can be made: anything
