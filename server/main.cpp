@@ -11,7 +11,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include "game/services/GPGSIds.h"
+#include "game/clients/GPGSIds.h"
 #include "server/api/Api.h"
 #include "server/api/Json.h"
 #include "server/core/Clock.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "game/services/GPGSIds.h"
+#include "game/clients/GPGSIds.h"
 
 namespace server {
 

@@ -12,7 +12,7 @@
 #include "ServerProcess.h"
 #include "TestDatabase.h"
 #include "game/replay/RunSeeds.h"
-#include "game/services/GPGSIds.h"
+#include "game/clients/GPGSIds.h"
 #include "server/core/Boards.h"
 
 namespace dropshaft::test {
