@@ -112,5 +112,8 @@ function(dropshaft_generate_gpgs_ids target scope)
   file(WRITE "${out_dir}/GPGSIds.h.tmp" "${header}")
   # Copied only when it changed, so a configure run does not rebuild the game.
   configure_file("${out_dir}/GPGSIds.h.tmp" "${out_dir}/game/clients/GPGSIds.h" COPYONLY)
+  # A build folder from before the header moved here still has it at its old
+  # place, where an include of the old path would go on finding it.
+  file(REMOVE "${out_dir}/game/services/GPGSIds.h")
   target_include_directories(${target} ${scope} "${out_dir}")
 endfunction()
