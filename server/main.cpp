@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--routes", listRoutes, "print every route (method and path) and exit");
   CLI11_PARSE(cli, argc, argv);
   limits.memoryBytes = memoryMb << 20u;
+  if (web.empty() && std::filesystem::is_directory("build-web/app")) web = "build-web/app";
 
   auto logger = spdlog::stderr_logger_mt("server");
   logger->set_pattern("%Y-%m-%dT%H:%M:%S.%eZ %l %v", spdlog::pattern_time_type::utc);
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
       *store, api.runs, [&child](std::string_view replay) { return server::VerificationWorkers::Judge(child.Verify(replay)); },
       verifyOptions);
   api.runQueued = [&verification] { verification.Wake(); };
+  api.web = server::StaticFiles(web);
 
   server::Router router;
   server::AddRoutes(router, api);

@@ -15,6 +15,7 @@ void AddRoutes(Router& router, Api& api) {
   AddAchievementRoutes(router, api);
   AddAvatarRoutes(router, api);
   AddHealthRoutes(router, api);
+  AddWebRoutes(router, api);
 }
 
 Response InTransaction(Api& api, bool write, const std::function<Response(Transaction&)>& body) {

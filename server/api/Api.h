@@ -11,6 +11,7 @@
 #include "server/core/Runs.h"
 #include "server/http/Message.h"
 #include "server/http/Router.h"
+#include "server/http/StaticFiles.h"
 #include "server/store/Store.h"
 
 namespace server {
@@ -23,6 +24,7 @@ struct Api {
   Boards boards;
   Achievements achievements;
   std::function<void()> runQueued;  // wakes the verifiers
+  StaticFiles web{""};              // the browser build, when there is one
 };
 
 // Every route of the API, added to `router`. Each route function lives in
@@ -35,6 +37,7 @@ void AddBoardRoutes(Router& router, Api& api);
 void AddAchievementRoutes(Router& router, Api& api);
 void AddAvatarRoutes(Router& router, Api& api);
 void AddHealthRoutes(Router& router, Api& api);
+void AddWebRoutes(Router& router, Api& api);
 
 // Runs `body` in one transaction: committed when it answers with a status
 // below 400, rolled back otherwise, so a refused request leaves nothing

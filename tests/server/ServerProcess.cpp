@@ -50,7 +50,8 @@ HttpClient::~HttpClient() {
 }
 
 HttpAnswer HttpClient::Send(const std::string& method, const std::string& target, const std::string& body,
-                            const std::string& token, std::chrono::milliseconds timeout) {
+                            const std::string& token, std::chrono::milliseconds timeout,
+                            const std::vector<std::pair<std::string, std::string>>& headers) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const bool fresh = !impl_->stream;
     try {
@@ -64,6 +65,7 @@ HttpAnswer HttpClient::Send(const std::string& method, const std::string& target
       http::request<http::string_body> request{http::string_to_verb(method), target, 11};
       request.set(http::field::host, "127.0.0.1");
       if (!token.empty()) request.set(http::field::authorization, "Bearer " + token);
+      for (const auto& [name, value] : headers) request.set(name, value);
       if (!body.empty() || method == "POST" || method == "PATCH") {
         request.set(http::field::content_type, "application/json");
         request.body() = body;

@@ -29,7 +29,8 @@ class HttpClient {
   explicit HttpClient(int port);
   ~HttpClient();
   HttpAnswer Send(const std::string& method, const std::string& target, const std::string& body = "",
-                  const std::string& token = "", std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                  const std::string& token = "", std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                  const std::vector<std::pair<std::string, std::string>>& headers = {});
   HttpAnswer Get(const std::string& target, const std::string& token = "") { return Send("GET", target, "", token); }
   HttpAnswer Post(const std::string& target, const std::string& body, const std::string& token = "") {
     return Send("POST", target, body, token);
