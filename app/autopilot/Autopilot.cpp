@@ -91,6 +91,7 @@ void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input) {
   }
   if (auto* ui = engine.FindObjectOfType<InGameUIController>()) {
     stats_.score = ui->Score();
+    stats_.runScore = ui->RunScore();
     sceneContinues_ = ui->WatchedAds();
     stats_.longestCombo = std::max(stats_.longestCombo, ui->ComboScore());
   }

@@ -21,7 +21,8 @@ namespace dropshaft {
 struct AutopilotStats {
   std::int64_t frames = 0;
   std::int64_t rows = 0;        // platform rows generated, over every game scene load
-  int score = 0;                // the score of the last game scene load
+  int score = 0;                // the score on screen in the last game scene load (the pilot's own view)
+  int runScore = 0;             // the score the last game scene load's run stands for
   int longestCombo = 0;
   int lost = 0;                 // balls lost (left the view or hit a killer edge)
   int runs = 0;                 // game scene loads that ended

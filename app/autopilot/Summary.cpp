@@ -20,13 +20,14 @@ const char* LinkWord(services::ServiceLink link) {
 }
 
 std::string SummaryLine(const AutopilotStats& stats, int activeScene, const ServicesStanding& services) {
-  // What the last end of a run stored: the score shown on screen may be
-  // higher, as a combo running at the loss is counted up but not stored.
+  // `score` is the score the last run stands for, `stored` what its last
+  // end stored: one number for a run that ended. The points counted up on
+  // screen after the end (a combo running at the loss) are in neither.
   const auto last = RunResult::Last();
   return fmt::format(
       "summary frames={} rows={} score={} stored={} best={} combo={} lost={} runs={} continues={} scene={} "
       "signed_in={} achievements={} online={} sent={}",
-      stats.frames, stats.rows, stats.score, last ? last->score : 0, ScoreController::Score(), stats.longestCombo,
+      stats.frames, stats.rows, stats.runScore, last ? last->score : 0, ScoreController::Score(), stats.longestCombo,
       stats.lost, stats.runs, stats.continues, activeScene, services.signedIn ? 1 : 0, services.achievements,
       LinkWord(services.online), services.sent);
 }

@@ -158,12 +158,15 @@ void InGameUIController::FixedUpdate() {
   }
 }
 
+// Leaving the game stores the score without pending points. After an end
+// of the run, which stored its figure already, the points still counted up
+// on screen are not stored: the run stands for one number (RunScore).
 void InGameUIController::OnApplicationFocus(bool hasFocus) {
-  if (!hasFocus) StoreScore(score);
+  if (!hasFocus) StoreScore(RunScore());
 }
 
 void InGameUIController::OnApplicationPause(bool paused) {
-  if (paused) StoreScore(score);
+  if (paused) StoreScore(RunScore());
 }
 
 void InGameUIController::OnDestroy() {
@@ -176,6 +179,7 @@ void InGameUIController::OnDestroy() {
 // ---- end of a run ----
 
 void InGameUIController::StoreScore(int value) {
+  storedScore_ = std::max(storedScore_, value);
   // The protected best and the leaderboard are the player's own shaft's:
   // a daily run keeps its date's best apart, a watched replay keeps nothing.
   switch (RunDirector::CurrentKind()) {

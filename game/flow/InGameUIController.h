@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -67,6 +68,14 @@ class InGameUIController : public engine::Component, public services::RewardedAd
 
   // ---- read access to the state ----
   int Score() const { return score; }
+  // The score this run stands for, the one figure every holder keeps (the
+  // protected best or the date's best, the leaderboard, the replay, the run
+  // line, the menu): what the run stored at its latest end (Part of the
+  // flow: the score with the points pending then, a combo still running
+  // not counted), or, while a ball is in play, the score as it stands,
+  // which is what leaving the game now would store. The points counted up
+  // on screen after an end are not part of it.
+  int RunScore() const { return dead ? storedScore_ : std::max(storedScore_, score); }
   int WatchedAds() const { return watchedAds; }
   int ScoreToAdd() const { return scoreToAdd; }
   int ComboScore() const { return comboScore; }
@@ -113,6 +122,7 @@ class InGameUIController : public engine::Component, public services::RewardedAd
   int watchedAds = 0;
   float scoreAddElapsed = 0.0f;
   int scoreToAdd = 0;
+  int storedScore_ = 0;  // the highest figure this run has stored
   int comboScore = 0;
   NumberTemplate comboScoreTextTemplate;
   float deathT = 0.0f;

@@ -34,6 +34,9 @@ void ReplayShelf::LoadBestOnce() {
     std::string error;
     auto replay = Replay::FromDocument(document, error);
     if (!replay) return Decoding::Damaged(error);
+    // Never the numbers: the log does not show the stored score.
+    if (const auto ceiling = ceiling_ ? ceiling_() : std::nullopt; ceiling && replay->score > *ceiling)
+      return Decoding::Damaged("it claims a higher score than the protected best score, which no run of this player has");
     best_ = std::move(replay);
     return Decoding::Whole();
   });

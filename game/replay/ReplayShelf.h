@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,15 @@ class ReplayShelf {
   ReplayShelf() : ReplayShelf({}, false) {}
   ReplayShelf(std::filesystem::path folder, bool writable);
 
+  // The highest score a best run of this player can have: the protected
+  // best, which every run of the player's own shaft has stored (one score
+  // per run). A best-run.json that claims more is a file that lies; it is
+  // moved aside like a damaged one, with one line, and counts as none, so
+  // it can never keep a real best run out. Set before the first use; with
+  // none set, or when it gives nothing, a file's claim is taken as it is.
+  using Ceiling = std::function<std::optional<int>()>;
+  void SetTrustedCeiling(Ceiling ceiling) { ceiling_ = std::move(ceiling); }
+
   // Keeps `replay` as the last run, and (when it `mayBeBest`: a run of the
   // player's own shaft) as the best when it scores higher than the best
   // kept, to be written at the next flush. Failures are logged then; the run
@@ -54,6 +64,7 @@ class ReplayShelf {
   std::unique_ptr<engine::JsonFileStore> lastFile_;
   std::unique_ptr<engine::JsonFileStore> bestFile_;
   bool bestLoaded_ = false;
+  Ceiling ceiling_;
   std::optional<Replay> last_;
   std::optional<Replay> best_;
 };

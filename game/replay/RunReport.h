@@ -16,7 +16,7 @@ enum class RunEnd { Menu, Restart, Cut };
 struct RunReport {
   std::int64_t frames = 0;
   std::int64_t rows = 0;       // platform rows generated
-  int score = 0;
+  int score = 0;               // the score the run stands for (InGameUIController::RunScore)
   int combo = 0;               // the longest combo
   int lost = 0;                // balls lost
   int continues = 0;           // continue offers taken

@@ -4,11 +4,20 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/persistence/ScoreController.h"
 
 namespace dropshaft {
 
 RunKeeper::RunKeeper(const std::filesystem::path& dataFolder, bool writable, std::filesystem::path recordFile)
-    : shelf_(dataFolder, writable), daily_(dataFolder, writable), recordFile_(std::move(recordFile)) {}
+    : shelf_(dataFolder, writable), daily_(dataFolder, writable), recordFile_(std::move(recordFile)) {
+  // Every run of the player's own shaft stores its score in the protected
+  // best, so no true best run scored more than that.
+  shelf_.SetTrustedCeiling([]() -> std::optional<int> {
+    if (engine::PlayerPrefs::Current() == nullptr) return std::nullopt;
+    return ScoreController::Score();
+  });
+}
 
 const Replay& RunKeeper::Keep(Replay run, RunKind kind) {
   if (kind == RunKind::Daily && run.daily) daily_.Offer(*run.daily, run.result.score);

@@ -30,7 +30,8 @@ void RunWatcher::LateUpdate() {
   ++r.frames;
   if (const auto* generator = engine.FindObjectOfType<LevelGenerator>()) r.rows = generator->PlatformLayersGenerated();
   if (const auto* ui = engine.FindObjectOfType<InGameUIController>()) {
-    r.score = ui->Score();
+    r.score = ui->RunScore();
+    shown_ = ui->Score();
     r.continues = ui->WatchedAds();
     r.combo = std::max(r.combo, ui->ComboScore());
   }
@@ -51,7 +52,7 @@ void RunWatcher::LateUpdate() {
   } else {
     Fold(~std::uint64_t{0});
   }
-  Fold(static_cast<std::uint64_t>(r.score));
+  Fold(static_cast<std::uint64_t>(shown_));
 }
 
 }  // namespace dropshaft

@@ -10,8 +10,9 @@ namespace dropshaft {
 
 // Watches the game scene it is part of and keeps what the run did in
 // `result` (shared with whoever reads it after the scene is gone): rows,
-// score, longest combo, balls lost, continues taken, pauses, frames, and the
-// check that folds the ball's position and the score of every frame.
+// the run's score (InGameUIController::RunScore), longest combo, balls lost, continues taken, pauses, frames, and the
+// check that folds the ball's position and the score on screen of every
+// frame.
 //
 // It only reads: nothing it does changes the run. Add it last to a game
 // scene, so that every frame it sees what the other components made of it.
@@ -26,6 +27,7 @@ class RunWatcher : public engine::Component {
 
   engine::EntityId ball_{};
   bool paused_ = false;
+  int shown_ = 0;  // the score on screen, as the check folds it
 };
 
 }  // namespace dropshaft

@@ -172,10 +172,13 @@ std::array<std::string, 2> ScoreEntryNames() {
 // Removes the stored best score (as the game writes the store: whole and
 // atomically), so that the next run has a new best to write at its first
 // lost ball.
+// The best run goes with the best score it stood for: a best-run.json that
+// claims more than the protected best is a file that lies.
 void ForgetBestScore(const fs::path& data) {
   engine::PrefsStore store(data);
   for (const auto& name : ScoreEntryNames()) store.DeleteKey(name);
   ASSERT_TRUE(store.Flush());
+  fs::remove(data / "best-run.json");
 }
 
 // Loads a copy of the folder's two stores in this process, the way the game

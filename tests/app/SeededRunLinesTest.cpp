@@ -56,26 +56,26 @@ TEST_P(SeededRunLines, PlayAndReplayPrintTheRecordedLine) {
 // Desktop keys and the phone's finger, later runs of one process, narrow and
 // wide views, daily shafts, a device without ads, and the seed range's end.
 INSTANTIATE_TEST_SUITE_P(Table, SeededRunLines, ::testing::ValuesIn(std::vector<SeededRun>{
-    {"seed 1", {"--autoplay", "--seed", "1"}, "run frames=11063 rows=150 score=193 combo=10 lost=4 continues=3 pauses=1 end=menu check=8d995dc7b915c02b"},
-    {"seed 2", {"--autoplay", "--seed", "2"}, "run frames=10927 rows=150 score=190 combo=22 lost=4 continues=3 pauses=1 end=menu check=7b013b05251583b5"},
-    {"seed 3", {"--autoplay", "--seed", "3"}, "run frames=10631 rows=140 score=190 combo=13 lost=4 continues=3 pauses=1 end=menu check=496ddaad6aa84e99"},
-    {"seed 5", {"--autoplay", "--seed", "5"}, "run frames=3795 rows=40 score=39 combo=7 lost=4 continues=3 pauses=1 end=menu check=1301d5f0ba0de4f7"},
-    {"seed 7", {"--autoplay", "--seed", "7"}, "run frames=11097 rows=150 score=187 combo=24 lost=4 continues=3 pauses=1 end=menu check=75b2726a10c8e8da"},
+    {"seed 1", {"--autoplay", "--seed", "1"}, "run frames=11063 rows=150 score=192 combo=10 lost=4 continues=3 pauses=1 end=menu check=8d995dc7b915c02b"},
+    {"seed 2", {"--autoplay", "--seed", "2"}, "run frames=10927 rows=150 score=189 combo=22 lost=4 continues=3 pauses=1 end=menu check=7b013b05251583b5"},
+    {"seed 3", {"--autoplay", "--seed", "3"}, "run frames=10631 rows=140 score=189 combo=13 lost=4 continues=3 pauses=1 end=menu check=496ddaad6aa84e99"},
+    {"seed 5", {"--autoplay", "--seed", "5"}, "run frames=3795 rows=40 score=38 combo=7 lost=4 continues=3 pauses=1 end=menu check=1301d5f0ba0de4f7"},
+    {"seed 7", {"--autoplay", "--seed", "7"}, "run frames=11097 rows=150 score=186 combo=24 lost=4 continues=3 pauses=1 end=menu check=75b2726a10c8e8da"},
     {"seed 11", {"--autoplay", "--seed", "11"}, "run frames=10309 rows=120 score=171 combo=23 lost=4 continues=3 pauses=1 end=menu check=ceaf22823ed3e32d"},
-    {"seed 42", {"--autoplay", "--seed", "42"}, "run frames=5935 rows=60 score=67 combo=12 lost=4 continues=3 pauses=1 end=menu check=10904a165d7b076d"},
-    {"seed 138", {"--autoplay", "--seed", "138"}, "run frames=9577 rows=120 score=157 combo=41 lost=4 continues=3 pauses=1 end=menu check=a40f0a7fe47b44a8"},
-    {"seed 1000", {"--autoplay", "--seed", "1000"}, "run frames=11714 rows=150 score=189 combo=18 lost=4 continues=3 pauses=1 end=menu check=bccdf943260c0702"},
-    {"seed 65535", {"--autoplay", "--seed", "65535"}, "run frames=8111 rows=90 score=100 combo=12 lost=4 continues=3 pauses=1 end=menu check=b0817e7803b8d0f1"},
+    {"seed 42", {"--autoplay", "--seed", "42"}, "run frames=5935 rows=60 score=66 combo=12 lost=4 continues=3 pauses=1 end=menu check=10904a165d7b076d"},
+    {"seed 138", {"--autoplay", "--seed", "138"}, "run frames=9577 rows=120 score=165 combo=41 lost=4 continues=3 pauses=1 end=menu check=a40f0a7fe47b44a8"},
+    {"seed 1000", {"--autoplay", "--seed", "1000"}, "run frames=11714 rows=150 score=188 combo=18 lost=4 continues=3 pauses=1 end=menu check=bccdf943260c0702"},
+    {"seed 65535", {"--autoplay", "--seed", "65535"}, "run frames=8111 rows=90 score=103 combo=12 lost=4 continues=3 pauses=1 end=menu check=b0817e7803b8d0f1"},
     {"phone seed 3", {"--autoplay", "--phone", "--seed", "3"}, "run frames=11631 rows=150 score=227 combo=19 lost=4 continues=3 pauses=1 end=menu check=060b32fb7d0665c0"},
     {"phone seed 9", {"--autoplay", "--phone", "--seed", "9"}, "run frames=1787 rows=30 score=17 combo=8 lost=1 continues=0 pauses=0 end=menu check=4f5a13e2b503ff89"},
-    {"phone seed 21", {"--autoplay", "--phone", "--seed", "21"}, "run frames=1608 rows=20 score=13 combo=3 lost=1 continues=0 pauses=0 end=menu check=ccc9f16561dc5adc"},
+    {"phone seed 21", {"--autoplay", "--phone", "--seed", "21"}, "run frames=1608 rows=20 score=10 combo=3 lost=1 continues=0 pauses=0 end=menu check=ccc9f16561dc5adc"},
     {"second run of seed 4", {"--autoplay", "--runs", "2", "--seed", "4"}, "run frames=6332 rows=70 score=76 combo=10 lost=4 continues=3 pauses=1 end=menu check=12dd4d04000b3425"},
     {"narrow view seed 6", {"--autoplay", "--seed", "6", "--window", "250x960"}, "run frames=2852 rows=18 score=13 combo=4 lost=4 continues=3 pauses=1 end=menu check=36b30f3b08287580"},
     {"wide view seed 8", {"--autoplay", "--seed", "8", "--window", "1280x720"}, "run frames=8132 rows=80 score=122 combo=18 lost=4 continues=3 pauses=1 end=menu check=0b4f88c89e93778f"},
     {"daily 2026-12-25", {"--autoplay", "--date", "2026-12-25"}, "run frames=10160 rows=130 score=167 combo=13 lost=4 continues=3 pauses=1 end=menu check=a8a294d2b9002ba2"},
-    {"daily 1969-12-31", {"--autoplay", "--date", "1969-12-31"}, "run frames=5743 rows=60 score=66 combo=15 lost=4 continues=3 pauses=1 end=menu check=591a24540544945f"},
+    {"daily 1969-12-31", {"--autoplay", "--date", "1969-12-31"}, "run frames=5743 rows=60 score=74 combo=15 lost=4 continues=3 pauses=1 end=menu check=591a24540544945f"},
     {"no ads seed 12", {"--autoplay", "--seed", "12", "--ads", "unsupported"}, "run frames=1050 rows=20 score=12 combo=3 lost=1 continues=0 pauses=1 end=menu check=612c7d1fba74e554"},
-    {"largest seed", {"--autoplay", "--seed", "18446744073709551615"}, "run frames=12134 rows=160 score=217 combo=16 lost=4 continues=3 pauses=1 end=menu check=94ff2ee7ce19f49b"},
+    {"largest seed", {"--autoplay", "--seed", "18446744073709551615"}, "run frames=12134 rows=160 score=216 combo=16 lost=4 continues=3 pauses=1 end=menu check=94ff2ee7ce19f49b"},
 }), testing_support::NamedCase());
 
 }  // namespace

@@ -182,6 +182,14 @@ TEST_F(InGameFlowTest, ARunEndingInAComboStoresScoreAndPendingPointsOnly) {
   EXPECT_EQ(ui->Score(), 12);
   EXPECT_EQ(ui->scoreText->text, "12");
   EXPECT_EQ(ScoreController::Score(), 9);
+
+  // The run stands for 9 wherever it is kept: leaving the game during the
+  // offer does not store the points counted up since.
+  EXPECT_EQ(ui->RunScore(), 9);
+  ui->OnApplicationFocus(false);
+  ui->OnApplicationPause(true);
+  EXPECT_EQ(ScoreController::Score(), 9);
+  EXPECT_EQ(env.services.CallsOf("ReportScore").back().value, 9);
 }
 
 TEST_F(InGameFlowTest, ThreeContinuesPerSceneLoadThenTheEndGoesToTheMenu) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Persistence.h"
 #include "game/replay/DailyBests.h"
@@ -82,6 +83,42 @@ TEST(ReplayShelf, ADamagedBestIsMovedAsideAndReplaced) {
   shelf.Keep(Scoring(3));
   frames.EndOfFrame();
   EXPECT_EQ(ReplayShelf(folder.Path(), true).BestScore(), 3);
+}
+
+// A best that claims more than the protected best could hold (its score set
+// to the largest int, say) would keep every real best run out: it is moved
+// aside with one line, and the next run is the best.
+TEST(ReplayShelf, ABestThatClaimsMoreThanTheProtectedBestIsMovedAside) {
+  TempFolder folder;
+  TempFolder::WriteText(folder / ReplayShelf::BestFileName, Scoring(2147483647).ToJson());
+  engine::LogCapture log;
+  ReplayShelf shelf(folder.Path(), true);
+  shelf.SetTrustedCeiling([] { return std::optional<int>(40); });
+  EXPECT_FALSE(shelf.BestScore());
+  EXPECT_FALSE(fs::exists(folder / ReplayShelf::BestFileName));
+  EXPECT_EQ(FilesIn(folder.Path()), 1u) << "moved aside, never deleted";
+  const auto warnings = log.Texts(engine::LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("higher score than the protected best"), std::string::npos) << warnings[0];
+  EXPECT_EQ(warnings[0].find("2147483647"), std::string::npos) << "the log never shows a score";
+
+  Kept frames(shelf);
+  shelf.Keep(Scoring(40));
+  frames.EndOfFrame();
+  EXPECT_EQ(ReplayShelf(folder.Path(), true).BestScore(), 40);
+}
+
+TEST(ReplayShelf, ABestWithinTheProtectedBestIsKept) {
+  TempFolder folder;
+  TempFolder::WriteText(folder / ReplayShelf::BestFileName, Scoring(40).ToJson());
+  ReplayShelf shelf(folder.Path(), true);
+  shelf.SetTrustedCeiling([] { return std::optional<int>(40); });
+  EXPECT_EQ(shelf.BestScore(), 40);
+  Kept frames(shelf);
+  shelf.Keep(Scoring(40));
+  frames.EndOfFrame();
+  std::string error;
+  EXPECT_EQ(shelf.Best(error)->score, 40) << "an equal run is no better one";
 }
 
 TEST(ReplayShelf, WithoutAWritableFolderNothingIsWritten) {
