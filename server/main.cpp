@@ -21,15 +21,12 @@
 
 namespace {
 
-// The game's program: beside this one, or where the build tree keeps it.
+// The verifier program, dropshaft-verify, beside this one.
 std::string DefaultVerifier() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "dropshaft";
-  const auto dir = self.parent_path();
-  for (const auto& candidate : {dir / "dropshaft", dir / ".." / "app" / "dropshaft"})
-    if (std::filesystem::exists(candidate, ec)) return std::filesystem::weakly_canonical(candidate).string();
-  return (dir / "dropshaft").string();
+  if (ec) return "dropshaft-verify";
+  return (self.parent_path() / "dropshaft-verify").string();
 }
 
 // The store of --routes, which opens no database.
@@ -61,7 +58,7 @@ int main(int argc, char** argv) {
   cli.add_option("--bind", http.bind, "address to listen on (default 127.0.0.1)");
   cli.add_option("--port", http.port, "port to listen on; 0 for any free one (default 8080)");
   cli.add_option("--web", web, "folder of the browser build served at / (default build-web/app when present)");
-  cli.add_option("--verifier", verifier, "the game's program that verifies replays (--verify)");
+  cli.add_option("--verifier", verifier, "the program that replays a run and says whether it holds (default: dropshaft-verify beside this one)");
   cli.add_option("--workers", workers, "verification workers (default 2)")->check(CLI::Range(0, 64));
   cli.add_option("--threads", http.handlerThreads, "request handler threads (default 8)")->check(CLI::Range(1, 256));
   cli.add_option("--io-threads", http.ioThreads, "connection threads (default 2)")->check(CLI::Range(1, 64));
@@ -69,7 +66,7 @@ int main(int argc, char** argv) {
   cli.add_option("--max-run-minutes", maxRunMinutes, "longest run accepted (default 60)")->check(CLI::Range(1, 120));
   cli.add_option("--verify-cpu-seconds", limits.cpuSeconds, "CPU ceiling of one verification (default 30)");
   cli.add_option("--verify-wall-seconds", limits.wallSeconds, "wall-clock ceiling of one verification (default 60)");
-  cli.add_option("--verify-memory-mb", memoryMb, "address-space ceiling of one verification (default 1024)");
+  cli.add_option("--verify-memory-mb", memoryMb, "address-space ceiling of one verification (default 512)");
   cli.add_option("--log-level", logLevel, "debug, info (default), warn or error");
   cli.add_flag("--routes", listRoutes, "print every route (method and path) and exit");
   CLI11_PARSE(cli, argc, argv);

@@ -68,13 +68,12 @@ VerifyOutcome ChildVerifier::Verify(std::string_view replay) const {
       return outcome;
     }
   }
-  const std::string data = (folder / "data").string();
   const std::string home = "HOME=" + folder.string();
-  const std::string xdg = "XDG_DATA_HOME=" + data;
+  const std::string xdg = "XDG_DATA_HOME=" + (folder / "data").string();
 
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a copy of a threaded process.
-  std::vector<std::string> args = {program_, "--verify", file, "--data-dir", data, "--log-level", "error"};
+  std::vector<std::string> args = {program_, file};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

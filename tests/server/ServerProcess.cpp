@@ -106,8 +106,7 @@ ServerProcess::ServerProcess(std::vector<std::string> args) {
     ADD_FAILURE() << "no pipe";
     return;
   }
-  std::vector<std::string> all = {DROPSHAFT_SERVER_PROGRAM, "--port", "0", "--bind", "127.0.0.1",
-                                  "--verifier", DROPSHAFT_PROGRAM};
+  std::vector<std::string> all = {DROPSHAFT_SERVER_PROGRAM, "--port", "0", "--bind", "127.0.0.1"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
