@@ -10,8 +10,9 @@
     services -> engine
     game -> services, toolkit, engine
     app -> everything, the SDL platform included, but the server
-    the server's own floors: store and verify -> nothing of ours; core ->
-    store, verify, game and what game stands on; http -> nothing of ours;
+    the server's own floors: store -> nothing of ours; verify -> game and
+    what game stands on (its program replays runs); core -> store, verify
+    and game; http -> nothing of ours;
     api -> http, core, store; server/main.cpp -> the server and game
 
 Every file may include its own folder. Prints one line per include that
@@ -78,8 +79,10 @@ def allowed(floor):
     if floor == "app":
         return engine | {PLATFORM, "services", "toolkit", "game"}
     game = engine | {"services", "toolkit", "game"}
-    if floor in ("server/store", "server/verify", "server/http"):
+    if floor in ("server/store", "server/http"):
         return set()
+    if floor == "server/verify":
+        return game
     if floor == "server/core":
         return game | {"server/store", "server/verify"}
     if floor == "server/api":
