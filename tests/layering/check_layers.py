@@ -15,7 +15,8 @@
     and game; http -> nothing of ours;
     api -> http, core, store; server/main.cpp -> the server and game
 
-Every file may include its own folder. Prints one line per include that
+Every file may include its own folder. No two folders on different floors
+share a name (engine/application and app/, engine/audio and game/sound). Prints one line per include that
 points anywhere else, naming the file, the line and the include, and exits
 with 1 if there is any. Usage: check_layers.py [source root]
 """
@@ -92,6 +93,23 @@ def allowed(floor):
     return None  # not a floor of ours
 
 
+def folders_sharing_a_name(root, tops):
+    """Folders of one name on different floors: which one a name means would
+    depend on the reader's floor. One line per folder after the first."""
+    first = {}
+    faults = []
+    for top in tops:
+        for path in [root / top, *sorted((root / top).rglob("*"))]:
+            if not path.is_dir():
+                continue
+            relative = path.relative_to(root).as_posix()
+            floor = floor_of(relative + "/file")
+            if path.name in first and floor_of(first[path.name] + "/file") != floor:
+                faults.append(f"{relative}: the folder {first[path.name]} has its name on another floor; rename one")
+            first.setdefault(path.name, relative)
+    return faults
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
     faults = []
@@ -121,12 +139,14 @@ def main():
                 if included in TOOLKIT_EXCEPTIONS.get(relative, set()):
                     continue
                 faults.append(f"{relative}:{number}: {floor} may not include \"{included}\" ({target})")
-    for fault in faults:
+    names = folders_sharing_a_name(root, ["engine", "toolkit", "services", "game", "app"])
+    for fault in faults + names:
         print(fault)
     if faults:
         print(f"{len(faults)} include(s) point up or sideways; see the floors at the top of {pathlib.Path(__file__).name}.")
-        return 1
-    return 0
+    if names:
+        print(f"{len(names)} folder name(s) on two floors.")
+    return 1 if faults or names else 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,2 @@
+// A client folder named as a floor of its own.
+#pragma once

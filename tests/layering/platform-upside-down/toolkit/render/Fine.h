@@ -1,0 +1,2 @@
+// A toolkit folder named as an engine floor.
+#pragma once
