@@ -13,15 +13,15 @@ namespace engine {
 std::unique_ptr<Engine> AssembleEngine(EngineConfig config) {
   auto engine = std::make_unique<Engine>(config);
   Engine& e = *engine;
-  // Kept in this order, released in the reverse one: the job worker joins
+  // Owned in this order, released in the reverse one: the job worker joins
   // first, physics goes last.
-  PhysicsSystem& physics = e.Keep(std::make_unique<PhysicsSystem>());
-  InputDevices& input = e.Keep(std::make_unique<InputDevices>());
-  PointerPicking& picking = e.Keep(std::make_unique<PointerPicking>());
-  Persistence& persistence = e.Keep(std::make_unique<Persistence>());
-  Application& app = e.Keep(std::make_unique<Application>());
-  AudioSystem& audio = e.Keep(std::make_unique<AudioSystem>([&e] { return e.Clock().unscaledTime; }));
-  JobScheduler& jobs = e.Keep(std::make_unique<JobScheduler>());
+  PhysicsSystem& physics = e.Own(std::make_unique<PhysicsSystem>());
+  InputDevices& input = e.Own(std::make_unique<InputDevices>());
+  PointerPicking& picking = e.Own(std::make_unique<PointerPicking>());
+  Persistence& persistence = e.Own(std::make_unique<Persistence>());
+  Application& app = e.Own(std::make_unique<Application>());
+  AudioSystem& audio = e.Own(std::make_unique<AudioSystem>([&e] { return e.Clock().unscaledTime; }));
+  JobScheduler& jobs = e.Own(std::make_unique<JobScheduler>());
   e.SetSubsystems({.physics = &physics.World(),
                    .input = &input.State(),
                    .inputDevices = &input,

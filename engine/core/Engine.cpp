@@ -38,7 +38,7 @@ Engine::~Engine() {
   typeMatches_.clear();
   slots_.clear();
   subsystems_ = {};
-  while (!kept_.empty()) kept_.pop_back();
+  while (!owned_.empty()) owned_.pop_back();
   g_current = previous_;
 }
 

@@ -187,14 +187,14 @@ class Engine {
   // For the assembly: the subsystems components reach through Physics(),
   // Input() and the rest. Set once, before the first frame.
   void SetSubsystems(const Subsystems& subsystems) { subsystems_ = subsystems; }
-  // Keeps `part` alive as long as the engine: parts go in the reverse order
-  // they were kept, after the last entity has gone (whose OnDestroy may
-  // still use them).
+  // Owns `part` for as long as the engine lives: parts go in the reverse
+  // order they were given, after the last entity has gone (whose OnDestroy
+  // may still use them).
   template <typename T>
-  T& Keep(std::unique_ptr<T> part) {
-    T& kept = *part;
-    kept_.push_back(std::shared_ptr<void>(std::move(part)));
-    return kept;
+  T& Own(std::unique_ptr<T> part) {
+    T& owned = *part;
+    owned_.push_back(std::shared_ptr<void>(std::move(part)));
+    return owned;
   }
 
   // Joins `hook` to the frame at `place` (see HookPlace).
@@ -327,7 +327,7 @@ class Engine {
 
   std::unique_ptr<RoutineScheduler> routines_;
   Subsystems subsystems_;
-  std::vector<std::shared_ptr<void>> kept_;  // shared_ptr<void>: each part's own deleter, types unknown here
+  std::vector<std::shared_ptr<void>> owned_;  // shared_ptr<void>: each part's own deleter, types unknown here
   std::uint64_t layerChanges_ = 0;
   std::vector<FrameHook*> hooks_;       // in the order of their places
   std::vector<HookPlace> hookPlaces_;  // hooks_[i]'s place

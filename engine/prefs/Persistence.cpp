@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void Persistence::Keep(const void* owner, Store store) { stores_.push_back({owner, std::move(store)}); }
+void Persistence::Register(const void* owner, Store store) { stores_.push_back({owner, std::move(store)}); }
 
 void Persistence::Forget(const void* owner) {
   std::erase_if(stores_, [owner](const Kept& kept) { return kept.owner == owner; });

@@ -32,15 +32,15 @@ class Persistence final : public FrameHook {
   Persistence(const Persistence&) = delete;
   Persistence& operator=(const Persistence&) = delete;
 
-  // Keeps `store` (anything with the two writes, FlushIfDirty and Flush: the
+  // Writes `store` (anything with the two writes, FlushIfDirty and Flush: the
   // preference store, a client's records, the game's replay files) from now
-  // on, under its own address; it must outlive this object or be dropped
-  // with Forget before it goes.
+  // on, registered under its own address; it must outlive this object or be
+  // dropped with Forget before it goes.
   template <class Written>
-  void Keep(Written& store) {
-    Keep(&store, Store{[&store] { return store.FlushIfDirty(); }, [&store] { return store.Flush(); }});
+  void Register(Written& store) {
+    Register(&store, Store{[&store] { return store.FlushIfDirty(); }, [&store] { return store.Flush(); }});
   }
-  void Keep(const void* owner, Store store);
+  void Register(const void* owner, Store store);
   void Forget(const void* owner);
 
   void EndOfFrame(Engine& engine) override;

@@ -99,9 +99,9 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   engine.Jobs().SetRepeatable(true);
   // The stores are written by the engine's persistence; only a settings
   // change flushes the preference store itself as well.
-  engine.Stores().Keep(*prefs_);
-  if (gameServices_) engine.Stores().Keep(*gameServices_);
-  if (onlineServices_) engine.Stores().Keep(*onlineServices_);
+  engine.Stores().Register(*prefs_);
+  if (gameServices_) engine.Stores().Register(*gameServices_);
+  if (onlineServices_) engine.Stores().Register(*onlineServices_);
   engine.App().SetIsEditor(o.desktopKeys);
 
   // Whatever plays, the game reads its input through the tape.
@@ -154,7 +154,7 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   }
   runs_ = std::make_unique<RunHost>(std::move(hostOptions), engine, *tape_, *keeper_, player_.get());
   runsInUse_.emplace(runs_.get());
-  engine.Stores().Keep(*keeper_);
+  engine.Stores().Register(*keeper_);
   RegisterScenes(engine, runs_.get());
 }
 

@@ -50,7 +50,7 @@ class WholeGame : public ::testing::Test {
     rewardedAds = std::make_unique<services::LocalRewardedAds>(services::LocalRewardedAdsOptions{});
     clients.emplace(gameServices.get(), rewardedAds.get());
     prefsInUse.emplace(prefs);
-    world.Engine().Stores().Keep(prefs);
+    world.Engine().Stores().Register(prefs);
 
     engine::Engine& e = world.Engine();
     e.App().SetIsEditor(true);
@@ -171,7 +171,7 @@ TEST_F(WholeGame, TheBestRunIsKeptAndWatchedFromTheMenuExactlyAsItWasPlayed) {
   {
     RunKeeper keeper(data.Path(), true);
     RunHost host(options, e, tape, keeper);
-    e.Stores().Keep(keeper);  // as the game does: written at the end of the frame the run ends in
+    e.Stores().Register(keeper);  // as the game does: written at the end of the frame the run ends in
     ScopedRunDirector use(&host);
     RegisterScenes(e, &host);
     Autopilot pilot(Autopilot::Options{.seed = 7, .runs = 1, .signIn = false});

@@ -67,7 +67,7 @@ class LocalGameServicesTest : public ::testing::Test {
   // engine's persistence writing what changed, and the next one begins with
   // the service's Update, where answers are delivered; n times.
   void Frames(LocalGameServices& s, int n) {
-    persistence.Keep(s);
+    persistence.Register(s);
     for (int i = 0; i < n; ++i) {
       persistence.EndOfFrame(frameEngine);
       s.Update(1.0f / 60.0f);
@@ -77,7 +77,7 @@ class LocalGameServicesTest : public ::testing::Test {
 
   // The game quits (or is paused, or loses focus) with `s` running.
   void Leave(LocalGameServices& s) {
-    persistence.Keep(s);
+    persistence.Register(s);
     persistence.BeforeLeaving(frameEngine);
     persistence.Forget(&s);
   }

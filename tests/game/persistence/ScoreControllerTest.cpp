@@ -413,7 +413,7 @@ TEST_P(ScoreCrash, ANewBestScoreSurvivesAKillAFrameAfterTheSave) {
     testing_support::TestWorld world;
     PrefsStore store(folder.Path());
     engine::ScopedPlayerPrefs use(store);
-    world.Engine().Stores().Keep(store);
+    world.Engine().Stores().Register(store);
     ScoreController::SetScore(77, true);
     world.RunFrames(frames);
     ::kill(::getpid(), SIGKILL);
@@ -439,7 +439,7 @@ TEST(ScoreFocusLoss, FocusLossAndPausePersistTheStoreAtOnce) {
     testing_support::TestWorld world;
     PrefsStore store(folder.Path());
     engine::ScopedPlayerPrefs use(store);
-    world.Engine().Stores().Keep(store);
+    world.Engine().Stores().Register(store);
     ScoreController::SetScore(5, true);
     if (viaPause) {
       world.Engine().NotifyPause(true);

@@ -32,7 +32,7 @@ class Kept {
  public:
   template <class Files>
   explicit Kept(Files& files) : owner_(&files) {
-    persistence_.Keep(files);
+    persistence_.Register(files);
   }
   ~Kept() { persistence_.Forget(owner_); }
   Kept(const Kept&) = delete;
