@@ -16,9 +16,10 @@
     api -> http, core, store; server/main.cpp -> the server and game
 
 Every file may include its own folder. No two folders on different floors
-share a name (engine/application and app/, engine/audio and game/sound). Prints one line per include that
-points anywhere else, naming the file, the line and the include, and exits
-with 1 if there is any. Usage: check_layers.py [source root]
+of the game's side (engine, toolkit, services, game, app) share a name, as
+engine/app and app/ did. Prints one line per include that points anywhere
+else, and per folder name found twice, naming the file, the line and the
+include, and exits with 1 if there is any. Usage: check_layers.py [source root]
 """
 import pathlib
 import re
