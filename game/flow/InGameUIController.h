@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/flow/NumberTemplate.h"
 #include "game/identity/SceneIndex.h"
+#include "game/world/ScoreCounter.h"
 #include "services/RewardedAdsListener.h"
 
 namespace dropshaft {
@@ -24,7 +25,7 @@ namespace dropshaft {
 //
 // Registers in the singletons registry at creation (the ball finds it
 // there) and leaves it, and the ads client's listeners, at destruction.
-class InGameUIController : public engine::Component, public services::RewardedAdsListener {
+class InGameUIController : public ScoreCounter, public services::RewardedAdsListener {
  public:
   enum class State { HIDDEN = 0, VISIBLE = 1, EXITING = 2, WATCHING_AD = 3 };
 
@@ -50,12 +51,12 @@ class InGameUIController : public engine::Component, public services::RewardedAd
 
   // ---- score operations (the ball calls them on landings) ----
   // A point: the score text shows it, "Pop" on request, then the achievement checks.
-  void IncreaseScore(bool pop);
+  void IncreaseScore(bool pop) override;
   // One combo step; from 2 on the combo text shows it with "Pop".
-  void IncreaseComboScore();
+  void IncreaseComboScore() override;
   // A combo of 2 or more becomes pending points (counted up one by one) and
   // the combo text fades; a combo of 0 or 1 stays as it is.
-  void EndCombo();
+  void EndCombo() override;
   // "FadeOut" on the score text's animator (for the scene).
   void FadeOut();
 

@@ -11,10 +11,10 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/clients/Clients.h"
 #include "game/clients/GPGSIds.h"
-#include "game/flow/InGameUIController.h"
 #include "game/world/InGameCameraController.h"
 #include "game/world/InputController.h"
 #include "game/world/LevelGenerator.h"
+#include "game/world/ScoreCounter.h"
 #include "game/world/WorldSounds.h"
 #include "toolkit/Singletons.h"
 #include "toolkit/extensions/PrimitiveExts.h"
@@ -141,18 +141,18 @@ void BallController::OnMouseUpAsButton() {
   clickedTimes_ = 0;
 }
 
-void BallController::FindScoreCounter() { ui_ = Velmora::Singletons::Get<InGameUIController>(); }
+void BallController::FindScoreCounter() { score_ = GetEngine().FindObjectOfType<ScoreCounter>(); }
 
 void BallController::IncreaseScore() {
-  if (InGameUIController* ui = ui_.Get()) ui->IncreaseScore(true);
+  if (ScoreCounter* score = score_.Get()) score->IncreaseScore(true);
 }
 
 void BallController::IncreaseComboScore() {
-  if (InGameUIController* ui = ui_.Get()) ui->IncreaseComboScore();
+  if (ScoreCounter* score = score_.Get()) score->IncreaseComboScore();
 }
 
 void BallController::EndCombo() {
-  if (InGameUIController* ui = ui_.Get()) ui->EndCombo();
+  if (ScoreCounter* score = score_.Get()) score->EndCombo();
 }
 
 }  // namespace dropshaft

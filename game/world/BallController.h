@@ -16,7 +16,7 @@ namespace dropshaft {
 class InputController;
 class LevelGenerator;
 class InGameCameraController;
-class InGameUIController;
+class ScoreCounter;
 
 // The player's ball. Adds the steering value to its sideways velocity every
 // frame; dies (with the death effect and sound 2) when it leaves the
@@ -78,7 +78,7 @@ class BallController : public engine::Component {
   engine::Ref<InputController> input_;
   engine::Ref<LevelGenerator> gen_;
   engine::Ref<InGameCameraController> cameraController_;
-  engine::Ref<InGameUIController> ui_;
+  engine::Ref<ScoreCounter> score_;
   Velmora::Rangef minMaxHitStrength_;
   Velmora::Rangef minMaxParticlesSpeed_;
   Velmora::Rangef minMaxParticlesCount_;

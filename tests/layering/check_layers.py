@@ -8,7 +8,8 @@
     the SDL platform (engine/sdl) -> the whole engine; only app includes it
     toolkit -> base, plus the few engine pieces listed in TOOLKIT_EXCEPTIONS
     services -> engine
-    game -> services, toolkit, engine
+    the game's folders -> services, toolkit, engine, and the game's folders
+      listed before them in GAME_FOLDERS
     app -> everything, the SDL platform included, but the server
     the server's own floors: store -> nothing of ours; verify -> game and
     what game stands on (its program replays runs); core -> store, verify
@@ -41,6 +42,14 @@ TOOLKIT_EXCEPTIONS = {
 }
 
 ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]
+
+# The game's folders, each above the ones before it: a folder may include
+# those listed earlier, never a later one. At the bottom what the game is
+# called by (its version, its scenes' build indices) and the lookup of the
+# two clients; then the player's stored settings and score, the replay
+# format, sound, the world, the flow of the screens, the menu's sign-in,
+# the scene data, and a run's home on top.
+GAME_FOLDERS = ["identity", "clients", "persistence", "replay", "sound", "world", "flow", "signin", "scenes", "run"]
 # The engine's SDL platform: the window, the painter, fonts, screenshots, SDL
 # input, the mixer device. It stands on the whole engine, and nothing but the
 # program (app/) stands on it, so the engine, the game and the server link
@@ -53,7 +62,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 def floor_of(path):
     """The floor a file or an include names: 'engine/core', 'toolkit', ..."""
     parts = pathlib.PurePosixPath(path).parts
-    if parts[0] in ("engine", "server") and len(parts) > 2:
+    if parts[0] in ("engine", "server", "game") and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 
@@ -76,11 +85,13 @@ def allowed(floor):
         return {"engine/base"}
     if floor == "services":
         return engine
-    if floor == "game":
-        return engine | {"services", "toolkit"}
+    game_floors = {"game/" + f for f in GAME_FOLDERS}
+    if floor.startswith("game/") and floor[len("game/"):] in GAME_FOLDERS:
+        below = GAME_FOLDERS[:GAME_FOLDERS.index(floor[len("game/"):])]
+        return engine | {"services", "toolkit"} | {"game/" + f for f in below}
     if floor == "app":
-        return engine | {PLATFORM, "services", "toolkit", "game"}
-    game = engine | {"services", "toolkit", "game"}
+        return engine | {PLATFORM, "services", "toolkit"} | game_floors
+    game = engine | {"services", "toolkit"} | game_floors
     if floor in ("server/store", "server/http"):
         return set()
     if floor == "server/verify":
@@ -115,7 +126,7 @@ def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
     faults = []
     known = ({"engine/" + f for f in ENGINE_FOLDERS} | {"server/" + f for f in SERVER_FOLDERS}
-             | {PLATFORM, "toolkit", "services", "game", "app", "server"})
+             | {"game/" + f for f in GAME_FOLDERS} | {PLATFORM, "toolkit", "services", "app", "server"})
     for top in ["engine", "toolkit", "services", "game", "app", "server"]:
         for path in sorted((root / top).rglob("*")):
             if path.suffix not in {".h", ".hpp", ".cpp", ".cc"}:

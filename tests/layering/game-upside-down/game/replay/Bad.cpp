@@ -1,0 +1,3 @@
+// The replay format reaching up into the world.
+#include "game/replay/Replay.h"
+#include "game/world/BallController.h"
