@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   server::VerifyLimits limits;
   std::uint64_t memoryMb = limits.memoryBytes >> 20u;
   std::string logLevel = "info";
+  double ratePerAccount = 10;
   bool listRoutes = false;
   cli.add_option("--data", data, "folder of the SQLite database (default server-data)");
   cli.add_option("--database", database, "a PostgreSQL address, postgresql://…, instead of SQLite")
@@ -67,9 +68,15 @@ int main(int argc, char** argv) {
   cli.add_option("--verify-cpu-seconds", limits.cpuSeconds, "CPU ceiling of one verification (default 30)");
   cli.add_option("--verify-wall-seconds", limits.wallSeconds, "wall-clock ceiling of one verification (default 60)");
   cli.add_option("--verify-memory-mb", memoryMb, "address-space ceiling of one verification (default 512)");
+  cli.add_option("--rate-per-address", http.ratePerAddress,
+                 "requests a second one client address may make, twice that at once; 0: no limit (default 200)");
+  cli.add_option("--rate-per-account", ratePerAccount,
+                 "runs, achievement and name changes a second one account may make, five times that at once; "
+                 "0: no limit (default 10)");
   cli.add_option("--log-level", logLevel, "debug, info (default), warn or error");
   cli.add_flag("--routes", listRoutes, "print every route (method and path) and exit");
   CLI11_PARSE(cli, argc, argv);
+  http.burstPerAddress = http.ratePerAddress * 2;
   limits.memoryBytes = memoryMb << 20u;
   if (web.empty() && std::filesystem::is_directory("build-web/app")) web = "build-web/app";
 
@@ -80,7 +87,7 @@ int main(int argc, char** argv) {
 
   if (listRoutes) {
     NoStore none;
-    server::Api api{none, server::Accounts{}, server::Runs{{}}, server::Boards{}, server::Achievements{{}}, {}};
+    server::Api api{.store = none, .runs = server::Runs{{}}, .achievements = server::Achievements{{}}};
     server::Router router;
     server::AddRoutes(router, api);
     for (const auto& route : router.Routes()) std::printf("%s %s\n", route.method.c_str(), route.pattern.c_str());
@@ -115,9 +122,15 @@ int main(int argc, char** argv) {
   runsOptions.maxReplayBytes = maxReplayBytes;
   runsOptions.maxFrames = static_cast<std::int64_t>(maxRunMinutes) * 60 * 60;
 
-  server::Api api{*store, server::Accounts{}, server::Runs{runsOptions},
-                  server::Boards{dropshaft::GPGSIds::leaderboard_top_score},
-                  server::Achievements{server::Achievements::GameCatalogue()}, {}};
+  server::Metrics metrics;
+  server::RateLimiter perAccount(ratePerAccount, ratePerAccount * 5);
+  server::Api api{.store = *store,
+                  .runs = server::Runs{runsOptions},
+                  .boards = server::Boards{dropshaft::GPGSIds::leaderboard_top_score},
+                  .achievements = server::Achievements{server::Achievements::GameCatalogue()},
+                  .web = server::StaticFiles(web),
+                  .metrics = &metrics,
+                  .perAccount = &perAccount};
 
   const auto scratch = std::filesystem::temp_directory_path() / fmt::format("dropshaft-server-{}", ::getpid());
   server::ChildVerifier child(verifier, scratch.string(), limits);
@@ -125,9 +138,13 @@ int main(int argc, char** argv) {
   verifyOptions.workers = workers;
   server::VerificationWorkers verification(
       *store, api.runs, [&child](std::string_view replay) { return server::VerificationWorkers::Judge(child.Verify(replay)); },
-      verifyOptions);
+      verifyOptions, [&metrics](const server::Verdict& verdict, double seconds) {
+        const char* outcome = verdict.outcome == server::Verdict::Outcome::Verified   ? "verified"
+                              : verdict.outcome == server::Verdict::Outcome::Rejected ? "rejected"
+                                                                                       : "retry";
+        metrics.CountVerification(outcome, seconds);
+      });
   api.runQueued = [&verification] { verification.Wake(); };
-  api.web = server::StaticFiles(web);
 
   server::Router router;
   server::AddRoutes(router, api);
@@ -135,11 +152,13 @@ int main(int argc, char** argv) {
   server::HttpServer httpServer(
       http, router,
       [](int status, const char* code, const char* message) { return server::ErrorResponse(status, code, message); },
-      [](const server::Exchange& e) {
+      [&metrics](const server::Exchange& e) {
+        metrics.CountRequest(e.route ? e.route->pattern : "-", e.request->method, e.status, e.seconds);
         spdlog::info("request method={} route={} status={} ms={:.2f} bytes={} account={} peer={}",
                      e.request->method, e.route ? e.route->pattern : "-", e.status, e.seconds * 1000, e.bytesOut,
                      e.accountId.empty() ? "-" : e.accountId, e.request->peer);
       });
+  api.openConnections = [&httpServer] { return httpServer.OpenConnections(); };
   try {
     httpServer.Start();
   } catch (const std::exception& e) {

@@ -30,6 +30,7 @@ Response InTransaction(Api& api, bool write, const std::function<Response(Transa
       return ErrorResponse(MakeError(ErrorCode::Unavailable, "The database is busy; try again."));
     } catch (const StoreError& e) {
       spdlog::warn("database: {}", e.what());
+      if (api.metrics) api.metrics->CountDatabaseError();
       Response r = ErrorResponse(MakeError(ErrorCode::Unavailable, "The database cannot be reached; try again soon."));
       r.headers.emplace_back("Retry-After", "1");
       return r;
@@ -52,6 +53,13 @@ Response AsPlayer(Api& api, const Request& request, bool write,
     if (!account) {
       Response r = ErrorResponse(account.Err());
       r.headers.emplace_back("WWW-Authenticate", "Bearer");
+      return r;
+    }
+    int retryAfter = 0;
+    if (write && api.perAccount && !api.perAccount->Take(*account, retryAfter)) {
+      Response r = ErrorResponse(MakeError(ErrorCode::RateLimited, "Too many changes from this account; try again soon."));
+      r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+      r.accountId = *account;
       return r;
     }
     Response r = body(tx, *account);

@@ -10,6 +10,8 @@
 #include "server/core/Boards.h"
 #include "server/core/Runs.h"
 #include "server/http/Message.h"
+#include "server/http/Metrics.h"
+#include "server/http/RateLimiter.h"
 #include "server/http/Router.h"
 #include "server/http/StaticFiles.h"
 #include "server/store/Store.h"
@@ -19,12 +21,15 @@ namespace server {
 // What the routes stand on. Lives as long as the server.
 struct Api {
   Store& store;
-  Accounts accounts;
+  Accounts accounts{};
   Runs runs;
-  Boards boards;
+  Boards boards{};
   Achievements achievements;
-  std::function<void()> runQueued;  // wakes the verifiers
+  std::function<void()> runQueued{};  // wakes the verifiers
   StaticFiles web{""};              // the browser build, when there is one
+  Metrics* metrics = nullptr;
+  RateLimiter* perAccount = nullptr;  // the writes one account may make
+  std::function<std::size_t()> openConnections{};
 };
 
 // Every route of the API, added to `router`. Each route function lives in

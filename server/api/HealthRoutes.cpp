@@ -11,8 +11,29 @@ static Response GetHealthz(Api& api, Request&) {
   });
 }
 
+// GET /metrics: Prometheus' text format
+static Response GetMetrics(Api& api, Request&) {
+  std::vector<Metrics::Gauge> gauges;
+  try {
+    const auto pending = api.store.Begin(false)->CountPending();
+    gauges.push_back({"dropshaft_verification_queue", "Runs waiting to be verified (all servers of the database).",
+                      static_cast<double>(pending)});
+  } catch (const StoreError&) {
+    if (api.metrics) api.metrics->CountDatabaseError();
+  }
+  if (api.openConnections)
+    gauges.push_back({"dropshaft_http_open_connections", "Connections open to this server.",
+                      static_cast<double>(api.openConnections())});
+  Response r;
+  r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+  r.body = api.metrics ? api.metrics->Render(gauges) : std::string();
+  r.headers.emplace_back("Cache-Control", "no-store");
+  return r;
+}
+
 void AddHealthRoutes(Router& router, Api& api) {
   router.Add({"GET", "/healthz", [&api](Request& r) { return GetHealthz(api, r); }});
+  router.Add({"GET", "/metrics", [&api](Request& r) { return GetMetrics(api, r); }});
 }
 
 }  // namespace server

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "server/http/RateLimiter.h"
+
 namespace server {
 
 namespace asio = boost::asio;
@@ -82,10 +84,12 @@ struct HttpServer::Impl {
   std::atomic<std::size_t> inFlight{0};
   std::atomic<bool> draining{false};
   std::uint16_t port = 0;
+  RateLimiter perAddress;
 
   Impl(HttpServerOptions o, const Router& r, ErrorBody e, Observer obs)
       : options(std::move(o)), router(r), errorBody(std::move(e)), observer(std::move(obs)),
-        handlers(static_cast<std::size_t>(std::max(1, options.handlerThreads))) {}
+        handlers(static_cast<std::size_t>(std::max(1, options.handlerThreads))),
+        perAddress(options.ratePerAddress, options.burstPerAddress) {}
 
   void Accept();
 };
@@ -143,6 +147,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     const auto match = server_.router.Find(request_.method, request_.path, &request_);
     route_ = match.route;
+    int retryAfter = 0;
+    if (!server_.perAddress.Take(peer_, retryAfter)) {
+      Response r = server_.errorBody(429, "rate_limited", "Too many requests from this address; try again soon.");
+      r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+      keepAlive_ = false;
+      ++server_.inFlight;
+      return Write(std::move(r));
+    }
     if (!route_) {
       Discard();
       return match.pathKnown ? Fail(405, "method_not_allowed", "This path does not take that method.")

@@ -25,6 +25,10 @@ struct HttpLimits {
 
 struct HttpServerOptions {
   std::string bind = "127.0.0.1";
+  // Requests a second one client address may make on average (0: no limit),
+  // and at once. Past them: 429 with Retry-After.
+  double ratePerAddress = 200;
+  double burstPerAddress = 400;
   std::uint16_t port = 8080;  // 0: any free port
   int ioThreads = 2;          // connections: reading, writing, timeouts
   int handlerThreads = 8;     // routes: the database work

@@ -79,7 +79,7 @@ std::set<std::string> SubmitUnder(int port, const Player& player, const std::vec
 
 TEST_P(Resilience, AServerKilledDuringFiveHundredSubmissionsLosesNoAcknowledgedRun) {
   const auto replays = DistinctReplays(500);
-  auto server = std::make_unique<ServerProcess>(Args({"--workers", "0"}));
+  auto server = std::make_unique<ServerProcess>(Args({"--workers", "0", "--rate-per-address", "0", "--rate-per-account", "0"}));
   ASSERT_GT(server->Port(), 0);
   HttpClient http(server->Port());
   const Player player = SignIn(http);
@@ -87,7 +87,7 @@ TEST_P(Resilience, AServerKilledDuringFiveHundredSubmissionsLosesNoAcknowledgedR
   server->Kill();
   ASSERT_GE(acknowledged.size(), 250u);
   // Every run it said it had is there after the restart, still pending.
-  ServerProcess again(Args({"--workers", "0"}));
+  ServerProcess again(Args({"--workers", "0", "--rate-per-address", "0"}));
   HttpClient check(again.Port());
   std::size_t found = 0;
   for (const auto& id : acknowledged) {
@@ -101,13 +101,13 @@ TEST_P(Resilience, AServerKilledDuringFiveHundredSubmissionsLosesNoAcknowledgedR
 
 TEST_P(Resilience, SigtermAnswersTheRequestsUnderWayAndLosesNothingAcknowledged) {
   const auto replays = DistinctReplays(300);
-  auto server = std::make_unique<ServerProcess>(Args({"--workers", "0"}));
+  auto server = std::make_unique<ServerProcess>(Args({"--workers", "0", "--rate-per-address", "0", "--rate-per-account", "0"}));
   ASSERT_GT(server->Port(), 0);
   HttpClient http(server->Port());
   const Player player = SignIn(http);
   const auto acknowledged = SubmitUnder(server->Port(), player, replays, 100, [&] { ::kill(server->Pid(), SIGTERM); });
   EXPECT_EQ(server->Stop(), 0) << server->Log();
-  ServerProcess again(Args({"--workers", "0"}));
+  ServerProcess again(Args({"--workers", "0", "--rate-per-address", "0"}));
   HttpClient check(again.Port());
   for (const auto& id : acknowledged) EXPECT_EQ(check.Get("/v1/runs/" + id).status, 200) << id;
 }
@@ -169,7 +169,7 @@ TEST(PostgresOutage, RequestsGet503MeanwhileThenServiceResumesWithNothingLost) {
   ASSERT_EQ(address.rfind("postgresql://", 0), 0u) << address;
 
   const auto replays = DistinctReplays(400);
-  ServerProcess server({"--database", address, "--workers", "0"});
+  ServerProcess server({"--database", address, "--workers", "0", "--rate-per-address", "0", "--rate-per-account", "0"});
   ASSERT_GT(server.Port(), 0);
   HttpClient http(server.Port());
   const Player player = SignIn(http);
