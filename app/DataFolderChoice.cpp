@@ -30,7 +30,11 @@ DataFolderChoice DataFolderChoice::Make(std::string_view appName, const std::str
   }
   auto lock = std::make_unique<engine::DataFolderLock>(*folder);
   switch (lock->Result()) {
-    case engine::DataFolderLock::Outcome::Taken: break;
+    case engine::DataFolderLock::Outcome::Taken:
+      // Nobody else writes here now: what killed writes left behind goes,
+      // the last run's and every store's alike.
+      engine::DataFolder::RemoveLeftoverTemporaries(*folder);
+      break;
     case engine::DataFolderLock::Outcome::HeldElsewhere:
       engine::Log::Warning(fmt::format("Another copy of the game is using the data folder {}: this copy reads what "
                                        "is stored there and keeps its changes in memory.",

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/DataFolderChoice.h"
+#include "app/ExportTargets.h"
 #include "app/PngPicture.h"
 #include "app/StopSignal.h"
 #include "app/autopilot/Autopilot.h"
@@ -19,6 +20,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
+#include "engine/prefs/DataFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/NullPainter.h"
@@ -95,11 +97,27 @@ bool Session::Start() {
   // A replay played back touches nothing of the player's: its stores live
   // in memory and start from the settings it was recorded with.
   if (!replay_) parts_->data = DataFolderChoice::Make(AppName, options_.dataDir);
+  if (!CheckExportTargets()) return false;
   OpenPainter();
   MakeGame();
   ConnectPlatform();
   parts_->game->Boot();
   running_ = !ShouldStop();
+  return true;
+}
+
+// --record and --screenshot name files to write; one that may not be
+// written is said before the run is played, not after.
+bool Session::CheckExportTargets() {
+  const auto dataFolder = engine::DataFolder::Locate(AppName, options_.dataDir);
+  for (const auto& [option, path] : {std::pair{"--record", options_.record}, {"--screenshot", options_.screenshot}}) {
+    if (path.empty()) continue;
+    if (const auto problem = ExportTargetProblem(path, dataFolder)) {
+      std::fprintf(stderr, "dropshaft: %s: %s; nothing is written there\n", option, problem->c_str());
+      exitCode_ = UsageExitCode;
+      return false;
+    }
+  }
   return true;
 }
 
@@ -284,6 +302,8 @@ void Session::SaveScreenshot() {
 void Session::ReportRuns() {
   Game& game = *parts_->game;
   if (const auto& recorded = game.Keeper().RecordedRun()) std::printf("%s\n", recorded->Line().c_str());
+  // The log has said why; a replay asked for and not written is a failure.
+  if (game.Keeper().RecordFailed() && exitCode_ == 0) exitCode_ = 1;
   if (!replay_) return;
   const RunReport replayed = game.ReplayReport().value_or(RunReport{});
   std::printf("%s\n", replayed.Line().c_str());

@@ -63,6 +63,7 @@ class Session {
   struct Parts;
   // The steps of Start, in order.
   bool ReadReplay();
+  bool CheckExportTargets();
   bool OpenWindow();
   void OpenPainter();
   void MakeGame();

@@ -185,6 +185,37 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view conte
   return true;
 }
 
+std::optional<std::string> AtomicFile::ExportRefusal(const std::filesystem::path& path) {
+  struct stat st{};
+  // stat follows links: what matters is what a write would replace.
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return NotARegularFile(st.st_mode);
+    return std::nullopt;
+  }
+  if (errno == ELOOP) return std::string("a loop of symbolic links");
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return std::string("a link to nothing");
+  return std::nullopt;
+}
+
+bool AtomicFile::WriteExport(const std::filesystem::path& path, std::string_view contents, std::string& error) {
+  if (auto refusal = ExportRefusal(path)) {
+    error = *refusal;
+    return false;
+  }
+  // A link to a regular file: its target is replaced, the link stays.
+  std::error_code ec;
+  struct stat st{};
+  std::filesystem::path target = path;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    target = std::filesystem::canonical(path, ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
+  }
+  return Write(target, contents, error);
+}
+
 void AtomicFile::SetWrittenHook(WrittenHook hook) { Written() = std::move(hook); }
 
 std::optional<std::filesystem::path> AtomicFile::MoveAside(const std::filesystem::path& path, std::string& error) {

@@ -41,6 +41,17 @@ class AtomicFile {
   // temporary file is left behind. New files are readable by the owner only.
   static bool Write(const std::filesystem::path& path, std::string_view contents, std::string& error);
 
+  // Write for a file the player named (an export: a recorded replay, a
+  // screenshot): only a regular file is ever replaced. Something at `path`
+  // that is no regular file (a device, a named pipe, a folder, a socket,
+  // directly or through a link) is refused with `error` naming it, and
+  // nothing is written; a link to a regular file replaces that file, and
+  // the link stays. The folder must exist.
+  static bool WriteExport(const std::filesystem::path& path, std::string_view contents, std::string& error);
+  // Why `path` cannot take an export (as WriteExport would refuse it), or
+  // nothing when it can; a path where nothing is yet can.
+  static std::optional<std::string> ExportRefusal(const std::filesystem::path& path);
+
   // Called after every successful Write, with its path. Where files live in
   // memory until the platform persists them (a browser's IndexedDB-backed
   // folder), the platform sets this to persist at once; the whole folder

@@ -115,4 +115,20 @@ bool DataFolder::CanWrite(const std::filesystem::path& folder, std::string& erro
   return true;
 }
 
+int DataFolder::RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  int removed = 0;
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().string();
+    // AtomicFile::Write's pattern: "." + the file's name + ".tmp-" + six characters.
+    const auto tmp = name.rfind(".tmp-");
+    if (name.size() < 2 || name[0] != '.' || tmp == std::string::npos || tmp == 0 || name.size() != tmp + 11) continue;
+    if (!entry.is_symlink(ec) && entry.is_regular_file(ec) && fs::remove(entry.path(), ec)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace engine

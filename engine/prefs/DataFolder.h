@@ -35,6 +35,11 @@ class DataFolder {
   // Whether files can be made in the existing `folder`: tries one (and
   // removes it). False with `error` saying why.
   static bool CanWrite(const std::filesystem::path& folder, std::string& error);
+  // Removes the temporary files that atomic writes in `folder` left when
+  // their process was killed (".<name>.tmp-XXXXXX", regular files only),
+  // whatever their age: call it only while holding the folder's lock, when
+  // no other process writes there. Returns how many went; never fails.
+  static int RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 };
 
 }  // namespace engine

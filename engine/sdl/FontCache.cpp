@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
+#include "engine/prefs/AtomicFile.h"
 
 namespace engine {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 // numbers; the least recently drawn go first.
 constexpr std::size_t kMaxTextures = 512;
 constexpr int kProbeSize = 16;
+// Far above any font a game ships (DejaVu Sans is 0.7 MB).
+constexpr std::size_t kMaxFontBytes = 64u << 20;
 
 bool EnsureTtf() {
   if (TTF_WasInit() > 0) return true;
@@ -62,9 +65,14 @@ std::unique_ptr<FontCache> FontCache::OpenFirst(const std::vector<std::string>& 
     return nullptr;
   }
   for (const std::string& path : paths) {
-    TTF_Font* probe = TTF_OpenFont(path.c_str(), kProbeSize);
-    if (probe == nullptr) continue;
+    // Read whole, and only when it is a regular file: a named pipe or a
+    // device named as the font is passed over at once, never waited on.
+    std::string bytes, error;
+    if (AtomicFile::Read(path, bytes, error, kMaxFontBytes) != AtomicFile::ReadStatus::Ok) continue;
     std::unique_ptr<FontCache> cache(new FontCache(path));
+    cache->bytes_ = std::move(bytes);
+    TTF_Font* probe = cache->OpenAt(kProbeSize);
+    if (probe == nullptr) continue;
     cache->fonts_[kProbeSize] = probe;
     return cache;
   }
@@ -75,9 +83,14 @@ std::unique_ptr<FontCache> FontCache::OpenFirst(const std::vector<std::string>& 
   return nullptr;
 }
 
+TTF_Font* FontCache::OpenAt(int pixelSize) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+  return rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+}
+
 TTF_Font* FontCache::FontAt(int pixelSize) {
   if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(path_.c_str(), pixelSize);
+  TTF_Font* font = OpenAt(pixelSize);
   // Remember failures too, so a broken size is reported once, not every frame.
   if (font == nullptr) Log::Error("Cannot open the font at size " + std::to_string(pixelSize) + ": " + TTF_GetError());
   fonts_[pixelSize] = font;

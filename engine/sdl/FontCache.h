@@ -64,6 +64,7 @@ class FontCache {
 
  private:
   explicit FontCache(std::string path);
+  TTF_Font* OpenAt(int pixelSize);  // a new font of this size from bytes_
   TTF_Font* FontAt(int pixelSize);
 
   struct Key {
@@ -82,6 +83,7 @@ class FontCache {
   };
 
   std::string path_;
+  std::string bytes_;  // the font file, read once; every size is opened from it
   std::unordered_map<int, TTF_Font*> fonts_;
   // Most recently used first; the oldest go once the cache is full.
   std::list<Entry> entries_;

@@ -282,7 +282,7 @@ std::optional<Replay> Replay::ReadFile(const std::filesystem::path& path, std::s
 }
 
 bool Replay::WriteFile(const std::filesystem::path& path, std::string& error) const {
-  return engine::AtomicFile::Write(path, ToJson(), error);
+  return engine::AtomicFile::WriteExport(path, ToJson(), error);
 }
 
 }  // namespace dropshaft

@@ -93,7 +93,8 @@ struct Replay {
   // a missing file sets `missing`.
   static std::optional<Replay> ReadFile(const std::filesystem::path& path, std::string& error, bool* missing = nullptr,
                                         std::string* versionOut = nullptr);
-  // Writes the file atomically (a crash leaves the old file or the new one).
+  // Writes the file atomically (a crash leaves the old file or the new one),
+  // and only over a regular file (AtomicFile::WriteExport).
   bool WriteFile(const std::filesystem::path& path, std::string& error) const;
 };
 

@@ -24,7 +24,8 @@ const Replay& RunKeeper::Keep(Replay run, RunKind kind) {
   shelf_.Keep(run, kind == RunKind::Normal);
   if (!recordFile_.empty()) {
     std::string error;
-    if (run.WriteFile(recordFile_, error)) {
+    recordFailed_ = !run.WriteFile(recordFile_, error);
+    if (!recordFailed_) {
       recorded_ = run.result;
     } else {
       engine::Log::Error(

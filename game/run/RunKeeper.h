@@ -46,6 +46,8 @@ class RunKeeper {
   // The last run kept (tests), and the last one written to the --record file.
   const std::optional<Replay>& LastReplay() const { return last_; }
   const std::optional<RunReport>& RecordedRun() const { return recorded_; }
+  // Whether the last write of the --record file failed (the log said why).
+  bool RecordFailed() const { return recordFailed_; }
 
  private:
   ReplayShelf shelf_;
@@ -53,6 +55,7 @@ class RunKeeper {
   std::filesystem::path recordFile_;
   std::optional<Replay> last_;
   std::optional<RunReport> recorded_;
+  bool recordFailed_ = false;
 };
 
 }  // namespace dropshaft

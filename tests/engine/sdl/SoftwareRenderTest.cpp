@@ -222,7 +222,9 @@ TEST_F(KnownScene, ScreenshotSavesTheOutputPixels) {
 
   const auto error = engine::SaveScreenshot(canvas->Renderer(), (folder / "missing" / "shot.png").string());
   ASSERT_TRUE(error.has_value()) << "a folder that does not exist is an error, not a silent success";
-  EXPECT_NE(error->find("missing"), std::string::npos) << *error;
+  // The reason alone: the caller's line names the path.
+  EXPECT_NE(error->find("No such file"), std::string::npos) << *error;
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
 }  // namespace
