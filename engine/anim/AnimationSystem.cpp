@@ -14,9 +14,9 @@ AnimationSystem::~AnimationSystem() { engine_->RemoveHook(this); }
 
 void AnimationSystem::Animate(Engine& engine) {
   const FrameClock& clock = engine.Clock();
-  const std::vector<Animator*> animators = engine.FindObjectsOfType<Animator>();
-  std::vector<const AnimationEvent*> fired;
-  for (Animator* animator : animators) {
+  engine.FindObjectsOfType(animators_);
+  std::vector<const AnimationEvent*>& fired = fired_;
+  for (Animator* animator : animators_) {
     if (!animator->IsActiveAndEnabled()) continue;
     // Holds the events' description even if one of them installs another controller.
     const std::shared_ptr<const AnimatorController> controller = animator->Controller();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -25,6 +27,9 @@ class AnimationSystem final : public FrameHook {
 
  private:
   Engine* engine_;
+  // Kept from frame to frame, so that a frame allocates nothing.
+  std::vector<class Animator*> animators_;
+  std::vector<const struct AnimationEvent*> fired_;
 };
 
 }  // namespace engine

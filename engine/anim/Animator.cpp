@@ -19,24 +19,30 @@ const std::string kNoState;
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
-  triggers_.clear();
+  triggers_.assign(controller_ ? static_cast<std::size_t>(controller_->TriggerCount()) : 0u, false);
   state_ = -1;
   if (controller_ && controller_->EntryState() >= 0) Enter(controller_->EntryState());
 }
 
 void Animator::SetTrigger(std::string_view name) {
-  if (!controller_ || !controller_->UsesTrigger(name)) {
+  const int id = controller_ ? controller_->TriggerId(name) : -1;
+  if (id < 0) {
     Log::Warning(fmt::format("Animator of \"{}\" has no transition on the trigger \"{}\".", GetEntity().Name(), name));
     return;
   }
-  triggers_.emplace(name);
+  if (static_cast<std::size_t>(id) >= triggers_.size()) triggers_.resize(static_cast<std::size_t>(id) + 1, false);
+  triggers_[static_cast<std::size_t>(id)] = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-  if (auto it = triggers_.find(name); it != triggers_.end()) triggers_.erase(it);
+  const int id = controller_ ? controller_->TriggerId(name) : -1;
+  if (id >= 0 && static_cast<std::size_t>(id) < triggers_.size()) triggers_[static_cast<std::size_t>(id)] = false;
 }
 
-bool Animator::IsTriggerSet(std::string_view name) const { return triggers_.contains(name); }
+bool Animator::IsTriggerSet(std::string_view name) const {
+  const int id = controller_ ? controller_->TriggerId(name) : -1;
+  return id >= 0 && static_cast<std::size_t>(id) < triggers_.size() && triggers_[static_cast<std::size_t>(id)];
+}
 
 const std::string& Animator::CurrentStateName() const {
   return state_ >= 0 ? controller_->State(state_).name : kNoState;
@@ -71,15 +77,19 @@ float Animator::ExitBoundary(const AnimatorController::Link& link) const {
 
 const AnimatorController::Link* Animator::DueTransition() const {
   auto due = [this](const AnimatorController::Link& link) {
-    if (!link.trigger.empty() && !triggers_.contains(link.trigger)) return false;
+    if (link.triggerId >= 0 && !(static_cast<std::size_t>(link.triggerId) < triggers_.size() &&
+                                 triggers_[static_cast<std::size_t>(link.triggerId)]))
+      return false;
     if (link.exitTime && time_ < ExitBoundary(link)) return false;
     return !link.condition || link.condition();
   };
   const auto& links = controller_->Links();
-  for (const auto& link : links)
-    if (link.from < 0 && (link.to != state_ || link.canTransitionToSelf) && due(link)) return &link;
-  for (const auto& link : links)
-    if (link.from == state_ && due(link)) return &link;
+  for (const int i : controller_->FromAnyState()) {
+    const auto& link = links[static_cast<std::size_t>(i)];
+    if ((link.to != state_ || link.canTransitionToSelf) && due(link)) return &link;
+  }
+  for (const int i : controller_->FromState(state_))
+    if (due(links[static_cast<std::size_t>(i)])) return &links[static_cast<std::size_t>(i)];
   return nullptr;
 }
 
@@ -89,7 +99,8 @@ void Animator::CollectEvents(float upTo, std::vector<const AnimationEvent*>& fir
   firedUpTo_ = upTo;
   if (clip.events.empty() || upTo <= from) return;
   const std::size_t first = fired.size();
-  std::vector<std::pair<float, const AnimationEvent*>> passed;
+  std::vector<std::pair<float, const AnimationEvent*>>& passed = passed_;
+  passed.clear();
   if (!clip.loop || clip.duration <= 0.0f) {
     for (const AnimationEvent& e : clip.events)
       if (e.time > from && e.time <= upTo) passed.emplace_back(e.time, &e);
@@ -124,7 +135,7 @@ void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fire
         }
         break;
       }
-      if (!link->trigger.empty()) ResetTrigger(link->trigger);
+      if (link->triggerId >= 0) triggers_[static_cast<std::size_t>(link->triggerId)] = false;
       // The state being left shows where it got to (a fade's last key), so
       // a property the next state does not move is not left part-way.
       const AnimationClip& leaving = controller_->State(state_).clip;
@@ -137,11 +148,14 @@ void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fire
     // Stop at the next exit point on the way, so that a transition taken
     // there hands the rest of the frame's time to the next state.
     float target = time_ + remaining;
-    for (const auto& link : controller_->Links()) {
-      if (!link.exitTime || (link.from != state_ && link.from >= 0)) continue;
-      const float boundary = ExitBoundary(link);
-      if (boundary > time_ && boundary < target) target = boundary;
-    }
+    const auto& links = controller_->Links();
+    for (const auto* group : {&controller_->FromAnyState(), &controller_->FromState(state_)})
+      for (const int i : *group) {
+        const auto& link = links[static_cast<std::size_t>(i)];
+        if (!link.exitTime) continue;
+        const float boundary = ExitBoundary(link);
+        if (boundary > time_ && boundary < target) target = boundary;
+      }
     remaining = target < time_ + remaining ? remaining - (target - time_) : 0.0f;
     time_ = target;
     CollectEvents(time_, fired);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
@@ -70,7 +70,10 @@ class Animator : public Component {
   float time_ = 0.0f;
   // Events at or before this state time have fired; below 0 nothing has.
   float firedUpTo_ = -1.0f;
-  std::set<std::string, std::less<>> triggers_;
+  // The set triggers, by the controller's trigger numbers.
+  std::vector<bool> triggers_;
+  // CollectEvents' scratch list, kept so that passing events allocates nothing.
+  std::vector<std::pair<float, const AnimationEvent*>> passed_;
   bool warnedLoop_ = false;
 };
 

@@ -16,6 +16,7 @@ AnimatorController& AnimatorController::AddState(std::string name, AnimationClip
       throw ArgumentOutOfRangeError("clip", fmt::format("An event of state \"{}\" lies outside its clip.", name));
   }
   states_.push_back(AnimatorState{std::move(name), std::move(clip)});
+  fromState_.emplace_back();
   return *this;
 }
 
@@ -31,9 +32,18 @@ AnimatorController& AnimatorController::AddTransition(AnimatorTransition t) {
   if (t.exitTime && !(*t.exitTime >= 0.0f))
     throw ArgumentOutOfRangeError("exitTime", "A transition's exit time cannot be negative.");
   link.trigger = std::move(t.trigger);
+  if (!link.trigger.empty()) {
+    link.triggerId = TriggerId(link.trigger);
+    if (link.triggerId < 0) {
+      link.triggerId = static_cast<int>(triggers_.size());
+      triggers_.push_back(link.trigger);
+    }
+  }
   link.exitTime = t.exitTime;
   link.condition = std::move(t.condition);
   link.canTransitionToSelf = t.canTransitionToSelf;
+  const int index = static_cast<int>(links_.size());
+  (link.from < 0 ? fromAny_ : fromState_[static_cast<std::size_t>(link.from)]).push_back(index);
   links_.push_back(std::move(link));
   return *this;
 }
@@ -56,10 +66,11 @@ int AnimatorController::FindState(std::string_view name) const {
   return -1;
 }
 
-bool AnimatorController::UsesTrigger(std::string_view trigger) const {
-  for (const Link& link : links_)
-    if (link.trigger == trigger) return true;
-  return false;
+int AnimatorController::TriggerId(std::string_view trigger) const {
+  if (trigger.empty()) return -1;
+  for (std::size_t i = 0; i < triggers_.size(); ++i)
+    if (triggers_[i] == trigger) return static_cast<int>(i);
+  return -1;
 }
 
 int AnimatorController::RequireState(std::string_view name, const char* role) const {

@@ -60,6 +60,7 @@ class AnimatorController {
     int from = -1;  // -1: any state
     int to = 0;
     std::string trigger;
+    int triggerId = -1;  // the trigger's number (see TriggerId); -1: none
     std::optional<float> exitTime;
     std::function<bool()> condition;
     bool canTransitionToSelf = false;
@@ -72,14 +73,26 @@ class AnimatorController {
   // -1 while the description has no state.
   int EntryState() const { return states_.empty() ? -1 : entry_; }
   const std::vector<Link>& Links() const { return links_; }
+  // The transitions an animator in `state` considers, in the order it
+  // considers them: those from any state, then the state's own. Indices
+  // into Links().
+  const std::vector<int>& FromAnyState() const { return fromAny_; }
+  const std::vector<int>& FromState(int state) const { return fromState_.at(static_cast<std::size_t>(state)); }
   // Whether any transition needs this trigger.
-  bool UsesTrigger(std::string_view trigger) const;
+  bool UsesTrigger(std::string_view trigger) const { return TriggerId(trigger) >= 0; }
+  // Triggers are numbered 0, 1, ... in the order transitions first named
+  // them; -1 for one no transition needs.
+  int TriggerId(std::string_view trigger) const;
+  int TriggerCount() const { return static_cast<int>(triggers_.size()); }
 
  private:
   int RequireState(std::string_view name, const char* role) const;
 
   std::vector<AnimatorState> states_;
   std::vector<Link> links_;
+  std::vector<int> fromAny_;
+  std::vector<std::vector<int>> fromState_;  // by state
+  std::vector<std::string> triggers_;        // by number
   int entry_ = 0;
 };
 
