@@ -9,13 +9,10 @@
 
 namespace engine {
 namespace {
-Engine* g_current = nullptr;
 // OnDestroy may destroy further entities; this many rounds means a loop.
 constexpr int kMaxDestructionRounds = 64;
 
 }  // namespace
-
-bool IsEntityAlive(EntityId id) { return g_current != nullptr && g_current->IsAlive(id); }
 
 Engine::Engine(EngineConfig config)
     : config_(config),
@@ -24,8 +21,8 @@ Engine::Engine(EngineConfig config)
       routines_(std::make_unique<RoutineScheduler>(*this)) {
   clock_.fixedDeltaTime = config.fixedDeltaTime;
   clock_.maximumDeltaTime = config.maximumDeltaTime;
-  previous_ = g_current;
-  g_current = this;
+  previous_ = current_;
+  current_ = this;
 }
 
 Engine::~Engine() {
@@ -39,7 +36,7 @@ Engine::~Engine() {
   slots_.clear();
   subsystems_ = {};
   while (!owned_.empty()) owned_.pop_back();
-  g_current = previous_;
+  current_ = previous_;
 }
 
 void Engine::ThrowNoSubsystem() {
@@ -47,11 +44,10 @@ void Engine::ThrowNoSubsystem() {
 }
 
 Engine& Engine::Current() {
-  if (g_current == nullptr) throw std::logic_error("No engine is running.");
-  return *g_current;
+  if (current_ == nullptr) throw std::logic_error("No engine is running.");
+  return *current_;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
 
 // ---------------------------------------------------------------- entities
 
@@ -80,18 +76,6 @@ Entity& Engine::Instantiate(const EntityTemplate& entityTemplate, Vector3 positi
   e.GetTransform().SetPosition(position);
   EndBuild();
   return *Find(id);
-}
-
-Entity* Engine::Find(EntityId id) const {
-  if (id.IsNone() || id.index >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[id.index];
-  if (slot.generation != id.generation || !slot.entity) return nullptr;
-  return slot.entity.get();
-}
-
-bool Engine::IsAlive(EntityId id) const {
-  const Entity* e = Find(id);
-  return e != nullptr && !e->destroyed_;
 }
 
 Entity* Engine::FindByName(std::string_view name) const {

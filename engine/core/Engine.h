@@ -132,7 +132,9 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   static Engine& Current();
-  static bool HasCurrent();
+  static bool HasCurrent() { return current_ != nullptr; }
+  // The current engine, or null when none is running.
+  static Engine* CurrentOrNull() { return current_; }
 
   // ---- entities ----
   Entity& CreateEntity(std::string name = "Entity");
@@ -141,7 +143,13 @@ class Engine {
   Entity& Instantiate(const EntityTemplate& entityTemplate, Vector3 position, std::string name = "");
   // Marks the entity and its children for destruction at the end of the frame.
   void Destroy(EntityId id);
-  Entity* Find(EntityId id) const;
+  // An index into the slots and a comparison of generations: no search.
+  Entity* Find(EntityId id) const {
+    // `none` has the largest index, so the bound check covers it too.
+    if (id.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index];
+    return slot.generation == id.generation ? slot.entity.get() : nullptr;
+  }
   // Alive means made and not destroyed (a destroyed entity reads as gone at once).
   bool IsAlive(EntityId id) const;
   // Keeps a root entity (with its children) across scene loads.
@@ -153,6 +161,14 @@ class Engine {
   T* FindObjectOfType() const;
   template <typename T>
   std::vector<T*> FindObjectsOfType() const;
+  // The same into `out` (emptied first), whose room is kept: for a caller
+  // that asks every frame and must not allocate.
+  template <typename T>
+  void FindObjectsOfType(std::vector<T*>& out) const;
+  // The first that `accept` accepts, in the same order; `accept` may not
+  // add components.
+  template <typename T, typename P>
+  T* FindObjectOfType(P&& accept) const;
 
   // ---- scenes ----
   void RegisterScene(int buildIndex, SceneBuilder builder);
@@ -332,6 +348,7 @@ class Engine {
   std::vector<FrameHook*> hooks_;       // in the order of their places
   std::vector<HookPlace> hookPlaces_;  // hooks_[i]'s place
   Engine* previous_ = nullptr;
+  static inline Engine* current_ = nullptr;
 };
 
 // Shorthand for Engine::Current().Destroy and friends, as components use them.
@@ -344,6 +361,17 @@ inline void Destroy(const Entity& entity);
 
 namespace engine {
 inline void Destroy(const Entity& entity) { entity.GetEngine().Destroy(entity.Id()); }
+
+inline bool Engine::IsAlive(EntityId id) const {
+  const Entity* e = Find(id);
+  return e != nullptr && !e->destroyed_;
+}
+
+// Every Ref asks this on every read.
+inline bool IsEntityAlive(EntityId id) {
+  const Engine* engine = Engine::CurrentOrNull();
+  return engine != nullptr && engine->IsAlive(id);
+}
 
 template <typename T>
 const Engine::TypeMatches& Engine::MatchesOf() const {
@@ -378,13 +406,28 @@ T* Engine::FindObjectOfType() const {
   return nullptr;
 }
 
+template <typename T, typename P>
+T* Engine::FindObjectOfType(P&& accept) const {
+  for (const auto& [c, t] : MatchesOf<T>().matches) {
+    const Entity& e = c->GetEntity();
+    if (!e.IsDestroyed() && e.ActiveInHierarchy() && accept(static_cast<T*>(t))) return static_cast<T*>(t);
+  }
+  return nullptr;
+}
+
 template <typename T>
-std::vector<T*> Engine::FindObjectsOfType() const {
-  std::vector<T*> out;
+void Engine::FindObjectsOfType(std::vector<T*>& out) const {
+  out.clear();
   for (const auto& [c, t] : MatchesOf<T>().matches) {
     const Entity& e = c->GetEntity();
     if (!e.IsDestroyed() && e.ActiveInHierarchy()) out.push_back(static_cast<T*>(t));
   }
+}
+
+template <typename T>
+std::vector<T*> Engine::FindObjectsOfType() const {
+  std::vector<T*> out;
+  FindObjectsOfType(out);
   return out;
 }
 }  // namespace engine

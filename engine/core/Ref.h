@@ -6,7 +6,7 @@
 
 namespace engine {
 
-bool IsEntityAlive(EntityId id);
+inline bool IsEntityAlive(EntityId id);  // defined in Engine.h, which the end of this file includes
 
 // A reference that survives frames: the entity's id plus a pointer that is
 // only handed out while that entity is alive. Once the entity has been

@@ -40,13 +40,11 @@ float Camera::PixelsPerUnit() const {
 Camera* Camera::Main() { return Engine::HasCurrent() ? MainOf(Engine::Current()) : nullptr; }
 
 Camera* Camera::MainOf(const Engine& engine) {
-  Camera* first = nullptr;
-  for (Camera* c : engine.FindObjectsOfType<Camera>()) {
-    if (!c->Enabled()) continue;
-    if (c->GetEntity().CompareTag("MainCamera")) return c;
-    if (first == nullptr) first = c;
-  }
-  return first;
+  // Asked many times a frame: no list of the cameras is made.
+  if (Camera* tagged = engine.FindObjectOfType<Camera>(
+          [](const Camera* c) { return c->Enabled() && c->GetEntity().CompareTag("MainCamera"); }))
+    return tagged;
+  return engine.FindObjectOfType<Camera>([](const Camera* c) { return c->Enabled(); });
 }
 
 }  // namespace engine

@@ -71,7 +71,8 @@ void UiSystem::AfterInput(Engine& engine) {
 
 void UiSystem::UpdateVisuals(Engine& engine) {
   const bool held = engine.Input().pointerHeld;
-  for (Selectable* s : engine.FindObjectsOfType<Selectable>()) {
+  engine.FindObjectsOfType(selectables_);
+  for (Selectable* s : selectables_) {
     SelectionState state = SelectionState::Normal;
     const bool over = hovered_.Get() == s;
     if (!s->IsInteractable()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine/base/Vector2.h"
 #include "engine/core/Engine.h"
@@ -57,6 +58,7 @@ class UiSystem final : public FrameHook, public ScreenLayer {
   // before the first and after an overlay took the pointer.
   std::optional<Vector2> lastPoint_;
   bool hoverStale_ = false;   // the input phase skipped the hit test; the draw does it
+  std::vector<Selectable*> selectables_;  // UpdateVisuals' list, kept so that it allocates nothing
 };
 
 }  // namespace engine
