@@ -61,6 +61,7 @@ void LevelGenerator::Start() {
   }
 
   platformsLayers_.clear();
+  paintedRows_ = 0;
   if (colors.empty()) {
     // Nothing to fade from or to: platforms keep their template's colour.
     engine::Log::Error("LevelGenerator has no platform colours; platforms keep their template's colour.");
@@ -165,6 +166,8 @@ void LevelGenerator::TakeInResults() {
       ++platformLayersGenerated_;
     } else {
       platformsLayers_.back().platforms->push_back(platform);
+      // A row that grows needs painting again for its newcomer.
+      paintedRows_ = std::min(paintedRows_, platformsLayers_.size() - 1);
     }
   }
 
@@ -185,22 +188,36 @@ void LevelGenerator::RecycleAndPaint() {
   const float limit = cam != nullptr
                           ? Velmora::Viewport::GetTopEdgeY(*cam, 0.0f) + Velmora::Viewport::GetViewportSize(*cam).y
                           : 0.0f;
-  for (std::size_t i = 0; i < platformsLayers_.size();) {
-    PlatformsLayer& layer = platformsLayers_[i];
-    if (cam != nullptr && layer.y > limit) {
+  if (cam != nullptr) {
+    for (std::size_t i = 0; i < platformsLayers_.size();) {
+      PlatformsLayer& layer = platformsLayers_[i];
+      if (layer.y <= limit) {
+        ++i;
+        continue;
+      }
       if (layer.platforms)
         for (const engine::Ref<engine::Entity>& platform : *layer.platforms) platformsPool_.Add(platform);
       layer.Release();
       platformsLayers_.erase(platformsLayers_.begin() + static_cast<std::ptrdiff_t>(i));
-      continue;  // the next row moved into this place
+      if (i < paintedRows_) --paintedRows_;
+      // the next row moved into this place
     }
-    if (paint && layer.platforms) {
-      for (const engine::Ref<engine::Entity>& platform : *layer.platforms)
-        if (engine::Entity* e = platform.Get())
-          if (auto* sprite = e->GetComponent<engine::SpriteRenderer>()) sprite->SetColor(lerpedColor_);
-    }
-    ++i;
   }
+  if (!paint) return;
+  // The sprites keep their colour: only a colour they do not have yet, or
+  // rows that have none yet, needs painting.
+  if (paintedColor_ != lerpedColor_) {
+    paintedColor_ = lerpedColor_;
+    paintedRows_ = 0;
+  }
+  for (std::size_t i = paintedRows_; i < platformsLayers_.size(); ++i) {
+    const PlatformsLayer& layer = platformsLayers_[i];
+    if (!layer.platforms) continue;
+    for (const engine::Ref<engine::Entity>& platform : *layer.platforms)
+      if (engine::Entity* e = platform.Get())
+        if (auto* sprite = e->GetComponent<engine::SpriteRenderer>()) sprite->SetColor(lerpedColor_);
+  }
+  paintedRows_ = platformsLayers_.size();
 }
 
 void LevelGenerator::CheckColorChange() {

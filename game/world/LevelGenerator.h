@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Color.h"
@@ -115,6 +116,10 @@ class LevelGenerator : public engine::Component {
   engine::JobHandle genJobHandle_;
   Velmora::ObjectPool<engine::Ref<engine::Entity>> platformsPool_;
   bool targetMissingLogged_ = false;
+  // Painting: the first `paintedRows_` rows hold `paintedColor_`; only a
+  // new colour or new rows make RecycleAndPaint touch a sprite.
+  std::optional<engine::Color> paintedColor_;
+  std::size_t paintedRows_ = 0;
 };
 
 }  // namespace dropshaft

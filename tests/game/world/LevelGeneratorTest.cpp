@@ -177,6 +177,19 @@ TEST_F(LevelGeneratorTest, TheFirstBatchStartsAtMinusOneAndGroupsPlatformsIntoRo
   EXPECT_TRUE(gen->GeneratedResultsProcessed()) << "no job while the rows reach far enough";
 }
 
+// Painting touches only what needs it: rows taken in later, while the
+// colour holds, must still get it.
+TEST_F(LevelGeneratorTest, RowsTakenInWhileTheColourHoldsArePaintedToo) {
+  gen->distanceToGenerate = 150;
+  gen->platformLayersPerJob = 7;
+  gen->colorChangePlatformsCount = 1000;
+  world.RunFrames(120);
+  ASSERT_GT(gen->PlatformLayersGenerated(), 3 * 7) << "several batches";
+  ASSERT_TRUE(gen->GeneratedResultsProcessed());
+  world.RunFrames(1);
+  for (const Ref<Entity>& p : AllPlatforms()) EXPECT_EQ(SpriteColor(p), kRed);
+}
+
 TEST_F(LevelGeneratorTest, ASecondJobNeverStartsBeforeTheFirstIsTakenIn) {
   gen->distanceToGenerate = 150;
   gen->platformLayersPerJob = 7;
