@@ -411,6 +411,11 @@ void Engine::SetScreenSize(int width, int height) {
   screenHeight_ = std::max(height, 1);
 }
 
+void Engine::SetSafeArea(Insets insets) {
+  safeArea_ = {std::max(insets.top, 0.0f), std::max(insets.right, 0.0f), std::max(insets.bottom, 0.0f),
+               std::max(insets.left, 0.0f)};
+}
+
 void Engine::NotifyFocus(bool hasFocus) {
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 #include "engine/core/EntityId.h"
 #include "engine/core/PhaseList.h"
 #include "engine/core/Time.h"
+#include "engine/base/Insets.h"
 #include "engine/base/Vector3.h"
 
 namespace engine {
@@ -221,6 +222,13 @@ class Engine {
   int ScreenWidth() const { return screenWidth_; }
   int ScreenHeight() const { return screenHeight_; }
   void SetScreenSize(int width, int height);
+  // The screen's safe area: how far in from each edge (pixels) a phone keeps
+  // the screen for itself (a notch, rounded corners, system bars). Zero on a
+  // desktop, where SDL 2 reports none; the platform that knows them (the
+  // browser page, from its safe-area insets) sets them, and the game's HUD
+  // keeps its controls inside. Negative values read as 0.
+  const Insets& SafeArea() const { return safeArea_; }
+  void SetSafeArea(Insets insets);
 
   // The application lost or regained focus, or was paused or resumed:
   // components hear it, and on a loss or a pause every hook's BeforeLeaving
@@ -294,6 +302,7 @@ class Engine {
   double fixedAccumulator_ = 0.0;
   int screenWidth_;
   int screenHeight_;
+  Insets safeArea_;
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;

@@ -37,7 +37,21 @@ void Text::Draw(Painter& painter, const UiLayout& layout, float alpha) const {
   // The font has one weight; bold is the line drawn twice, a hair apart.
   const float boldOffset = std::max(1.0f, size / 24.0f);
 
+  const float outline = outlineWidth * layout.scale.y;
+  Color o = outlineColor;
+  o.a *= c.a;
+  // Eight copies around the glyph: round enough at the widths captions use.
+  constexpr float kDiagonal = 0.7071f;
+  const Vector2 around[] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f},
+                            {kDiagonal, kDiagonal}, {-kDiagonal, kDiagonal}, {kDiagonal, -kDiagonal}, {-kDiagonal, -kDiagonal}};
+
   for (const std::string& line : lines) {
+    if (!line.empty() && outline > 0.0f && o.a > 0.0f) {
+      for (const Vector2& d : around) {
+        const float extra = bold ? boldOffset : 0.0f;
+        painter.DrawText(line, {x + d.x * outline + (d.x > 0.0f ? extra : 0.0f), y + d.y * outline}, size, o, alignment);
+      }
+    }
     if (!line.empty()) {
       painter.DrawText(line, {x, y}, size, c, alignment);
       if (bold) painter.DrawText(line, {x + boldOffset, y}, size, c, alignment);

@@ -26,6 +26,11 @@ class Text : public Graphic {
   bool bold = false;
   // Line distance as a multiple of the font size.
   float lineSpacing = 1.2f;
+  // An outline around the glyphs (reference pixels wide; 0: none), drawn
+  // under the text in its own colour, its alpha scaled with the text's, so
+  // a caption stays legible over anything that passes behind it.
+  float outlineWidth = 0.0f;
+  Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 
   void Draw(Painter& painter, const UiLayout& layout, float alpha) const override;
 

@@ -99,6 +99,10 @@ Replay Parse(const Json& doc, std::string* versionOut) {
     r.daily = date;
   }
   r.score = static_cast<int>(Whole(doc, "score", 0, std::numeric_limits<std::int32_t>::max()));
+  if (doc.contains("player")) {
+    r.player = Text(doc, "player", Replay::MaxPlayerNameBytes);
+    if (!engine::IsOneLine(r.player)) Bad("player is not one line of printable text");
+  }
   if (doc.contains("steeringHint")) {
     const Json& hint = doc["steeringHint"];
     if (!hint.is_boolean()) Bad("steeringHint is not true or false");
@@ -201,6 +205,7 @@ nlohmann::json Replay::ToDocument() const {
   // Written only when set, so the runs of every other kind keep the
   // document they always had.
   if (steeringHint) doc["steeringHint"] = true;
+  if (!player.empty()) doc["player"] = player;
   doc["settings"] = {{"inputMode", static_cast<int>(settings.inputMode)},
                      {"tiltSensitivity", static_cast<int>(settings.tiltSensitivity)},
                      {"desktopKeys", settings.desktopKeys},

@@ -66,6 +66,12 @@ struct Replay {
   // seconds). Only a player's first run in an input mode has it; a file
   // without the field is a run without it.
   bool steeringHint = false;
+  // Who played it, as the game service named them when it was recorded
+  // (shown while it is watched); empty when nobody was signed in. Up to
+  // MaxPlayerNameBytes of printable text. A name only: a server that keeps
+  // the run knows its account and names it itself.
+  std::string player;
+  static constexpr std::size_t MaxPlayerNameBytes = 64;
   int score = 0;                  // the score as recorded
   RunSettings settings;
   RunReport result;               // what the recorded run did (its score is `score`)

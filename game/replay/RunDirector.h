@@ -38,6 +38,10 @@ class RunDirector {
   // player's run in an input mode not yet introduced, or the replay of
   // such a run. Decided when the run begins and kept with its replay.
   virtual bool TeachesSteering() const { return false; }
+  // The date of the daily shaft being played or watched, if it is one.
+  virtual std::optional<std::string> CurrentRunDate() const { return std::nullopt; }
+  // Who played the run being watched (empty when unknown or not watching).
+  virtual std::string WatchedPlayer() const { return ""; }
   // A daily run's score, stored as that date's best when it beats it.
   virtual void StoreDailyScore(int score) = 0;
 

@@ -6,7 +6,9 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
+#include "engine/base/PrintableText.h"
 #include "engine/input/TapeInput.h"
+#include "game/clients/Clients.h"
 #include "game/identity/SceneIndex.h"
 #include "game/persistence/Settings.h"
 #include "game/replay/RunSeeds.h"
@@ -52,10 +54,13 @@ void RunHost::BeginRun() {
 
   std::uint64_t seed = 0;
   daily_.reset();
+  watchedPlayer_.clear();
   if (watched) {
     kind_ = RunKind::Watch;
     seed = watched->seed;
     steeringHint_ = watched->steeringHint;
+    daily_ = watched->daily;
+    watchedPlayer_ = watched->player;
     // The player's tape is playing already, its lead frame read by the menu.
     if (!playerRun_) tape_.Play(watched->frames);
   } else if (daily) {
@@ -73,7 +78,10 @@ void RunHost::BeginRun() {
     // The first run in a mode teaches it; its replay repeats that from the
     // file, whatever the flags say by then.
     steeringHint_ = !Settings::SteeringIntroduced(settings.inputMode);
-    recorder_.Begin(seed, daily_, settings, steeringHint_);
+    std::string player;
+    if (Clients::HasGameServices() && Clients::GameServices().IsAuthenticated())
+      player = engine::OneLine(Clients::GameServices().UserName(), Replay::MaxPlayerNameBytes - 3);
+    recorder_.Begin(seed, daily_, settings, steeringHint_, std::move(player));
   }
   watching_.reset();
   active_ = true;

@@ -81,6 +81,8 @@ class RunHost final : public RunDirector {
   // ---- RunDirector ----
   RunKind CurrentRun() const override { return active_ ? kind_ : RunKind::Normal; }
   bool TeachesSteering() const override { return active_ && steeringHint_; }
+  std::optional<std::string> CurrentRunDate() const override { return active_ ? daily_ : std::nullopt; }
+  std::string WatchedPlayer() const override { return active_ && kind_ == RunKind::Watch ? watchedPlayer_ : ""; }
   void StoreDailyScore(int score) override;
   std::string DailyDate() const override;
   std::optional<int> DailyBest() override;
@@ -107,6 +109,7 @@ class RunHost final : public RunDirector {
   bool playerRun_ = false;  // the run being played is the player's replay
   std::optional<std::string> daily_;  // the date of the daily run being played
   bool steeringHint_ = false;         // the run being played teaches its steering
+  std::string watchedPlayer_;         // who played the run being watched
   std::int64_t normalRuns_ = 0;
   bool dailyNext_ = false;
   bool watchNext_ = false;

@@ -8,13 +8,14 @@ RunRecorder::RunRecorder(std::string gameVersion, engine::TapeInput& tape)
     : gameVersion_(std::move(gameVersion)), tape_(tape) {}
 
 void RunRecorder::Begin(std::uint64_t seed, std::optional<std::string> daily, RunSettings settings,
-                        bool steeringHint) {
+                        bool steeringHint, std::string player) {
   current_ = Replay{};
   current_.gameVersion = gameVersion_;
   current_.seed = seed;
   current_.daily = std::move(daily);
   current_.settings = settings;
   current_.steeringHint = steeringHint;
+  current_.player = std::move(player);
   current_.lead = tape_.LastFrame();
   tape_.StartRecording();
   recording_ = true;

@@ -24,8 +24,10 @@ class RunRecorder {
   RunRecorder(std::string gameVersion, engine::TapeInput& tape);
 
   // A run begins: call as its scene is built, once the generators are seeded.
-  // `steeringHint`: the run teaches its steering (its replay repeats that).
-  void Begin(std::uint64_t seed, std::optional<std::string> daily, RunSettings settings, bool steeringHint);
+  // `steeringHint`: the run teaches its steering (its replay repeats that);
+  // `player`: who plays it, as the game service names them (may be empty).
+  void Begin(std::uint64_t seed, std::optional<std::string> daily, RunSettings settings, bool steeringHint,
+             std::string player = {});
   bool Recording() const { return recording_; }
   // The run ended and did `result`: its replay. Nothing is recorded after.
   Replay End(const RunReport& result);

@@ -19,9 +19,11 @@
 #include "game/flow/InGameUIController.h"
 #include "game/flow/PauseController.h"
 #include "game/flow/PauseMenu.h"
+#include "game/flow/RunHud.h"
 #include "game/flow/SteeringHint.h"
 #include "game/scenes/AdsIdentifiers.h"
 #include "game/scenes/PlayerBadge.h"
+#include "game/scenes/SafeAreaFitter.h"
 #include "game/scenes/Tuning.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WorldTemplates.h"
@@ -246,37 +248,83 @@ void BuildGameUi(engine::Engine& engine) {
   engine::Canvas& canvas = MakeCanvas(engine, "GameCanvas", 0);
   const engine::EntityId root = canvas.GetEntity().Id();
 
-  engine::Text& score = MakeText(engine, root, "ScoreText", "{0}", 128.0f, {0.5f, 1.0f}, {700.0f, 170.0f},
-                                 {0.0f, -150.0f});
+  // The HUD's ground: a band along the top that the shaft scrolls under,
+  // reaching up over whatever the phone keeps above its safe area.
+  constexpr float kBandHeight = 310.0f;
+  engine::Entity& band = MakeElement(engine, root, "TopBand", {0.5f, 1.0f}, {0.0f, kBandHeight});
+  {
+    auto* rect = band.GetComponent<engine::RectTransform>();
+    rect->anchorMin = {0.0f, 1.0f};
+    rect->anchorMax = {1.0f, 1.0f};
+    rect->pivot = {0.5f, 1.0f};
+    rect->anchoredPosition = {0.0f, 0.0f};
+    auto& image = band.AddComponent<engine::UiImage>();
+    image.color = engine::Color{palette::kBackground.r, palette::kBackground.g, palette::kBackground.b, 0.94f};
+    image.raycastTarget = false;
+    engine::Entity& edge = MakeElement(engine, band.Id(), "TopBandEdge", {0.5f, 0.0f}, {0.0f, 4.0f});
+    auto* edgeRect = edge.GetComponent<engine::RectTransform>();
+    edgeRect->anchorMin = {0.0f, 0.0f};
+    edgeRect->anchorMax = {1.0f, 0.0f};
+    edgeRect->pivot = {0.5f, 0.0f};
+    edgeRect->anchoredPosition = {0.0f, 0.0f};
+    auto& edgeImage = edge.AddComponent<engine::UiImage>();
+    edgeImage.color = palette::kPanelEdge;
+    edgeImage.raycastTarget = false;
+  }
+  // Everything the player reads or presses sits inside the safe area.
+  engine::Entity& hudArea = MakeElement(engine, root, "HudArea", {0.5f, 0.5f}, {1080.0f, 1920.0f});
+  hudArea.GetComponent<engine::RectTransform>()->Stretch();
+  auto& fitter = hudArea.AddComponent<SafeAreaFitter>();
+  fitter.canvas = &canvas;
+  fitter.band = &band;
+  fitter.bandHeight = kBandHeight;
+  const engine::EntityId hud = hudArea.Id();
+
+  engine::Text& score = MakeText(engine, hud, "ScoreText", "{0}", 128.0f, {0.5f, 1.0f}, {700.0f, 170.0f},
+                                 {0.0f, -60.0f});
   score.bold = true;
+  score.outlineWidth = 5.0f;
+  score.outlineColor = palette::kBackground;
   AddTextAnimator(engine, score);
-  engine::Text& combo = MakeText(engine, root, "ComboText", "COMBO x{0}", 64.0f, {0.5f, 1.0f}, {700.0f, 90.0f},
-                                 {0.0f, -320.0f}, palette::kAmber);
+  engine::Text& daily = MakeText(engine, hud, "DailyCaption", "DAILY", 42.0f, {0.5f, 1.0f}, {640.0f, 56.0f},
+                                 {0.0f, -230.0f}, palette::kAmber);
+  daily.bold = true;
+  // Below the band, over the shaft: an outline keeps the combo readable on
+  // every platform colour (amber platforms included).
+  engine::Text& combo = MakeText(engine, hud, "ComboText", "COMBO x{0}", 64.0f, {0.5f, 1.0f}, {700.0f, 90.0f},
+                                 {0.0f, -345.0f}, palette::kAmber);
   combo.bold = true;
+  combo.outlineWidth = 7.0f;
+  combo.outlineColor = palette::kBackground;
   AddComboAnimator(combo);
   BuildSteeringHint(engine, root);
 
   // Who is playing, in the top bar beside the score, opposite the pause
-  // button: the login widget as a badge, clear of the shaft below.
+  // button: the login widget as a badge.
   GooglePlayLoginButtonDef badgeLook;
   // Its top-left corner level with the pause button's top, and narrow
   // enough to leave a four-digit score room in the middle.
   badgeLook.anchor = {0.0f, 1.0f};
-  badgeLook.position = {40.0f, -110.0f};
+  badgeLook.position = {40.0f, -102.0f};
   badgeLook.size = {330.0f, 96.0f};
-  badgeLook.fontSize = 34.0f;
+  badgeLook.fontSize = 40.0f;
   badgeLook.background = palette::kPanel;
   badgeLook.startHidden = true;
-  GooglePlayLoginButton& badge = CreateGooglePlayLoginButton(engine, root, badgeLook);
+  GooglePlayLoginButton& badge = CreateGooglePlayLoginButton(engine, hud, badgeLook);
   badge.SetInteractable(false);
   badge.SetRaycast(false);
   engine.CreateEntity("PlayerBadge").AddComponent<PlayerBadge>().badge = &badge;
+  // While a replay plays: who played it, in the badge's place.
+  engine::Text& watched = MakeText(engine, hud, "WatchedPlayerText", "", 44.0f, {0.0f, 1.0f}, {330.0f, 96.0f},
+                                   {40.0f, -102.0f}, palette::kAmber);
+  watched.bold = true;
+  watched.alignment = engine::TextAlign::Left;
 
   // Pause: a small button in the top corner and a panel over everything.
   engine::Entity& flow = engine.CreateEntity("GameFlow");
   auto& pause = flow.AddComponent<PauseController>();
-  engine::Button& pauseButton = MakeButton(engine, root, "PauseButton", "II", {1.0f, 1.0f}, {140.0f, 140.0f},
-                                           {-110.0f, -110.0f}, palette::kPanelEdge);
+  engine::Button& pauseButton = MakeButton(engine, hud, "PauseButton", "II", {1.0f, 1.0f}, {140.0f, 140.0f},
+                                           {-40.0f, -80.0f}, palette::kPanelEdge);
 
   engine::UiImage& pausePanel = MakePanel(engine, root, "PausePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.85f});
   engine::Entity& pauseEntity = pausePanel.GetEntity();
@@ -302,6 +350,11 @@ void BuildGameUi(engine::Engine& engine) {
   MakeText(engine, pauseEntity.Id(), "PauseBackHint", "BACK OR ESCAPE RESUMES", 40.0f,
                                     {0.5f, 0.5f}, {900.0f, 60.0f}, {0.0f, -290.0f}, palette::kTextDim);
   pause.pauseAnimator = &AddPauseAnimator(pauseEntity, pause);
+  auto& runHud = flow.AddComponent<RunHud>();
+  runHud.badge = &badge.GetEntity();
+  runHud.pauseButton = &pauseButton;
+  runHud.watchedCaption = &watched;
+  runHud.dailyCaption = &daily;
   pause.pauseButton = &pauseButton;
   pause.unpauseButton = &unpause;
   auto& pauseMenu = flow.AddComponent<PauseMenu>();

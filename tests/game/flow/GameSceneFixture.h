@@ -38,6 +38,8 @@ class ToldDirector final : public RunDirector {
  public:
   RunKind CurrentRun() const override { return kind; }
   bool TeachesSteering() const override { return teaches; }
+  std::optional<std::string> CurrentRunDate() const override { return date; }
+  std::string WatchedPlayer() const override { return player; }
   void StoreDailyScore(int score) override { dailyStored = score; }
   std::string DailyDate() const override { return "2026-12-25"; }
   std::optional<int> DailyBest() override { return std::nullopt; }
@@ -47,6 +49,8 @@ class ToldDirector final : public RunDirector {
 
   RunKind kind = RunKind::Normal;
   bool teaches = false;
+  std::optional<std::string> date;
+  std::string player;
   std::optional<int> dailyStored;
 };
 

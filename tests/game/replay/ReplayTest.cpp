@@ -49,13 +49,15 @@ TEST(Replay, ADocumentReadsBackAsItWasWritten) {
 
 // The hint's grace travels with the run that had it; every other run keeps
 // the document it always had, and a file without the field had no grace.
-TEST(Replay, TheSteeringHintIsKeptOnlyByTheRunThatHadIt) {
+TEST(Replay, TheSteeringHintAndThePlayerAreKeptOnlyByTheRunsThatHaveThem) {
   Replay taught = Sample();
   taught.steeringHint = true;
+  taught.player = "Zo\u00EB";
   std::string error;
   const auto back = Replay::FromJson(taught.ToJson(), error);
   ASSERT_TRUE(back) << error;
   EXPECT_TRUE(back->steeringHint);
+  EXPECT_EQ(back->player, "Zo\u00EB") << "the watched run names its player";
   EXPECT_EQ(nlohmann::json::parse(taught.ToJson())["steeringHint"], true);
 
   const std::string plain = Sample().ToJson();
@@ -63,6 +65,8 @@ TEST(Replay, TheSteeringHintIsKeptOnlyByTheRunThatHadIt) {
   const auto old = Replay::FromJson(plain, error);
   ASSERT_TRUE(old) << error;
   EXPECT_FALSE(old->steeringHint);
+  EXPECT_EQ(old->player, "");
+  EXPECT_FALSE(nlohmann::json::parse(plain).contains("player"));
 }
 
 TEST(Replay, TheLargestSeedSurvivesJson) {
@@ -106,6 +110,8 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
       {"no score", [](auto& d) { d.erase("score"); }},
       {"a daily date off the calendar", [](auto& d) { d["daily"] = "2026-02-30x"; }},
       {"a steering hint that is not true or false", [](auto& d) { d["steeringHint"] = 1; }},
+      {"a player's name on two lines", [](auto& d) { d["player"] = "Ada\nLovelace"; }},
+      {"a player's name far too long", [](auto& d) { d["player"] = std::string(65, 'a'); }},
       {"a daily date that does not exist", [](auto& d) { d["daily"] = "2026-02-30"; }},
       {"a daily label on another seed", [](auto& d) { d["seed"] = 7; }},
       {"a daily label moved to the next day", [](auto& d) { d["daily"] = "2026-12-24"; }},

@@ -82,6 +82,37 @@ TEST_P(GameUiLayout, ThePlayerBadgeSitsInTheTopBarBesideTheScore) {
   EXPECT_FALSE(Overlap(badge, score)) << "badge " << Show(badge) << " score " << Show(score);
 }
 
+// The HUD has ground: the top band lies behind the score, the badge and the
+// pause button, so the rows scroll under them and never through them.
+TEST_P(GameUiLayout, TheTopBandLiesBehindTheScoreTheBadgeAndThePauseButton) {
+  world.RunFrames(1);
+  const engine::RectF band = RectOf("TopBand");
+  EXPECT_EQ(band.y, 0.0f) << "the band starts at the screen's top " << Show(band);
+  EXPECT_EQ(band.w, Screen().w) << "and spans its width";
+  for (const char* name : {"ScoreText", "GooglePlayLoginButton", "PauseButton", "DailyCaption"})
+    EXPECT_TRUE(Inside(RectOf(name), band)) << name << " " << Show(RectOf(name)) << " band " << Show(band);
+  EXPECT_FALSE(Overlap(RectOf("ComboText"), band)) << "the combo stands over the shaft, outlined";
+}
+
+// A phone's notch and bars: the controls move inside the safe area, the
+// band grows up over the part the phone keeps.
+TEST_P(GameUiLayout, TheHudKeepsInsideTheSafeArea) {
+  world.RunFrames(1);
+  const engine::RectF before = RectOf("PauseButton");
+  const engine::Insets insets{.top = 60.0f, .right = 24.0f, .bottom = 30.0f, .left = 24.0f};
+  world.Engine().SetSafeArea(insets);
+  world.RunFrames(1);
+  const engine::RectF pause = RectOf("PauseButton");
+  const engine::RectF badge = RectOf("GooglePlayLoginButton");
+  EXPECT_GE(pause.y, insets.top) << Show(pause);
+  EXPECT_LE(pause.x + pause.w, Screen().w - insets.right) << Show(pause);
+  EXPECT_GE(badge.x, insets.left) << Show(badge);
+  EXPECT_NEAR(pause.y - before.y, insets.top, 1.0f) << "moved down by the inset";
+  const engine::RectF band = RectOf("TopBand");
+  EXPECT_EQ(band.y, 0.0f);
+  EXPECT_TRUE(Inside(pause, band)) << "the band still lies behind it " << Show(band);
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, GameUiLayout,
                          ::testing::Values(std::pair{540, 960}, std::pair{1280, 720}, std::pair{360, 800}),
                          [](const auto& sizes) {

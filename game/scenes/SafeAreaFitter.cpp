@@ -1,0 +1,23 @@
+#include "game/scenes/SafeAreaFitter.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/ui/RectTransform.h"
+
+namespace dropshaft::scenes {
+
+void SafeAreaFitter::Fit() {
+  const engine::Canvas* c = canvas.Get();
+  auto* rect = GetEntity().GetComponent<engine::RectTransform>();
+  if (c == nullptr || rect == nullptr) return;
+  const engine::Insets& insets = GetEngine().SafeArea();
+  const float scale = c->ScaleFactor();
+  if ((insets == applied_ && scale == appliedScale_) || scale <= 0.0f) return;
+  applied_ = insets;
+  appliedScale_ = scale;
+  rect->Stretch(insets.left / scale, insets.bottom / scale, insets.right / scale, insets.top / scale);
+  if (engine::Entity* b = band.Get())
+    if (auto* bandRect = b->GetComponent<engine::RectTransform>()) bandRect->sizeDelta.y = bandHeight + insets.top / scale;
+}
+
+}  // namespace dropshaft::scenes
