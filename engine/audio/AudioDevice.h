@@ -43,6 +43,12 @@ class AudioDevice {
   virtual void Pause(VoiceId voice) = 0;
   virtual void Resume(VoiceId voice) = 0;
   virtual void SetGain(VoiceId voice, float gain) = 0;
+  // Places a voice between the speakers: -1 left only, 0 both at full
+  // gain, +1 right only (a balance: the nearer side keeps its full gain,
+  // so a centred voice is as loud as an unpanned one). Kept for a voice
+  // still waiting for its samples. A device with one speaker ignores it.
+  virtual void SetPan(VoiceId /*voice*/, float /*pan*/) {}
+  virtual float Pan(VoiceId /*voice*/) const { return 0.0f; }
 
   // Started, not stopped, and not yet at the end of a non-looping clip
   // (paused voices are active). A voice found ended is forgotten.

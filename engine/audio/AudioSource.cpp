@@ -37,6 +37,12 @@ void AudioSource::SetMute(bool mute) {
   if (!voice_.IsNone()) GetEngine().Audio().SetVolume(voice_, volume_, mute_);
 }
 
+void AudioSource::SetPanStereo(float pan) {
+  if (std::isnan(pan)) return;
+  pan_ = std::clamp(pan, -1.0f, 1.0f);
+  if (!voice_.IsNone()) GetEngine().Audio().SetPan(voice_, pan_);
+}
+
 void AudioSource::Play() {
   if (!IsActiveAndEnabled()) {
     Log::Warning("Can not play a disabled audio source.");
@@ -45,6 +51,7 @@ void AudioSource::Play() {
   AudioSystem& audio = GetEngine().Audio();
   if (!voice_.IsNone()) audio.Stop(voice_);
   voice_ = clip_ ? audio.Play(clip_, loop_, volume_, mute_) : VoiceId{};
+  if (!voice_.IsNone() && pan_ != 0.0f) audio.SetPan(voice_, pan_);
 }
 
 void AudioSource::Stop() {

@@ -37,6 +37,10 @@ class AudioSource : public Component {
   bool Mute() const { return mute_; }
   // A muted source keeps playing (and keeps time) without being heard.
   void SetMute(bool mute);
+  // Where the source sounds between the speakers: -1 left, 0 centre, +1
+  // right; clamped, applies at once to a playing clip and to every later Play.
+  float PanStereo() const { return pan_; }
+  void SetPanStereo(float pan);
   bool Loop() const { return loop_; }
   // Read when Play starts the clip: a change reaches the next Play.
   void SetLoop(bool loop) { loop_ = loop; }
@@ -71,6 +75,7 @@ class AudioSource : public Component {
   bool mute_ = false;
   bool loop_ = false;
   bool playOnAwake_ = true;
+  float pan_ = 0.0f;
   VoiceId voice_;
 };
 

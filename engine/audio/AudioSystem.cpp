@@ -81,6 +81,13 @@ void AudioSystem::SetVolume(VoiceId voice, float volume, bool mute) {
   device_->SetGain(voice, GainOf(it->second));
 }
 
+void AudioSystem::SetPan(VoiceId voice, float pan) {
+  if (!voices_.contains(voice.value) || std::isnan(pan)) return;
+  device_->SetPan(voice, std::clamp(pan, -1.0f, 1.0f));
+}
+
+float AudioSystem::Pan(VoiceId voice) const { return voices_.contains(voice.value) ? device_->Pan(voice) : 0.0f; }
+
 bool AudioSystem::IsPlaying(VoiceId voice) { return Alive(voice) && !device_->IsPaused(voice); }
 
 bool AudioSystem::IsPaused(VoiceId voice) { return Alive(voice) && device_->IsPaused(voice); }

@@ -53,6 +53,9 @@ class AudioSystem {
   void Pause(VoiceId voice);
   void Resume(VoiceId voice);
   void SetVolume(VoiceId voice, float volume, bool mute);
+  // -1 left .. +1 right (see AudioDevice::SetPan).
+  void SetPan(VoiceId voice, float pan);
+  float Pan(VoiceId voice) const;
   // Sounding now: started, not paused, not stopped and not at its end.
   bool IsPlaying(VoiceId voice);
   bool IsPaused(VoiceId voice);

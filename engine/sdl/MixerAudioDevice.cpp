@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -130,8 +131,10 @@ bool MixerAudioDevice::Play(Voice& v, std::uint64_t voice) {
     return false;
   }
   const int channel = FreeChannel();
-  // The volume goes first so the first samples already have it.
+  // The volume and the place go first so the first samples already have
+  // them; a channel used before may still carry another voice's place.
   Mix_Volume(channel, ToMixVolume(v.gain));
+  ApplyPan(channel, v.pan);
   if (Mix_PlayChannel(channel, chunk, v.loop ? -1 : 0) < 0) {
     report(FirstLine(Mix_GetError()));
     return false;
@@ -185,6 +188,26 @@ void MixerAudioDevice::Resume(VoiceId voice) {
   if (it == voices_.end()) return;
   if (it->second.channel >= 0) Mix_Resume(it->second.channel);
   it->second.clock.Resume(clock_());
+}
+
+void MixerAudioDevice::ApplyPan(int channel, float pan) {
+  if (outputChannels_ < 2) return;
+  // A balance: the nearer side at full gain, the farther one turned down.
+  // Full on both sides unregisters the mixer's panning effect entirely.
+  const auto side = [](float g) { return static_cast<Uint8>(std::lround(std::clamp(g, 0.0f, 1.0f) * 255.0f)); };
+  Mix_SetPanning(channel, side(1.0f - pan), side(1.0f + pan));
+}
+
+void MixerAudioDevice::SetPan(VoiceId voice, float pan) {
+  auto it = voices_.find(voice.value);
+  if (it == voices_.end()) return;
+  it->second.pan = std::clamp(pan, -1.0f, 1.0f);
+  if (it->second.channel >= 0) ApplyPan(it->second.channel, it->second.pan);
+}
+
+float MixerAudioDevice::Pan(VoiceId voice) const {
+  auto it = voices_.find(voice.value);
+  return it == voices_.end() ? 0.0f : it->second.pan;
 }
 
 void MixerAudioDevice::SetGain(VoiceId voice, float gain) {

@@ -61,6 +61,8 @@ class MixerAudioDevice final : public AudioDevice {
   void Pause(VoiceId voice) override;
   void Resume(VoiceId voice) override;
   void SetGain(VoiceId voice, float gain) override;
+  void SetPan(VoiceId voice, float pan) override;
+  float Pan(VoiceId voice) const override;
   bool IsActive(VoiceId voice) override;
   bool IsPaused(VoiceId voice) const override;
   // Estimated on the clock from the start (the mixer does not report it).
@@ -81,11 +83,13 @@ class MixerAudioDevice final : public AudioDevice {
     bool loop = false;
     PlaybackClock clock;
     float gain = 1.0f;  // for a waiting voice: what it starts at
+    float pan = 0.0f;
   };
 
   MixerAudioDevice(AudioClock clock, std::string driver, int frequency, unsigned format, int channels);
   Mix_Chunk* ChunkFor(const AudioClipPtr& clip);
   int FreeChannel();
+  void ApplyPan(int channel, float pan);
   void ReapFinished();
   void DropUnusedChunks();
   void Release(std::uint64_t voice);

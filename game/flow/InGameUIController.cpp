@@ -11,6 +11,7 @@
 #include "game/flow/RunResult.h"
 #include "game/persistence/ScoreController.h"
 #include "game/replay/RunDirector.h"
+#include "game/sound/AudioController.h"
 #include "game/world/BallController.h"
 #include "game/world/BallSpawnController.h"
 #include "game/world/InGameCameraController.h"
@@ -49,6 +50,10 @@ void InGameUIController::IncreaseComboScore() {
   ++comboScore;
   longestCombo_ = std::max(longestCombo_, comboScore);
   if (comboScore < 2) return;
+  if (!comboStepSounds.empty() && Velmora::Singletons::Has<AudioController>()) {
+    const std::size_t step = std::min(static_cast<std::size_t>(comboScore - 2), comboStepSounds.size() - 1);
+    Velmora::Singletons::Get<AudioController>()->PlaySound(comboStepSounds[step]);
+  }
   if (engine::Text* text = comboScoreText.Get()) {
     text->text = comboScoreTextTemplate.Apply(comboScore);
     Trigger(text, "Pop");
@@ -170,6 +175,7 @@ void InGameUIController::OnApplicationPause(bool paused) {
 }
 
 void InGameUIController::OnDestroy() {
+  DuckMusic(false);
   Velmora::Singletons::Remove(this);
   // The listener base lets go of every client on destruction as well; this
   // makes the end explicit at the moment the scene lets the controller go.
@@ -256,10 +262,17 @@ void InGameUIController::OnContinue() {
   state = State::WATCHING_AD;
   ++watchedAds;
   if (engine::Animator* animator = continueAnimator.Get()) animator->SetTrigger("Hide");
+  // The video has the player's ears: the music dips until it ends.
+  DuckMusic(true);
   if (Clients::HasRewardedAds()) Clients::RewardedAds().Show(rewardAdId);
 }
 
+void InGameUIController::DuckMusic(bool ducked) {
+  if (Velmora::Singletons::Has<AudioController>()) Velmora::Singletons::Get<AudioController>()->SetDucked(ducked);
+}
+
 void InGameUIController::OnAdFinished(const std::string& /*placementId*/, services::ShowResult result) {
+  DuckMusic(false);
   switch (result) {
     case services::ShowResult::Finished: {
       Increment(GPGSIds::achievement_ad_watcher);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
@@ -36,6 +37,9 @@ class InGameUIController : public ScoreCounter, public services::RewardedAdsList
   engine::Ref<engine::Text> scoreText;       // its scene text is the template; carries an Animator
   engine::Ref<engine::Text> comboScoreText;  // the same, for the combo counter
   float scoreAddInterval = 0.5f;             // seconds between two added combo points
+  // Sounds for a combo's steps, lowest first: its second step plays the
+  // first, each later step the next, the last held for longer combos.
+  std::vector<int> comboStepSounds;
 
   // ---- scene fields: end of a run ----
   float deathThreshold = 1.0f;
@@ -104,6 +108,7 @@ class InGameUIController : public ScoreCounter, public services::RewardedAdsList
  private:
   void ShowContinue();
   void NoteRowsReached();
+  static void DuckMusic(bool ducked);
   void OnContinue();
   void StoreScore(int value);
   void CheckAchievements();

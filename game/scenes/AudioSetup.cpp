@@ -23,6 +23,8 @@ void AddAudioController(engine::Engine& engine) {
   controller.musicAudioSource =
       &musicEntity.AddComponent<engine::AudioSource>(engine::AudioSourceDef{.volume = 0.6f, .playOnAwake = false});
   controller.musicScale = 0.6f;
+  // The music dips under a lost ball, so the loss is heard.
+  controller.duckUnderSounds = {GameSounds::kDeath};
   controller.music = GameSounds::Music();
 
   for (const GameSounds::Effect& effect : GameSounds::Effects())

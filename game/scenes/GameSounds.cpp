@@ -54,12 +54,25 @@ engine::AudioClipPtr Death() {
   return Synth::ToClip("death", std::move(s));
 }
 
-engine::AudioClipPtr Landing() {
+engine::AudioClipPtr LandingAt(const char* name, float pitch) {
   // Short and round: it plays on every scoring landing, so it must not tire.
-  Samples s = Synth::Render(
-      Tone{Waveform::Triangle, 700.0f, 480.0f, 0.09f, 0.6f, Envelope{0.003f, 0.04f, 0.3f, 0.045f}, 1, 5000.0f});
+  Samples s = Synth::Render(Tone{Waveform::Triangle, 700.0f * pitch, 480.0f * pitch, 0.09f, 0.6f,
+                                 Envelope{0.003f, 0.04f, 0.3f, 0.045f}, 1, 5000.0f});
   Synth::Normalize(s, kSoftEffectPeak);
-  return Synth::ToClip("landing", std::move(s));
+  return Synth::ToClip(name, std::move(s));
+}
+engine::AudioClipPtr Landing() { return LandingAt("landing", 1.0f); }
+// A whole tone up and down: close enough to be the same landing.
+engine::AudioClipPtr LandingHigh() { return LandingAt("landing-high", 1.122f); }
+engine::AudioClipPtr LandingLow() { return LandingAt("landing-low", 0.891f); }
+
+// A combo's step: a bright pluck a semitone higher for every step, from
+// E5, so a long combo climbs an octave. Softer than the landing it joins.
+engine::AudioClipPtr ComboStep(int step) {
+  const float f = Synth::MidiToFrequency(76 + step);
+  Samples s = Synth::Render(Tone{Waveform::Triangle, f, f * 1.01f, 0.11f, 0.5f, Envelope{0.002f, 0.03f, 0.35f, 0.06f}, 1, 6000.0f});
+  Synth::Normalize(s, kSoftEffectPeak * 0.8f);
+  return Synth::ToClip("combo-step-" + std::to_string(step), std::move(s));
 }
 
 engine::AudioClipPtr Click() {
@@ -159,8 +172,22 @@ const std::vector<GameSounds::Effect>& GameSounds::Effects() {
       {kRewardBoing, Synth::Lazily(RewardBoing), 0.8f},
       {kRewardWobble, Synth::Lazily(RewardWobble), 0.8f},
       {kNewBest, Synth::Lazily(NewBest), 0.8f},
+      {kLandingHigh, Synth::Lazily(LandingHigh), 0.6f},
+      {kLandingLow, Synth::Lazily(LandingLow), 0.6f},
   };
-  return effects;
+  static const std::vector<Effect> all = [] {
+    std::vector<Effect> list = effects;
+    for (int step = 0; step < kComboSteps; ++step)
+      list.push_back({kComboStepFirst + step, Synth::Lazily([step] { return ComboStep(step); }), 0.6f});
+    return list;
+  }();
+  return all;
+}
+
+std::vector<int> GameSounds::ComboSteps() {
+  std::vector<int> ids;
+  for (int step = 0; step < kComboSteps; ++step) ids.push_back(kComboStepFirst + step);
+  return ids;
 }
 
 const std::vector<int>& GameSounds::RewardGroup() {

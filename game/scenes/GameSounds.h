@@ -25,6 +25,13 @@ class GameSounds {
   static constexpr int kRewardWobble = 7;
   // The menu's fanfare for a new best score.
   static constexpr int kNewBest = 8;
+  // Two more landings a little higher and lower than the first, so a run
+  // of landings does not repeat one blip.
+  static constexpr int kLandingHigh = 9;
+  static constexpr int kLandingLow = 10;
+  // A combo's steps, a semitone apart from its second landing up.
+  static constexpr int kComboStepFirst = 11;
+  static constexpr int kComboSteps = 12;
   // The group of the hidden tap reward.
   static constexpr int kRewardGroup = 0;
 
@@ -36,6 +43,10 @@ class GameSounds {
 
   // Every sound effect, in table order.
   static const std::vector<Effect>& Effects();
+  // The landing's ids, the first the one the ball names.
+  static std::vector<int> Landings() { return {kLanding, kLandingHigh, kLandingLow}; }
+  // The combo's step ids, lowest first.
+  static std::vector<int> ComboSteps();
   // The ids of the reward group, in order.
   static const std::vector<int>& RewardGroup();
   // The music rotation, in playing order (at least two pieces).

@@ -22,6 +22,7 @@
 #include "game/flow/RunHud.h"
 #include "game/flow/SteeringHint.h"
 #include "game/scenes/AdsIdentifiers.h"
+#include "game/scenes/GameSounds.h"
 #include "game/scenes/PlayerBadge.h"
 #include "game/scenes/SafeAreaFitter.h"
 #include "game/scenes/Tuning.h"
@@ -412,6 +413,7 @@ void BuildGameUi(engine::Engine& engine) {
   ui.scoreText = &score;
   ui.comboScoreText = &combo;
   ui.scoreAddInterval = tuning::kScoreAddInterval;
+  ui.comboStepSounds = GameSounds::ComboSteps();
   ui.fadeAnimator = &fade;
   ui.restartButton = &restartButton;
   ui.continueAnimator = &continueAnimator;

@@ -1,5 +1,7 @@
 #include "game/scenes/WorldTemplates.h"
 
+#include "game/scenes/GameSounds.h"
+
 #include "engine/core/Entity.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -87,6 +89,7 @@ void BallTemplate(engine::Entity& ball) {
   controller.maxVelocity = tuning::kBallMaxVelocity;
   controller.velocityDecreaseFactor = tuning::kBallVelocityDecrease;
   controller.clickTimes = tuning::kEasterEggTaps;
+  controller.landingSounds = GameSounds::Landings();
 }
 
 void FirstBallSpawnerTemplate(engine::Entity& spawner) {

@@ -1,5 +1,7 @@
 #include "game/sound/AudioController.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
@@ -87,8 +89,23 @@ void AudioController::CheckGroups() {
   Log::Info("[AudioController] Sound Groups checked.");
 }
 
+void AudioController::UpdateDuck() {
+  bool under = duckHeld_;
+  for (int id : duckUnderSounds) under = under || IsSoundPlaying(id);
+  const float target = under ? duckLevel : 1.0f;
+  if (duck_ == target) return;
+  engine::AudioSource* source = musicAudioSource.Get();
+  if (source == nullptr) return;
+  if (musicLevel_ < 0.0f) musicLevel_ = source->Volume();
+  const float step = duckSeconds > 0.0f ? GetEngine().Clock().unscaledDeltaTime * (1.0f - duckLevel) / duckSeconds : 1.0f;
+  duck_ = target < duck_ ? std::max(target, duck_ - step) : std::min(target, duck_ + step);
+  source->SetVolume(musicLevel_ * duck_);
+}
+
 void AudioController::Update() {
-  if (duplicate_ || musicPlaylist.empty()) return;
+  if (duplicate_) return;
+  UpdateDuck();
+  if (musicPlaylist.empty()) return;
   engine::AudioSource* source = musicAudioSource.Get();
   if (source == nullptr || source->IsPlaying() || !musicOn || !playMusic) return;
   engine::AudioClipPtr clip = musicPlaylist.front();
@@ -136,6 +153,14 @@ const SoundsGroup* AudioController::FindGroup(int groupId) const {
 void AudioController::PlaySound(int soundId) {
   if (!soundOn) return;
   if (const Sound* sound = FindSound(soundId)) sound->Play();
+}
+
+void AudioController::PlaySoundPanned(int soundId, float pan) {
+  if (!soundOn) return;
+  const Sound* sound = FindSound(soundId);
+  if (sound == nullptr) return;
+  if (engine::AudioSource* source = sound->AudioSource()) source->SetPanStereo(pan);
+  sound->Play();
 }
 
 void AudioController::PlaySoundContinuously(int soundId) {
@@ -188,7 +213,8 @@ bool AudioController::IsSoundPlaying(int id) const {
 // ------------------------------------------------------------------ volumes and switches
 
 void AudioController::SetMusicVolume(float volume) {
-  if (auto* source = musicAudioSource.Get()) source->SetVolume(musicScale * volume);
+  musicLevel_ = musicScale * volume;
+  if (auto* source = musicAudioSource.Get()) source->SetVolume(musicLevel_ * duck_);
 }
 
 void AudioController::SetMusicVolume(const engine::Slider& slider) { SetMusicVolume(slider.Value()); }

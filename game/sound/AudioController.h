@@ -53,6 +53,9 @@ class AudioController final : public engine::Component {
 
   // If sound is on, plays the first record with the id (restarting it).
   void PlaySound(int soundId);
+  // The same, placed between the speakers: -1 left, 0 centre, +1 right
+  // (the record keeps the place for its later plays until told another).
+  void PlaySoundPanned(int soundId, float pan);
   // If sound is on, plays the first record with the id in a loop.
   void PlaySoundContinuously(int soundId);
   // Plays a sound of the first group with the id, picked uniformly with the
@@ -84,6 +87,16 @@ class AudioController final : public engine::Component {
   void EnableSound(bool enable);
   void EnableSound(const engine::Toggle& toggle);
 
+  // The music dips under what must be heard: while one of `duckUnderSounds`
+  // plays, or while a caller holds it down (a video is showing), it eases
+  // to `duckLevel` of its volume in `duckSeconds` of real time, and back.
+  std::vector<int> duckUnderSounds{};
+  float duckLevel = 0.35f;
+  float duckSeconds = 0.2f;
+  void SetDucked(bool ducked) { duckHeld_ = ducked; }
+  // The music's dip now: 1 not dipped, duckLevel fully dipped.
+  float Duck() const { return duck_; }
+
   // Read-only views for tools and tests.
   bool SoundOn() const { return soundOn; }
   bool MusicOn() const { return musicOn; }
@@ -105,9 +118,13 @@ class AudioController final : public engine::Component {
   void AssignAudioSources();
   void CheckGroups();
   void StopMusicSource();
+  void UpdateDuck();
 
   bool soundOn = false;
   bool musicOn = false;
+  bool duckHeld_ = false;
+  float duck_ = 1.0f;
+  float musicLevel_ = -1.0f;  // the music source's volume without the dip; read at the first dip
   bool playMusic = false;
   std::deque<engine::AudioClipPtr> musicPlaylist{};
 

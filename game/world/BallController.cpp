@@ -126,8 +126,28 @@ void BallController::Land(const engine::Ref<engine::Entity>& platform) {
   }
   IncreaseScore();
   lastTouchedPlatforms.push_back(platform);
-  WorldSounds::Play(kLandingSound);
+  PlayLandingSound();
   if (lastTouchedPlatforms.size() > 2) lastTouchedPlatforms.erase(lastTouchedPlatforms.begin());
+}
+
+void BallController::PlayLandingSound() {
+  int id = kLandingSound;
+  if (!landingSounds.empty()) {
+    // Mostly the landing itself; a neighbour every few landings, in an
+    // order that does not sound like a pattern.
+    static constexpr int kPick[] = {0, 0, 1, 0, 2, 0, 1, 0, 0, 2, 1, 0, 2};
+    const int pick = kPick[static_cast<std::size_t>(landings_++) % std::size(kPick)];
+    id = landingSounds[static_cast<std::size_t>(pick) % landingSounds.size()];
+  }
+  float pan = 0.0f;
+  if (const InGameCameraController* camera = cameraController_.Get()) {
+    const ViewRect& view = camera->Viewport();
+    const float half = (view.xMax - view.xMin) * 0.5f;
+    if (half > 0.0f)
+      pan = std::clamp((GetEntity().GetTransform().Position().x - (view.xMin + half)) / half, -1.0f, 1.0f) *
+            landingPanWidth;
+  }
+  WorldSounds::PlayPanned(id, pan);
 }
 
 void BallController::OnMouseUpAsButton() {

@@ -44,6 +44,13 @@ class BallController : public engine::Component {
   engine::EntityTemplate splashEffectTemplate;
   // Taps on the ball that find the easter egg.
   int clickTimes = 4;
+  // The landing's sounds: the first is the landing's own, the others
+  // stand in for it now and then so a run of landings does not repeat one
+  // blip (picked from the landing count, never from a generator that
+  // shapes play). Each is placed between the speakers where the ball is.
+  std::vector<int> landingSounds{3};
+  // How far to the sides a landing at the view's edge sounds (0 to 1).
+  float landingPanWidth = 0.7f;
 
   // The last platforms landed on, oldest first, at most two; shared by all
   // balls and emptied before each ball's first frame.
@@ -67,6 +74,7 @@ class BallController : public engine::Component {
   void Steer(engine::Rigidbody2D& body);
   void Splash(float hitStrength, engine::Vector2 at);
   void Land(const engine::Ref<engine::Entity>& platform);
+  void PlayLandingSound();
   void DieOutOfBounds();
   // The score and combo counter's calls; nothing without a counter.
   void FindScoreCounter();
@@ -83,6 +91,7 @@ class BallController : public engine::Component {
   Velmora::Rangef minMaxParticlesSpeed_;
   Velmora::Rangef minMaxParticlesCount_;
   int clickedTimes_ = 0;
+  static inline int landings_ = 0;  // every ball's scoring landings, for the landing sound's pick
   bool inGame_ = false;
 };
 

@@ -14,6 +14,10 @@ void WorldSounds::Play(int id) {
   if (AudioController* audio = Controller()) audio->PlaySound(id);
 }
 
+void WorldSounds::PlayPanned(int id, float pan) {
+  if (AudioController* audio = Controller()) audio->PlaySoundPanned(id, pan);
+}
+
 void WorldSounds::PlayRandomFromGroup(int groupId) {
   if (AudioController* audio = Controller()) audio->PlayRandomSoundFromGroup(groupId);
 }

@@ -11,6 +11,8 @@ class WorldSounds {
   WorldSounds() = delete;
 
   static void Play(int id);
+  // Placed between the speakers: -1 left, 0 centre, +1 right.
+  static void PlayPanned(int id, float pan);
   static void PlayRandomFromGroup(int groupId);
   // False when there is no sound controller.
   static bool IsPlaying(int id);

@@ -234,3 +234,25 @@ TEST_F(MixerOnDummy, ASecondEngineGoesSilentWhileTheFirstHoldsTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source's place between the speakers reaches its voice, at once while
+// it plays and at every later play; a new voice on a reused channel starts
+// where its own source stands, not where the channel's last voice was.
+TEST_F(MixerOnDummy, ASourcesPanReachesItsVoice) {
+  AudioSource& left = NewSource(Tone(0.05f));
+  left.SetPanStereo(-2.0f);  // clamped
+  EXPECT_EQ(left.PanStereo(), -1.0f);
+  left.Play();
+  EXPECT_EQ(Mixer().Pan(left.Voice()), -1.0f);
+  left.SetPanStereo(0.5f);
+  EXPECT_EQ(Mixer().Pan(left.Voice()), 0.5f);
+  ASSERT_TRUE(Eventually([&] { return !left.IsPlaying(); }));
+
+  AudioSource& centre = NewSource(Tone(0.05f));
+  centre.Play();
+  EXPECT_EQ(Mixer().Pan(centre.Voice()), 0.0f);
+}
+
+}  // namespace
