@@ -53,7 +53,11 @@ class FakeGameServices final : public GameServices {
 
   // State the test sets directly.
   void SetAuthenticated(bool signedIn) { authenticated_ = signedIn; }
-  void SetUserName(std::string name) { userName_ = std::move(name); }
+  // Also the player renaming themselves: the fake takes any name at once.
+  bool SetUserName(const std::string& name) override {
+    userName_ = name;
+    return true;
+  }
   // The avatar returned while signed in; none by default.
   void SetAvatar(std::optional<engine::Image> avatar) { avatar_ = std::move(avatar); }
 

@@ -58,7 +58,9 @@ TEST_P(OneScorePerRun, EveryHolderKeepsTheSameNumber) {
     EXPECT_EQ(Field(played.out, "summary ", "score"), stored);
     EXPECT_EQ(Field(played.out, "summary ", "best"), stored) << "the protected best";
     EXPECT_EQ(Field(played.out, "run ", "score"), stored) << "the run line";
-    if (*stored > 0) EXPECT_EQ(Reported(data / "services.json"), stored) << "the report to the game services";
+    if (*stored > 0) {
+      EXPECT_EQ(Reported(data / "services.json"), stored) << "the report to the game services";
+    }
 
     const Outcome verified = RunProgram(scratch, {"--verify", (data / "best-run.json").string()});
     EXPECT_EQ(verified.exitCode, 0);

@@ -138,7 +138,9 @@ TEST_F(GameOnlineTest, ThreePlayersAreOnTheBoardInOrderAndEachRowsReplayVerifies
     SCOPED_TRACE(e.dump());
     EXPECT_EQ(e["rank"], static_cast<int>(i) + 1);
     EXPECT_EQ(e["score"], scores[e["name"]]);
-    if (i > 0) EXPECT_GE(entries[i - 1]["score"].get<int>(), e["score"].get<int>());
+    if (i > 0) {
+      EXPECT_GE(entries[i - 1]["score"].get<int>(), e["score"].get<int>());
+    }
     // Its replay, downloaded, verifies with the game.
     const auto replay = http.Get("/v1/runs/" + e["runId"].get<std::string>() + "/replay");
     ASSERT_EQ(replay.status, 200);

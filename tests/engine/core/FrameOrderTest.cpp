@@ -175,7 +175,7 @@ TEST_P(PhaseFailures, AreLoggedWithThePhasesNameAndTheFrameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPhase, PhaseFailures,
                          ::testing::Values("Awake", "Start", "FixedUpdate", "Update", "LateUpdate"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& phase) { return std::string(phase.param); });
 
 // An override that calls the base version keeps its phase, in every phase.
 TEST_F(FrameOrder, AnOverrideCallingTheBaseKeepsBeingCalled) {
