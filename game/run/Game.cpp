@@ -22,7 +22,7 @@
 #include "game/run/RunHost.h"
 #include "game/run/RunKeeper.h"
 #include "game/run/SceneList.h"
-#include "game/scenes/UiKit.h"
+#include "game/widgets/UiKit.h"
 #include "services/LocalGameServices.h"
 #include "services/LocalRewardedAds.h"
 #include "services/online/OnlineGameServices.h"

@@ -26,10 +26,10 @@
 #include "game/scenes/PlayerBadge.h"
 #include "game/scenes/SafeAreaFitter.h"
 #include "game/scenes/Tuning.h"
-#include "game/scenes/UiKit.h"
 #include "game/scenes/WorldTemplates.h"
 #include "game/signin/GooglePlayLoginButton.h"
 #include "game/signin/SignInWidgets.h"
+#include "game/widgets/UiKit.h"
 
 namespace dropshaft::scenes {
 namespace {

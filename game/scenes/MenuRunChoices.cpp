@@ -6,7 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/flow/MainMenuUIController.h"
 #include "game/flow/RunChoicesController.h"
-#include "game/scenes/UiKit.h"
+#include "game/widgets/UiKit.h"
 
 namespace dropshaft::scenes {
 

@@ -26,12 +26,12 @@
 #include "game/flow/RunResultDisplay.h"
 #include "game/flow/SettingsUIController.h"
 #include "game/scenes/AudioSetup.h"
-#include "game/scenes/CaptionDimmer.h"
 #include "game/scenes/GameSounds.h"
 #include "game/scenes/Tuning.h"
-#include "game/scenes/UiKit.h"
 #include "game/signin/GPGController.h"
 #include "game/signin/SignInWidgets.h"
+#include "game/widgets/CaptionDimmer.h"
+#include "game/widgets/UiKit.h"
 #include "game/world/InputController.h"
 
 namespace dropshaft::scenes {

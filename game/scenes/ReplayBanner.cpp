@@ -5,7 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "game/scenes/UiKit.h"
+#include "game/widgets/UiKit.h"
 
 namespace dropshaft::scenes {
 

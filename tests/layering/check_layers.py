@@ -47,9 +47,11 @@ ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]
 # those listed earlier, never a later one. At the bottom what the game is
 # called by (its version, its scenes' build indices) and the lookup of the
 # two clients; then the player's stored settings and score, the replay
-# format, sound, the world, the flow of the screens, the menu's sign-in,
+# format, sound, the world, the flow of the screens, the widgets every
+# screen is built of (the palette, buttons, captions), the menu's sign-in,
 # the scene data, and a run's home on top.
-GAME_FOLDERS = ["identity", "clients", "persistence", "replay", "sound", "world", "flow", "signin", "scenes", "run"]
+GAME_FOLDERS = ["identity", "clients", "persistence", "replay", "sound", "world", "flow", "widgets", "signin", "scenes",
+                "run"]
 # The engine's SDL platform: the window, the painter, fonts, screenshots, SDL
 # input, the mixer device. It stands on the whole engine, and nothing but the
 # program (app/) stands on it, so the engine, the game and the server link

@@ -4,8 +4,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Color.h"
-#include "engine/core/EntityId.h"
 #include "engine/base/Vector2.h"
+#include "engine/core/EntityId.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"

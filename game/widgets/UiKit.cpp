@@ -1,4 +1,4 @@
-#include "game/scenes/UiKit.h"
+#include "game/widgets/UiKit.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "game/flow/ButtonClickSound.h"
-#include "game/scenes/CaptionDimmer.h"
+#include "game/widgets/CaptionDimmer.h"
 
 namespace dropshaft::scenes {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/scenes/CaptionDimmer.h"
+#include "game/widgets/CaptionDimmer.h"
 
 namespace dropshaft::scenes {
 
