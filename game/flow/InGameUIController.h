@@ -84,6 +84,7 @@ class InGameUIController : public ScoreCounter, public services::RewardedAdsList
   int WatchedAds() const { return watchedAds; }
   int ScoreToAdd() const { return scoreToAdd; }
   int ComboScore() const { return comboScore; }
+  int ComboLength() const override { return comboScore; }
   State GetState() const { return state; }
   bool Dead() const { return dead; }
   // The rows the ball has reached and the longest combo, for the menu's word on the run.

@@ -18,6 +18,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/flow/InGameUIController.h"
 #include "game/flow/PauseController.h"
+#include "game/flow/ColourFlash.h"
 #include "game/flow/PauseMenu.h"
 #include "game/flow/RunHud.h"
 #include "game/flow/SteeringHint.h"
@@ -248,6 +249,11 @@ void BuildSteeringHint(engine::Engine& engine, engine::EntityId root) {
 void BuildGameUi(engine::Engine& engine) {
   engine::Canvas& canvas = MakeCanvas(engine, "GameCanvas", 0);
   const engine::EntityId root = canvas.GetEntity().Id();
+
+  // A flash over the shaft when its colour moves on, under the HUD.
+  engine::UiImage& flashImage = MakePanel(engine, root, "ColourFlash", engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
+  flashImage.raycastTarget = false;
+  engine.CreateEntity("ColourFlashController").AddComponent<ColourFlash>().flash = &flashImage;
 
   // The HUD's ground: a band along the top that the shaft scrolls under,
   // reaching up over whatever the phone keeps above its safe area.

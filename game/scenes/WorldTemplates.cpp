@@ -1,6 +1,7 @@
 #include "game/scenes/WorldTemplates.h"
 
 #include "game/scenes/GameSounds.h"
+#include "game/world/BallSquash.h"
 
 #include "engine/core/Entity.h"
 #include "engine/physics/Collider2D.h"
@@ -90,6 +91,9 @@ void BallTemplate(engine::Entity& ball) {
   controller.velocityDecreaseFactor = tuning::kBallVelocityDecrease;
   controller.clickTimes = tuning::kEasterEggTaps;
   controller.landingSounds = GameSounds::Landings();
+  auto& squash = ball.AddComponent<BallSquash>();
+  squash.sprite = ball.GetComponent<engine::SpriteRenderer>();
+  squash.body = &rigidbody;
 }
 
 void FirstBallSpawnerTemplate(engine::Entity& spawner) {

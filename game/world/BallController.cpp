@@ -108,6 +108,13 @@ void BallController::Splash(float hitStrength, engine::Vector2 at) {
   // A half goes to the even neighbour: 7.5 particles are 8, 6.5 are 6.
   burst.count = static_cast<int>(std::nearbyint(Velmora::PrimitiveExts::Remap(
       hitStrength, hit.Min(), hit.Max(), minMaxParticlesCount_.Min(), minMaxParticlesCount_.Max(), true)));
+  // A running combo makes every landing's burst bigger, up to twice the
+  // size at a combo of ten (the particles draw from their own generator, so
+  // their number never touches play).
+  if (const ScoreCounter* counter = score_.Get()) {
+    const int combo = std::min(counter->ComboLength(), 10);
+    if (combo > 1) burst.count = static_cast<int>(std::lround(burst.count * (1.0f + 0.1f * combo)));
+  }
   particles->SetBurst(0, burst);
 }
 

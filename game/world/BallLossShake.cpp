@@ -1,5 +1,7 @@
 #include "game/world/BallLossShake.h"
 
+#include "game/persistence/Comfort.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "game/world/BallController.h"
@@ -15,7 +17,9 @@ void BallLossShake::LateUpdate() {
 
 void BallLossShake::Shake() {
   CameraShake* s = shake.Get();
-  if (s == nullptr) return;
+  // Reduced motion: the loss is heard and seen, never shaken. The shake
+  // moves only the view, never the ball, so play is the same without it.
+  if (s == nullptr || Comfort::ReducedMotion()) return;
   engine::Entity& entity = s->GetEntity();
   if (entity.ActiveSelf()) {
     // A shake still running: put the view back at rest before the next one

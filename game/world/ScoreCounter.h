@@ -15,6 +15,8 @@ class ScoreCounter : public engine::Component {
   virtual void IncreaseComboScore() = 0;
   // The combo ends (the ball landed where it had landed before).
   virtual void EndCombo() = 0;
+  // The running combo's length (the landing's look grows with it).
+  virtual int ComboLength() const { return 0; }
 };
 
 }  // namespace dropshaft

@@ -6,7 +6,10 @@
 // updates this table in the same commit and says why.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RunProgram.h"
@@ -33,11 +36,20 @@ std::string LastRunLine(const Outcome& outcome) {
   return last;
 }
 
-class SeededRunLines : public ::testing::TestWithParam<SeededRun> {};
+// Every case is played twice: with the juice of a landing, a loss and a new
+// colour all on (the defaults), and with reduced motion, which takes the
+// view's shake, the flashes and the ball's squash away. Neither may touch
+// play, so both print the same line.
+class SeededRunLines : public ::testing::TestWithParam<std::tuple<SeededRun, bool>> {};
 
 TEST_P(SeededRunLines, PlayAndReplayPrintTheRecordedLine) {
-  const SeededRun& run = GetParam();
+  const SeededRun& run = std::get<0>(GetParam());
+  const bool reducedMotion = std::get<1>(GetParam());
   TempFolder scratch;
+  if (reducedMotion) {
+    std::filesystem::create_directories(scratch / "data");
+    std::ofstream(scratch / "data" / "prefs.json") << "{\"reducedMotion\": 1}\n";
+  }
   std::vector<std::string> args{"--headless"};
   args.insert(args.end(), run.args.begin(), run.args.end());
   const std::string recording = (scratch / "run.json").string();
@@ -55,7 +67,7 @@ TEST_P(SeededRunLines, PlayAndReplayPrintTheRecordedLine) {
 
 // Desktop keys and the phone's finger, later runs of one process, narrow and
 // wide views, daily shafts, a device without ads, and the seed range's end.
-INSTANTIATE_TEST_SUITE_P(Table, SeededRunLines, ::testing::ValuesIn(std::vector<SeededRun>{
+INSTANTIATE_TEST_SUITE_P(Table, SeededRunLines, ::testing::Combine(::testing::ValuesIn(std::vector<SeededRun>{
     {"seed 1", {"--autoplay", "--seed", "1"}, "run frames=11063 rows=150 score=192 combo=10 lost=4 continues=3 pauses=1 end=menu check=8d995dc7b915c02b"},
     {"seed 2", {"--autoplay", "--seed", "2"}, "run frames=10927 rows=150 score=189 combo=22 lost=4 continues=3 pauses=1 end=menu check=7b013b05251583b5"},
     {"seed 3", {"--autoplay", "--seed", "3"}, "run frames=10631 rows=140 score=189 combo=13 lost=4 continues=3 pauses=1 end=menu check=496ddaad6aa84e99"},
@@ -76,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SeededRunLines, ::testing::ValuesIn(std::vector<
     {"daily 1969-12-31", {"--autoplay", "--date", "1969-12-31"}, "run frames=5743 rows=60 score=74 combo=15 lost=4 continues=3 pauses=1 end=menu check=591a24540544945f"},
     {"no ads seed 12", {"--autoplay", "--seed", "12", "--ads", "unsupported"}, "run frames=1050 rows=20 score=12 combo=3 lost=1 continues=0 pauses=1 end=menu check=612c7d1fba74e554"},
     {"largest seed", {"--autoplay", "--seed", "18446744073709551615"}, "run frames=12134 rows=160 score=216 combo=16 lost=4 continues=3 pauses=1 end=menu check=94ff2ee7ce19f49b"},
-}), testing_support::NamedCase());
+}), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<SeededRun, bool>>& c) {
+      return testing_support::CaseName(std::get<0>(c.param).name) + (std::get<1>(c.param) ? "_reduced_motion" : "");
+    });
 
 }  // namespace
 }  // namespace dropshaft

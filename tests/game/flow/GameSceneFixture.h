@@ -21,6 +21,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/clients/Clients.h"
 #include "game/flow/RunResult.h"
+#include "game/persistence/Comfort.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
 #include "game/replay/RunDirector.h"

@@ -1,0 +1,46 @@
+#include "game/persistence/Comfort.h"
+
+#include "engine/prefs/PlayerPrefs.h"
+
+namespace dropshaft {
+namespace {
+bool Read(std::string_view key) { return engine::PlayerPrefs::HasKey(key) && engine::PlayerPrefs::GetInt(key) != 0; }
+}  // namespace
+
+void Comfort::EnsureLoaded() {
+  if (loaded_) return;
+  reducedMotion_ = Read(kReducedMotionKey);
+  largerText_ = Read(kLargerTextKey);
+  loaded_ = true;
+}
+
+void Comfort::Store(std::string_view key, bool value) {
+  engine::PlayerPrefs::SetInt(key, value ? 1 : 0);
+  engine::PlayerPrefs::Flush();
+}
+
+bool Comfort::ReducedMotion() {
+  EnsureLoaded();
+  return reducedMotion_;
+}
+
+void Comfort::SetReducedMotion(bool value) {
+  EnsureLoaded();
+  reducedMotion_ = value;
+  Store(kReducedMotionKey, value);
+}
+
+bool Comfort::LargerText() {
+  EnsureLoaded();
+  return largerText_;
+}
+
+void Comfort::SetLargerText(bool value) {
+  EnsureLoaded();
+  largerText_ = value;
+  Store(kLargerTextKey, value);
+}
+
+void Comfort::ForgetForTesting() { loaded_ = false; }
+
+}  // namespace dropshaft
