@@ -8,6 +8,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
+#include <chrono>
 #include <limits>
 #include <optional>
 
@@ -249,11 +251,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ReadHead();
   }
 
+  // Closing with bytes of the request still unread would make the kernel
+  // answer them with a reset, which can throw away the answer just written
+  // (a 413 for a body over the cap, say) before the client reads it. So the
+  // connection stops sending, then reads and drops what the client still
+  // sends until it closes its side, for a bounded time, and only then goes.
   void Close() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    stream_.close();
+    if (ec) return stream_.close();
+    stream_.expires_after(kLinger);
+    Drain();
   }
+
+  void Drain() {
+    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->stream_.close();
+      self->Drain();
+    });
+  }
+
+  static constexpr std::chrono::seconds kLinger{1};
+  std::array<char, 16 * 1024> drain_{};
 
   beast::tcp_stream stream_;
   HttpServer::Impl& server_;
