@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   std::uint64_t memoryMb = limits.memoryBytes >> 20u;
   std::string logLevel = "info";
   double ratePerAccount = 10;
+  int boardCacheMs = 1000;
   bool listRoutes = false;
   cli.add_option("--data", data, "folder of the SQLite database (default server-data)");
   cli.add_option("--database", database, "a PostgreSQL address, postgresql://…, instead of SQLite")
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   cli.add_option("--rate-per-account", ratePerAccount,
                  "runs, achievement and name changes a second one account may make, five times that at once; "
                  "0: no limit (default 10)");
+  cli.add_option("--board-cache-ms", boardCacheMs,
+                 "how long a board's page is kept before it is read again; what other servers verified shows after "
+                 "at most this (default 1000, 0: never kept)");
   cli.add_option("--log-level", logLevel, "debug, info (default), warn or error");
   cli.add_flag("--routes", listRoutes, "print every route (method and path) and exit");
   CLI11_PARSE(cli, argc, argv);
@@ -124,13 +128,15 @@ int main(int argc, char** argv) {
 
   server::Metrics metrics;
   server::RateLimiter perAccount(ratePerAccount, ratePerAccount * 5);
+  server::ResponseCache boardPages{std::chrono::milliseconds(boardCacheMs)};
   server::Api api{.store = *store,
                   .runs = server::Runs{runsOptions},
                   .boards = server::Boards{dropshaft::GPGSIds::leaderboard_top_score},
                   .achievements = server::Achievements{server::Achievements::GameCatalogue()},
                   .web = server::StaticFiles(web),
                   .metrics = &metrics,
-                  .perAccount = &perAccount};
+                  .perAccount = &perAccount,
+                  .boardPages = &boardPages};
 
   const auto scratch = std::filesystem::temp_directory_path() / fmt::format("dropshaft-server-{}", ::getpid());
   server::ChildVerifier child(verifier, scratch.string(), limits);
@@ -138,11 +144,13 @@ int main(int argc, char** argv) {
   verifyOptions.workers = workers;
   server::VerificationWorkers verification(
       *store, api.runs, [&child](std::string_view replay) { return server::VerificationWorkers::Judge(child.Verify(replay)); },
-      verifyOptions, [&metrics](const server::Verdict& verdict, double seconds) {
+      verifyOptions, [&metrics, &boardPages](const server::Verdict& verdict, double seconds) {
         const char* outcome = verdict.outcome == server::Verdict::Outcome::Verified   ? "verified"
                               : verdict.outcome == server::Verdict::Outcome::Rejected ? "rejected"
                                                                                        : "retry";
         metrics.CountVerification(outcome, seconds);
+        // A run this server put on a board shows at once.
+        if (verdict.outcome == server::Verdict::Outcome::Verified) boardPages.Clear();
       });
   api.runQueued = [&verification] { verification.Wake(); };
 

@@ -12,6 +12,7 @@
 #include "server/http/Message.h"
 #include "server/http/Metrics.h"
 #include "server/http/RateLimiter.h"
+#include "server/http/ResponseCache.h"
 #include "server/http/Router.h"
 #include "server/http/StaticFiles.h"
 #include "server/store/Store.h"
@@ -29,6 +30,7 @@ struct Api {
   StaticFiles web{""};              // the browser build, when there is one
   Metrics* metrics = nullptr;
   RateLimiter* perAccount = nullptr;  // the writes one account may make
+  ResponseCache* boardPages = nullptr;  // boards' pages, for a moment
   std::function<std::size_t()> openConnections{};
 };
 

@@ -42,11 +42,16 @@ static Response GetBoard(Api& api, Request& request) {
   if (!limit) return ErrorResponse(limit.Err());
   std::optional<std::string> cursor;
   if (auto it = request.query.find("cursor"); it != request.query.end()) cursor = it->second;
-  return InTransaction(api, false, [&](Transaction& tx) {
+  const std::string key = request.params["board"] + "\n" + std::to_string(*limit) + "\n" + cursor.value_or("");
+  if (api.boardPages)
+    if (auto kept = api.boardPages->Get(key)) return *kept;
+  Response r = InTransaction(api, false, [&](Transaction& tx) {
     auto view = api.boards.Top(tx, request.params["board"], *limit, cursor);
     if (!view) return ErrorResponse(view.Err());
     return JsonResponse(200, BoardJson(*view));
   });
+  if (api.boardPages && r.status == 200) api.boardPages->Put(key, r);
+  return r;
 }
 
 // GET /v1/boards/{board}/around-me?count=N

@@ -4,6 +4,9 @@ namespace server {
 namespace {
 
 // Times are Unix milliseconds; hashes and salts are raw bytes.
+// Step 2: how many entries each board has at each score, so that a rank
+// (one more than the entries scoring more) is a sum over the scores above
+// it rather than a walk over the entries.
 constexpr Migration Sqlite[] = {
     {1, R"sql(
 CREATE TABLE accounts (
@@ -60,6 +63,15 @@ CREATE TABLE achievement_requests (
   request_id TEXT NOT NULL,
   PRIMARY KEY (account_id, request_id)
 );
+)sql"},
+    {2, R"sql(
+CREATE TABLE board_scores (
+  board TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  entries INTEGER NOT NULL,
+  PRIMARY KEY (board, score)
+);
+INSERT INTO board_scores (board, score, entries) SELECT board, score, count(*) FROM board_entries GROUP BY board, score;
 )sql"},
 };
 
@@ -119,6 +131,15 @@ CREATE TABLE achievement_requests (
   request_id TEXT NOT NULL,
   PRIMARY KEY (account_id, request_id)
 );
+)sql"},
+    {2, R"sql(
+CREATE TABLE board_scores (
+  board TEXT NOT NULL,
+  score BIGINT NOT NULL,
+  entries BIGINT NOT NULL,
+  PRIMARY KEY (board, score)
+);
+INSERT INTO board_scores (board, score, entries) SELECT board, score, count(*) FROM board_entries GROUP BY board, score;
 )sql"},
 };
 

@@ -279,31 +279,66 @@ class PostgresTransaction final : public Transaction {
   }
 
   void OfferBoardEntry(std::string_view board, const BoardKey& key, std::string_view runId) override {
-    c_->Run("INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES ($1, $2, $3, $4, $5) "
-            "ON CONFLICT (board, account_id) DO UPDATE SET score = excluded.score, at = excluded.at, "
-            "run_id = excluded.run_id WHERE excluded.score > board_entries.score",
-            {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId)});
+    auto inserted = c_->Run(
+        "INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES ($1, $2, $3, $4, $5) "
+        "ON CONFLICT (board, account_id) DO NOTHING",
+        {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId)});
+    if (inserted.Affected() == 0) {
+      // The account is on the board: its row is held until this transaction ends.
+      auto old = c_->Run("SELECT score FROM board_entries WHERE board = $1 AND account_id = $2 FOR UPDATE",
+                         {P::Text(board), P::Text(key.accountId)});
+      if (old.Count() == 0) return;
+      const std::int64_t oldScore = old.Int(0, 0);
+      if (oldScore >= key.score) return;  // an equal score keeps the older entry
+      c_->Run("UPDATE board_entries SET score = $3, at = $4, run_id = $5 WHERE board = $1 AND account_id = $2",
+              {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId)});
+      c_->Run("UPDATE board_scores SET entries = entries - 1 WHERE board = $1 AND score = $2",
+              {P::Text(board), P::Int(oldScore)});
+    }
+    c_->Run("INSERT INTO board_scores (board, score, entries) VALUES ($1, $2, 1) "
+            "ON CONFLICT (board, score) DO UPDATE SET entries = board_scores.entries + 1",
+            {P::Text(board), P::Int(key.score)});
   }
+  // A page after `after`, or the rows before `key`, as two seeks along the
+  // board's index: the rest of the tie at that score, then the scores past it.
   std::vector<BoardRow> BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
     if (!after) {
       static const std::string sql =
           fmt::format("SELECT {} WHERE b.board = $1 ORDER BY b.score DESC, b.at, b.account_id LIMIT $2", BoardColumns);
       return ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(limit)}));
     }
-    static const std::string sql = fmt::format(
-        "SELECT {} WHERE b.board = $1 AND (b.score < $2 OR (b.score = $2 AND (b.at > $3 OR (b.at = $3 AND "
-        "b.account_id > $4)))) ORDER BY b.score DESC, b.at, b.account_id LIMIT $5",
+    static const std::string tie = fmt::format(
+        "SELECT {} WHERE b.board = $1 AND b.score = $2 AND (b.at, b.account_id) > ($3, $4) "
+        "ORDER BY b.at, b.account_id LIMIT $5",
         BoardColumns);
-    return ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at),
-                                               P::Text(after->accountId), P::Int(limit)}));
+    auto rows = ReadBoardRows(c_->Run(tie.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at),
+                                                   P::Text(after->accountId), P::Int(limit)}));
+    if (rows.size() < static_cast<std::size_t>(limit)) {
+      static const std::string below = fmt::format(
+          "SELECT {} WHERE b.board = $1 AND b.score < $2 ORDER BY b.score DESC, b.at, b.account_id LIMIT $3",
+          BoardColumns);
+      for (auto& r : ReadBoardRows(c_->Run(below.c_str(), {P::Text(board), P::Int(after->score),
+                                                             P::Int(limit - static_cast<int>(rows.size()))})))
+        rows.push_back(std::move(r));
+    }
+    return rows;
   }
   std::vector<BoardRow> BoardBefore(std::string_view board, const BoardKey& key, int limit) override {
-    static const std::string sql = fmt::format(
-        "SELECT {} WHERE b.board = $1 AND (b.score > $2 OR (b.score = $2 AND (b.at < $3 OR (b.at = $3 AND "
-        "b.account_id < $4)))) ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT $5",
+    static const std::string tie = fmt::format(
+        "SELECT {} WHERE b.board = $1 AND b.score = $2 AND (b.at, b.account_id) < ($3, $4) "
+        "ORDER BY b.at DESC, b.account_id DESC LIMIT $5",
         BoardColumns);
-    return ReadBoardRows(c_->Run(
-        sql.c_str(), {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId), P::Int(limit)}));
+    auto rows = ReadBoardRows(c_->Run(
+        tie.c_str(), {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId), P::Int(limit)}));
+    if (rows.size() < static_cast<std::size_t>(limit)) {
+      static const std::string above = fmt::format(
+          "SELECT {} WHERE b.board = $1 AND b.score > $2 ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT $3",
+          BoardColumns);
+      for (auto& r : ReadBoardRows(c_->Run(above.c_str(), {P::Text(board), P::Int(key.score),
+                                                             P::Int(limit - static_cast<int>(rows.size()))})))
+        rows.push_back(std::move(r));
+    }
+    return rows;
   }
   std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
     static const std::string sql = fmt::format("SELECT {} WHERE b.board = $1 AND b.account_id = $2", BoardColumns);
@@ -312,15 +347,18 @@ class PostgresTransaction final : public Transaction {
     return rows.front();
   }
   std::int64_t CountAbove(std::string_view board, std::int64_t score) override {
-    return c_->Run("SELECT count(*) FROM board_entries WHERE board = $1 AND score > $2", {P::Text(board), P::Int(score)})
+    return c_->Run("SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = $1 AND score > $2",
+                   {P::Text(board), P::Int(score)})
         .Int(0, 0);
   }
   std::int64_t CountBefore(std::string_view board, const BoardKey& key) override {
-    return c_->Run(
-                 "SELECT count(*) FROM board_entries WHERE board = $1 AND (score > $2 OR (score = $2 AND (at < $3 OR "
-                 "(at = $3 AND account_id < $4))))",
-                 {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId)})
-        .Int(0, 0);
+    // Those scoring more, from the counts by score, and those of the same
+    // score who got there first.
+    const std::int64_t tied =
+        c_->Run("SELECT count(*) FROM board_entries WHERE board = $1 AND score = $2 AND (at, account_id) < ($3, $4)",
+                {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId)})
+            .Int(0, 0);
+    return CountAbove(board, key.score) + tied;
   }
 
   std::vector<AchievementProgress> Achievements(std::string_view accountId) override {

@@ -283,13 +283,35 @@ class SqliteTransaction final : public Transaction {
   }
 
   void OfferBoardEntry(std::string_view board, const BoardKey& key, std::string_view runId) override {
+    std::optional<std::int64_t> old;
+    {
+      auto s = c_->Prepare("SELECT score FROM board_entries WHERE board = ?1 AND account_id = ?2");
+      s.Text(1, board).Text(2, key.accountId);
+      if (s.Step()) old = s.IntAt(0);
+    }
+    if (old && *old >= key.score) return;  // an equal score keeps the older entry
+    {
+      auto s = c_->Prepare(
+          "INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES (?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT (board, account_id) DO UPDATE SET score = excluded.score, at = excluded.at, "
+          "run_id = excluded.run_id");
+      s.Text(1, board).Text(2, key.accountId).Int(3, key.score).Int(4, key.at).Text(5, runId);
+      s.Run();
+    }
+    if (old) {
+      auto s = c_->Prepare("UPDATE board_scores SET entries = entries - 1 WHERE board = ?1 AND score = ?2");
+      s.Text(1, board).Int(2, *old);
+      s.Run();
+    }
     auto s = c_->Prepare(
-        "INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES (?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT (board, account_id) DO UPDATE SET score = excluded.score, at = excluded.at, "
-        "run_id = excluded.run_id WHERE excluded.score > board_entries.score");
-    s.Text(1, board).Text(2, key.accountId).Int(3, key.score).Int(4, key.at).Text(5, runId);
+        "INSERT INTO board_scores (board, score, entries) VALUES (?1, ?2, 1) "
+        "ON CONFLICT (board, score) DO UPDATE SET entries = board_scores.entries + 1");
+    s.Text(1, board).Int(2, key.score);
     s.Run();
   }
+  // A page after `after`, or the rows before `key`, as two seeks along the
+  // board's index: the rest of the tie at that score, then the scores past
+  // it. (One condition with OR across both would not seek.)
   std::vector<BoardRow> BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
     std::vector<BoardRow> rows;
     if (!after) {
@@ -300,24 +322,44 @@ class SqliteTransaction final : public Transaction {
       while (s.Step()) rows.push_back(ReadBoardRow(s));
       return rows;
     }
-    static const std::string sql = fmt::format(
-        "SELECT {} WHERE b.board = ?1 AND (b.score < ?2 OR (b.score = ?2 AND (b.at > ?3 OR (b.at = ?3 AND "
-        "b.account_id > ?4)))) ORDER BY b.score DESC, b.at, b.account_id LIMIT ?5",
-        BoardColumns);
-    auto s = c_->Prepare(sql.c_str());
-    s.Text(1, board).Int(2, after->score).Int(3, after->at).Text(4, after->accountId).Int(5, limit);
-    while (s.Step()) rows.push_back(ReadBoardRow(s));
+    {
+      static const std::string sql = fmt::format(
+          "SELECT {} WHERE b.board = ?1 AND b.score = ?2 AND (b.at, b.account_id) > (?3, ?4) "
+          "ORDER BY b.at, b.account_id LIMIT ?5",
+          BoardColumns);
+      auto s = c_->Prepare(sql.c_str());
+      s.Text(1, board).Int(2, after->score).Int(3, after->at).Text(4, after->accountId).Int(5, limit);
+      while (s.Step()) rows.push_back(ReadBoardRow(s));
+    }
+    if (rows.size() < static_cast<std::size_t>(limit)) {
+      static const std::string sql = fmt::format(
+          "SELECT {} WHERE b.board = ?1 AND b.score < ?2 ORDER BY b.score DESC, b.at, b.account_id LIMIT ?3",
+          BoardColumns);
+      auto s = c_->Prepare(sql.c_str());
+      s.Text(1, board).Int(2, after->score).Int(3, limit - static_cast<int>(rows.size()));
+      while (s.Step()) rows.push_back(ReadBoardRow(s));
+    }
     return rows;
   }
   std::vector<BoardRow> BoardBefore(std::string_view board, const BoardKey& key, int limit) override {
-    static const std::string sql = fmt::format(
-        "SELECT {} WHERE b.board = ?1 AND (b.score > ?2 OR (b.score = ?2 AND (b.at < ?3 OR (b.at = ?3 AND "
-        "b.account_id < ?4)))) ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT ?5",
-        BoardColumns);
-    auto s = c_->Prepare(sql.c_str());
-    s.Text(1, board).Int(2, key.score).Int(3, key.at).Text(4, key.accountId).Int(5, limit);
     std::vector<BoardRow> rows;
-    while (s.Step()) rows.push_back(ReadBoardRow(s));
+    {
+      static const std::string sql = fmt::format(
+          "SELECT {} WHERE b.board = ?1 AND b.score = ?2 AND (b.at, b.account_id) < (?3, ?4) "
+          "ORDER BY b.at DESC, b.account_id DESC LIMIT ?5",
+          BoardColumns);
+      auto s = c_->Prepare(sql.c_str());
+      s.Text(1, board).Int(2, key.score).Int(3, key.at).Text(4, key.accountId).Int(5, limit);
+      while (s.Step()) rows.push_back(ReadBoardRow(s));
+    }
+    if (rows.size() < static_cast<std::size_t>(limit)) {
+      static const std::string sql = fmt::format(
+          "SELECT {} WHERE b.board = ?1 AND b.score > ?2 ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT ?3",
+          BoardColumns);
+      auto s = c_->Prepare(sql.c_str());
+      s.Text(1, board).Int(2, key.score).Int(3, limit - static_cast<int>(rows.size()));
+      while (s.Step()) rows.push_back(ReadBoardRow(s));
+    }
     return rows;
   }
   std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
@@ -328,18 +370,20 @@ class SqliteTransaction final : public Transaction {
     return ReadBoardRow(s);
   }
   std::int64_t CountAbove(std::string_view board, std::int64_t score) override {
-    auto s = c_->Prepare("SELECT count(*) FROM board_entries WHERE board = ?1 AND score > ?2");
+    auto s = c_->Prepare("SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = ?1 AND score > ?2");
     s.Text(1, board).Int(2, score);
     s.Step();
     return s.IntAt(0);
   }
   std::int64_t CountBefore(std::string_view board, const BoardKey& key) override {
+    // Those scoring more, from the counts by score, and those of the same
+    // score who got there first.
     auto s = c_->Prepare(
-        "SELECT count(*) FROM board_entries WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND (at < ?3 OR "
-        "(at = ?3 AND account_id < ?4))))");
+        "SELECT count(*) FROM board_entries WHERE board = ?1 AND score = ?2 AND (at, account_id) < (?3, ?4)");
     s.Text(1, board).Int(2, key.score).Int(3, key.at).Text(4, key.accountId);
     s.Step();
-    return s.IntAt(0);
+    const std::int64_t tied = s.IntAt(0);
+    return CountAbove(board, key.score) + tied;
   }
 
   std::vector<AchievementProgress> Achievements(std::string_view accountId) override {

@@ -106,6 +106,19 @@ TEST_P(StoreSuite, EqualScoresShareARankAndTheFirstToGetThereIsListedFirst) {
   ASSERT_TRUE(alias.Ok());
   EXPECT_EQ(alias->board, "all-time");
   EXPECT_EQ(alias->entries.size(), 4u);
+  tx.reset();
+  // D improves past everyone: the ranks below move down, its old score counts no more.
+  Offer("all-time", 90, 400, d);
+  tx = store_->Begin(false);
+  auto after = boards_.Top(*tx, "all-time", 10, std::nullopt);
+  const std::vector<std::pair<std::string, std::int64_t>> moved = {{d, 1}, {b, 2}, {c, 3}, {a, 3}};
+  ASSERT_EQ(after->entries.size(), 4u);
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_EQ(after->entries[i].row.key.accountId, moved[i].first) << i;
+    EXPECT_EQ(after->entries[i].rank, moved[i].second) << i;
+  }
+  EXPECT_EQ(tx->CountAbove("all-time", 19), 4);
+  EXPECT_EQ(tx->CountBefore("all-time", {50, 300, a}), 3);
 }
 
 TEST_P(StoreSuite, ABoardKeepsEachAccountsBestAndAnEqualScoreKeepsTheOlderEntry) {
