@@ -77,6 +77,13 @@ class GameServices {
   // an achievement that is not incremental.
   virtual void IncrementAchievement(const std::string& achievementId, int steps, Completion done = {}) = 0;
 
+  // Told, on the main thread from the frame loop, of every achievement the
+  // signed-in player unlocks for the first time, with its shown name (a
+  // game shows a toast). One listener; an empty one stops the telling. A
+  // service that cannot tell (it learns of unlocks only later) never calls.
+  using UnlockListener = std::function<void(const std::string& achievementId, const std::string& name)>;
+  virtual void SetUnlockListener(UnlockListener listener) { (void)listener; }
+
   // Open the service's own screens over the game. No result.
   virtual void ShowLeaderboard(const std::string& leaderboardId) = 0;
   virtual void ShowAchievements() = 0;

@@ -188,6 +188,7 @@ void LocalGameServices::UnlockAchievement(const std::string& achievementId, Comp
     if (def->Incremental()) state.steps = def->totalSteps;
     Changed();
     Debug("Game services: achievement unlocked.");
+    TellUnlocked(*def);
   }
   Answer(std::move(done), true);
 }
@@ -221,6 +222,7 @@ void LocalGameServices::IncrementAchievement(const std::string& achievementId, i
     if (state.steps >= def->totalSteps) {
       state.unlocked = true;
       Debug("Game services: achievement unlocked.");
+      TellUnlocked(*def);
     }
     Changed();
   }
@@ -300,6 +302,13 @@ std::vector<LocalGameServices::AchievementRow> LocalGameServices::AchievementRow
 
 void LocalGameServices::Update(float) {
   answers_.RunDue();
+}
+
+void LocalGameServices::TellUnlocked(const AchievementDefinition& def) {
+  if (!unlockListener_) return;
+  answers_.Post(options_.answerFrames, [this, id = def.id, name = def.name] {
+    if (unlockListener_) unlockListener_(id, name);
+  });
 }
 
 void LocalGameServices::Answer(Completion done, bool success) {

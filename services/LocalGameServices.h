@@ -120,6 +120,7 @@ class LocalGameServices final : public GameServices {
   std::vector<LeaderboardRow> LeaderboardRows(std::size_t maxRows = 10) const;
   // Every achievement of the catalog, in its order, with the player's progress.
   std::vector<AchievementRow> AchievementRows() const;
+  void SetUnlockListener(UnlockListener listener) override { unlockListener_ = std::move(listener); }
   void CloseScreen();
 
   // Writes changed records now (for the owner's persistence). False when
@@ -175,6 +176,9 @@ class LocalGameServices final : public GameServices {
   std::string screenLeaderboard_;
 
   CallbackQueue answers_;
+  UnlockListener unlockListener_;
+  // Tells the listener of a first unlock, on the frame the answer comes.
+  void TellUnlocked(const AchievementDefinition& def);
 };
 
 }  // namespace services

@@ -18,6 +18,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/flow/InGameUIController.h"
 #include "game/flow/PauseController.h"
+#include "game/flow/AchievementToast.h"
 #include "game/flow/ColourFlash.h"
 #include "game/flow/PauseMenu.h"
 #include "game/flow/RunHud.h"
@@ -305,6 +306,29 @@ void BuildGameUi(engine::Engine& engine) {
   combo.outlineColor = palette::kBackground;
   AddComboAnimator(combo);
   BuildSteeringHint(engine, root);
+
+  // An achievement unlocked during play: a card under the HUD.
+  engine::Entity& toastCard = MakeElement(engine, hud, "AchievementToast", {0.5f, 1.0f}, {820.0f, 170.0f},
+                                          {0.0f, -470.0f});
+  {
+    auto& group = toastCard.AddComponent<engine::CanvasGroup>();
+    group.blocksRaycasts = false;
+    group.interactable = false;
+    auto& image = toastCard.AddComponent<engine::UiImage>();
+    image.color = palette::kPanel;
+    image.shape = engine::ImageShape::RoundedRectangle;
+    image.cornerRadius = 40.0f;
+    image.raycastTarget = false;
+    engine::Text& head = MakeText(engine, toastCard.Id(), "AchievementToastTitle", "\u2605 ACHIEVEMENT UNLOCKED", 40.0f,
+                                  {0.5f, 1.0f}, {780.0f, 60.0f}, {0.0f, -20.0f}, palette::kAmber);
+    head.bold = true;
+    engine::Text& name = MakeText(engine, toastCard.Id(), "AchievementToastName", "", 54.0f, {0.5f, 0.0f},
+                                  {780.0f, 80.0f}, {0.0f, 18.0f});
+    name.bold = true;
+    auto& toast = engine.CreateEntity("AchievementToastController").AddComponent<AchievementToast>();
+    toast.card = &group;
+    toast.nameText = &name;
+  }
 
   // Who is playing, in the top bar beside the score, opposite the pause
   // button: the login widget as a badge.

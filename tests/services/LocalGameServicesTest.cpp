@@ -557,3 +557,29 @@ TEST_F(LocalGameServicesTest, InMemoryServiceWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's toast hears of each first unlock once, by the achievement's
+// shown name, on a later frame; unlocking again, or an increment that does
+// not reach the total, tells nothing.
+TEST_F(LocalGameServicesTest, TheUnlockListenerHearsOfEachFirstUnlockOnce) {
+  LocalGameServices s(Options());
+  SignIn(s);
+  std::vector<std::string> heard;
+  s.SetUnlockListener([&](const std::string& id, const std::string& name) { heard.push_back(id + " " + name); });
+  s.UnlockAchievement(kPlain);
+  EXPECT_TRUE(heard.empty()) << "told from the frame loop, never inside the call";
+  Frames(s, 3);
+  s.UnlockAchievement(kPlain);
+  s.IncrementAchievement(kSteps, 2);
+  Frames(s, 3);
+  EXPECT_EQ(heard, (std::vector<std::string>{std::string(kPlain) + " Plain One"}));
+  s.IncrementAchievement(kSteps, 1);
+  Frames(s, 3);
+  EXPECT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.back(), std::string(kSteps) + " Step By Step");
+  s.SetUnlockListener({});
+}
+
+}  // namespace
