@@ -122,7 +122,8 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
     servicesOverlay_ = std::make_unique<services::GameServicesOverlay>(engine, *gameServices_);
     render_->AddScreenLayer(servicesOverlay_.get());
   } else {
-    namespace palette = scenes::palette;
+    // The overlay in the game's colours.
+    namespace palette = dropshaft::palette;
     onlineScreens_ = std::make_unique<services::online::OnlineServicesScreens>(
         engine, *onlineServices_,
         services::OverlayStyle{.background = palette::kBackground,

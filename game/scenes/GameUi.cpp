@@ -152,16 +152,19 @@ engine::Animator& AddContinueAnimator(engine::Entity& panel, engine::Entity& bar
 // a finger the two halves of the screen breathing in turn. It lets every
 // press through to the game.
 void BuildSteeringHint(engine::Engine& engine, engine::EntityId root) {
-  engine::Entity& hint = MakeElement(engine, root, "SteeringHint", {0.5f, 0.5f}, {1080.0f, 1920.0f});
+  engine::Entity& hint =
+      MakeElement(engine, root, {.name = "SteeringHint", .anchor = {0.5f, 0.5f}, .size = {1080.0f, 1920.0f}});
   hint.GetComponent<engine::RectTransform>()->Stretch();
   auto& group = hint.AddComponent<engine::CanvasGroup>();
   group.blocksRaycasts = false;
   group.interactable = false;
 
-  engine::Entity& pads = MakeElement(engine, hint.Id(), "SteeringPads", {0.5f, 0.5f}, {1080.0f, 1920.0f});
+  engine::Entity& pads =
+      MakeElement(engine, hint.Id(), {.name = "SteeringPads", .anchor = {0.5f, 0.5f}, .size = {1080.0f, 1920.0f}});
   pads.GetComponent<engine::RectTransform>()->Stretch();
   auto pad = [&](const std::string& name, float anchorX) -> engine::UiImage& {
-    engine::Entity& e = MakeElement(engine, pads.Id(), name, {anchorX, 0.5f}, {540.0f, 1920.0f});
+    engine::Entity& e =
+        MakeElement(engine, pads.Id(), {.name = name, .anchor = {anchorX, 0.5f}, .size = {540.0f, 1920.0f}});
     auto* rect = e.GetComponent<engine::RectTransform>();
     rect->anchorMin = {anchorX == 0.0f ? 0.0f : 0.5f, 0.0f};
     rect->anchorMax = {anchorX == 0.0f ? 0.5f : 1.0f, 1.0f};
@@ -174,7 +177,8 @@ void BuildSteeringHint(engine::Engine& engine, engine::EntityId root) {
   };
   engine::Ref<engine::UiImage> left(&pad("SteeringPadLeft", 0.0f));
   engine::Ref<engine::UiImage> right(&pad("SteeringPadRight", 1.0f));
-  engine::Entity& line = MakeElement(engine, pads.Id(), "SteeringCentreLine", {0.5f, 0.5f}, {6.0f, 1920.0f});
+  engine::Entity& line =
+      MakeElement(engine, pads.Id(), {.name = "SteeringCentreLine", .anchor = {0.5f, 0.5f}, .size = {6.0f, 1920.0f}});
   auto& lineImage = line.AddComponent<engine::UiImage>();
   lineImage.color = engine::Color{palette::kText.r, palette::kText.g, palette::kText.b, 0.18f};
   lineImage.raycastTarget = false;
@@ -182,19 +186,34 @@ void BuildSteeringHint(engine::Engine& engine, engine::EntityId root) {
   line.GetComponent<engine::RectTransform>()->anchorMax = {0.5f, 1.0f};
   line.GetComponent<engine::RectTransform>()->sizeDelta = {6.0f, 0.0f};
 
-  engine::Entity& plate = MakeElement(engine, hint.Id(), "SteeringPlate", {0.5f, 0.5f}, {760.0f, 230.0f},
-                                      {0.0f, -560.0f});
+  engine::Entity& plate = MakeElement(
+      engine, hint.Id(),
+      {.name = "SteeringPlate", .anchor = {0.5f, 0.5f}, .size = {760.0f, 230.0f}, .position = {0.0f, -560.0f}});
   auto& plateImage = plate.AddComponent<engine::UiImage>();
   plateImage.color = engine::Color{palette::kPanel.r, palette::kPanel.g, palette::kPanel.b, 0.92f};
   plateImage.shape = engine::ImageShape::RoundedRectangle;
   plateImage.cornerRadius = 40.0f;
   plateImage.raycastTarget = false;
-  engine::Text& caption = MakeText(engine, plate.Id(), "SteeringCaption", "", 48.0f, {0.5f, 0.5f}, {640.0f, 200.0f});
+  engine::Text& caption =
+      MakeText(engine, plate.Id(),
+               {.name = "SteeringCaption", .fontSize = 48.0f, .anchor = {0.5f, 0.5f}, .size = {640.0f, 200.0f}});
   caption.bold = true;
-  engine::Text& leftArrow = MakeText(engine, hint.Id(), "SteeringArrowLeft", "\u25C0", 90.0f, {0.5f, 0.5f},
-                                     {140.0f, 140.0f}, {-470.0f, -560.0f}, palette::kTeal);
-  engine::Text& rightArrow = MakeText(engine, hint.Id(), "SteeringArrowRight", "\u25B6", 90.0f, {0.5f, 0.5f},
-                                      {140.0f, 140.0f}, {470.0f, -560.0f}, palette::kTeal);
+  engine::Text& leftArrow = MakeText(engine, hint.Id(),
+                                     {.name = "SteeringArrowLeft",
+                                      .text = "\u25C0",
+                                      .fontSize = 90.0f,
+                                      .anchor = {0.5f, 0.5f},
+                                      .size = {140.0f, 140.0f},
+                                      .position = {-470.0f, -560.0f},
+                                      .color = palette::kTeal});
+  engine::Text& rightArrow = MakeText(engine, hint.Id(),
+                                      {.name = "SteeringArrowRight",
+                                       .text = "\u25B6",
+                                       .fontSize = 90.0f,
+                                       .anchor = {0.5f, 0.5f},
+                                       .size = {140.0f, 140.0f},
+                                       .position = {470.0f, -560.0f},
+                                       .color = palette::kTeal});
 
   engine::Ref<engine::CanvasGroup> groupRef(&group);
   auto alpha = [groupRef](float value) {
@@ -252,14 +271,16 @@ void BuildGameUi(engine::Engine& engine) {
   const engine::EntityId root = canvas.GetEntity().Id();
 
   // A flash over the shaft when its colour moves on, under the HUD.
-  engine::UiImage& flashImage = MakePanel(engine, root, "ColourFlash", engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
+  engine::UiImage& flashImage =
+      MakePanel(engine, root, {.name = "ColourFlash", .color = engine::Color{1.0f, 1.0f, 1.0f, 0.0f}});
   flashImage.raycastTarget = false;
   engine.CreateEntity("ColourFlashController").AddComponent<ColourFlash>().flash = &flashImage;
 
   // The HUD's ground: a band along the top that the shaft scrolls under,
   // reaching up over whatever the phone keeps above its safe area.
   constexpr float kBandHeight = 310.0f;
-  engine::Entity& band = MakeElement(engine, root, "TopBand", {0.5f, 1.0f}, {0.0f, kBandHeight});
+  engine::Entity& band =
+      MakeElement(engine, root, {.name = "TopBand", .anchor = {0.5f, 1.0f}, .size = {0.0f, kBandHeight}});
   {
     auto* rect = band.GetComponent<engine::RectTransform>();
     rect->anchorMin = {0.0f, 1.0f};
@@ -269,7 +290,8 @@ void BuildGameUi(engine::Engine& engine) {
     auto& image = band.AddComponent<engine::UiImage>();
     image.color = engine::Color{palette::kBackground.r, palette::kBackground.g, palette::kBackground.b, 0.94f};
     image.raycastTarget = false;
-    engine::Entity& edge = MakeElement(engine, band.Id(), "TopBandEdge", {0.5f, 0.0f}, {0.0f, 4.0f});
+    engine::Entity& edge =
+        MakeElement(engine, band.Id(), {.name = "TopBandEdge", .anchor = {0.5f, 0.0f}, .size = {0.0f, 4.0f}});
     auto* edgeRect = edge.GetComponent<engine::RectTransform>();
     edgeRect->anchorMin = {0.0f, 0.0f};
     edgeRect->anchorMax = {1.0f, 0.0f};
@@ -280,7 +302,8 @@ void BuildGameUi(engine::Engine& engine) {
     edgeImage.raycastTarget = false;
   }
   // Everything the player reads or presses sits inside the safe area.
-  engine::Entity& hudArea = MakeElement(engine, root, "HudArea", {0.5f, 0.5f}, {1080.0f, 1920.0f});
+  engine::Entity& hudArea =
+      MakeElement(engine, root, {.name = "HudArea", .anchor = {0.5f, 0.5f}, .size = {1080.0f, 1920.0f}});
   hudArea.GetComponent<engine::RectTransform>()->Stretch();
   auto& fitter = hudArea.AddComponent<SafeAreaFitter>();
   fitter.canvas = &canvas;
@@ -288,19 +311,36 @@ void BuildGameUi(engine::Engine& engine) {
   fitter.bandHeight = kBandHeight;
   const engine::EntityId hud = hudArea.Id();
 
-  engine::Text& score = MakeText(engine, hud, "ScoreText", "{0}", 128.0f, {0.5f, 1.0f}, {700.0f, 170.0f},
-                                 {0.0f, -60.0f});
+  engine::Text& score = MakeText(engine, hud,
+                                 {.name = "ScoreText",
+                                  .text = "{0}",
+                                  .fontSize = 128.0f,
+                                  .anchor = {0.5f, 1.0f},
+                                  .size = {700.0f, 170.0f},
+                                  .position = {0.0f, -60.0f}});
   score.bold = true;
   score.outlineWidth = 5.0f;
   score.outlineColor = palette::kBackground;
   AddTextAnimator(engine, score);
-  engine::Text& daily = MakeText(engine, hud, "DailyCaption", "DAILY", 42.0f, {0.5f, 1.0f}, {640.0f, 56.0f},
-                                 {0.0f, -230.0f}, palette::kAmber);
+  engine::Text& daily = MakeText(engine, hud,
+                                 {.name = "DailyCaption",
+                                  .text = "DAILY",
+                                  .fontSize = 42.0f,
+                                  .anchor = {0.5f, 1.0f},
+                                  .size = {640.0f, 56.0f},
+                                  .position = {0.0f, -230.0f},
+                                  .color = palette::kAmber});
   daily.bold = true;
   // Below the band, over the shaft: an outline keeps the combo readable on
   // every platform colour (amber platforms included).
-  engine::Text& combo = MakeText(engine, hud, "ComboText", "COMBO x{0}", 64.0f, {0.5f, 1.0f}, {700.0f, 90.0f},
-                                 {0.0f, -345.0f}, palette::kAmber);
+  engine::Text& combo = MakeText(engine, hud,
+                                 {.name = "ComboText",
+                                  .text = "COMBO x{0}",
+                                  .fontSize = 64.0f,
+                                  .anchor = {0.5f, 1.0f},
+                                  .size = {700.0f, 90.0f},
+                                  .position = {0.0f, -345.0f},
+                                  .color = palette::kAmber});
   combo.bold = true;
   combo.outlineWidth = 7.0f;
   combo.outlineColor = palette::kBackground;
@@ -308,8 +348,9 @@ void BuildGameUi(engine::Engine& engine) {
   BuildSteeringHint(engine, root);
 
   // An achievement unlocked during play: a card under the HUD.
-  engine::Entity& toastCard = MakeElement(engine, hud, "AchievementToast", {0.5f, 1.0f}, {820.0f, 170.0f},
-                                          {0.0f, -470.0f});
+  engine::Entity& toastCard = MakeElement(
+      engine, hud,
+      {.name = "AchievementToast", .anchor = {0.5f, 1.0f}, .size = {820.0f, 170.0f}, .position = {0.0f, -470.0f}});
   {
     auto& group = toastCard.AddComponent<engine::CanvasGroup>();
     group.blocksRaycasts = false;
@@ -319,11 +360,22 @@ void BuildGameUi(engine::Engine& engine) {
     image.shape = engine::ImageShape::RoundedRectangle;
     image.cornerRadius = 40.0f;
     image.raycastTarget = false;
-    engine::Text& head = MakeText(engine, toastCard.Id(), "AchievementToastTitle", "\u2605 ACHIEVEMENT UNLOCKED", 40.0f,
-                                  {0.5f, 1.0f}, {780.0f, 60.0f}, {0.0f, -20.0f}, palette::kAmber);
+    engine::Text& head = MakeText(engine, toastCard.Id(),
+                                  {.name = "AchievementToastTitle",
+                                   .text = "\u2605 ACHIEVEMENT UNLOCKED",
+                                   .fontSize = 40.0f,
+                                   .anchor = {0.5f, 1.0f},
+                                   .size = {780.0f, 60.0f},
+                                   .position = {0.0f, -20.0f},
+                                   .color = palette::kAmber});
     head.bold = true;
-    engine::Text& name = MakeText(engine, toastCard.Id(), "AchievementToastName", "", 54.0f, {0.5f, 0.0f},
-                                  {780.0f, 80.0f}, {0.0f, 18.0f});
+    engine::Text& name = MakeText(engine, toastCard.Id(),
+                                  {.name = "AchievementToastName",
+                                   .text = "",
+                                   .fontSize = 54.0f,
+                                   .anchor = {0.5f, 0.0f},
+                                   .size = {780.0f, 80.0f},
+                                   .position = {0.0f, 18.0f}});
     name.bold = true;
     auto& toast = engine.CreateEntity("AchievementToastController").AddComponent<AchievementToast>();
     toast.card = &group;
@@ -346,40 +398,86 @@ void BuildGameUi(engine::Engine& engine) {
   badge.SetRaycast(false);
   engine.CreateEntity("PlayerBadge").AddComponent<PlayerBadge>().badge = &badge;
   // While a replay plays: who played it, in the badge's place.
-  engine::Text& watched = MakeText(engine, hud, "WatchedPlayerText", "", 44.0f, {0.0f, 1.0f}, {330.0f, 96.0f},
-                                   {40.0f, -102.0f}, palette::kAmber);
+  engine::Text& watched = MakeText(engine, hud,
+                                   {.name = "WatchedPlayerText",
+                                    .fontSize = 44.0f,
+                                    .anchor = {0.0f, 1.0f},
+                                    .size = {330.0f, 96.0f},
+                                    .position = {40.0f, -102.0f},
+                                    .color = palette::kAmber});
   watched.bold = true;
   watched.alignment = engine::TextAlign::Left;
 
   // Pause: a small button in the top corner and a panel over everything.
   engine::Entity& flow = engine.CreateEntity("GameFlow");
   auto& pause = flow.AddComponent<PauseController>();
-  engine::Button& pauseButton = MakeButton(engine, hud, "PauseButton", "II", {1.0f, 1.0f}, {140.0f, 140.0f},
-                                           {-40.0f, -80.0f}, palette::kPanelEdge);
+  engine::Button& pauseButton = MakeButton(engine, hud,
+                                           {.name = "PauseButton",
+                                            .caption = "II",
+                                            .anchor = {1.0f, 1.0f},
+                                            .size = {140.0f, 140.0f},
+                                            .position = {-40.0f, -80.0f},
+                                            .color = palette::kPanelEdge});
 
-  engine::UiImage& pausePanel = MakePanel(engine, root, "PausePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.85f});
+  engine::UiImage& pausePanel =
+      MakePanel(engine, root, {.name = "PausePanel", .color = engine::Color{0.08f, 0.08f, 0.12f, 0.85f}});
   engine::Entity& pauseEntity = pausePanel.GetEntity();
   pauseEntity.AddComponent<engine::CanvasGroup>();
   // From the top: the title, RESUME (the one most wanted), the two ways
   // out side by side, and the two sound switches.
-  engine::Text& pausedTitle =
-      MakeText(engine, pauseEntity.Id(), "PausedTitle", "PAUSED", 110.0f, {0.5f, 0.5f}, {900.0f, 160.0f}, {0.0f, 420.0f});
+  engine::Text& pausedTitle = MakeText(engine, pauseEntity.Id(),
+                                       {.name = "PausedTitle",
+                                        .text = "PAUSED",
+                                        .fontSize = 110.0f,
+                                        .anchor = {0.5f, 0.5f},
+                                        .size = {900.0f, 160.0f},
+                                        .position = {0.0f, 420.0f}});
   pausedTitle.bold = true;
-  engine::Button& unpause = MakeButton(engine, pauseEntity.Id(), "UnpauseButton", "RESUME", {0.5f, 0.5f},
-                                       {640.0f, 160.0f}, {0.0f, 200.0f});
+  engine::Button& unpause = MakeButton(engine, pauseEntity.Id(),
+                                       {.name = "UnpauseButton",
+                                        .caption = "RESUME",
+                                        .anchor = {0.5f, 0.5f},
+                                        .size = {640.0f, 160.0f},
+                                        .position = {0.0f, 200.0f}});
   CaptionOf(unpause).fontSize = 64.0f;
   CaptionOf(unpause).color = palette::kBackground;
-  engine::Button& restart = MakeButton(engine, pauseEntity.Id(), "PauseRestartButton", "RESTART", {0.5f, 0.5f},
-                                       {310.0f, 130.0f}, {-165.0f, 20.0f}, palette::kPanelEdge);
-  engine::Button& toMenu = MakeButton(engine, pauseEntity.Id(), "PauseMenuButton", "MENU", {0.5f, 0.5f},
-                                      {310.0f, 130.0f}, {165.0f, 20.0f}, palette::kPanelEdge);
-  engine::Button& music = MakeButton(engine, pauseEntity.Id(), "PauseMusicButton", "MUSIC ON", {0.5f, 0.5f},
-                                     {310.0f, 120.0f}, {-165.0f, -150.0f}, palette::kViolet);
-  engine::Button& sound = MakeButton(engine, pauseEntity.Id(), "PauseSoundButton", "SOUND ON", {0.5f, 0.5f},
-                                     {310.0f, 120.0f}, {165.0f, -150.0f}, palette::kSky);
+  engine::Button& restart = MakeButton(engine, pauseEntity.Id(),
+                                       {.name = "PauseRestartButton",
+                                        .caption = "RESTART",
+                                        .anchor = {0.5f, 0.5f},
+                                        .size = {310.0f, 130.0f},
+                                        .position = {-165.0f, 20.0f},
+                                        .color = palette::kPanelEdge});
+  engine::Button& toMenu = MakeButton(engine, pauseEntity.Id(),
+                                      {.name = "PauseMenuButton",
+                                       .caption = "MENU",
+                                       .anchor = {0.5f, 0.5f},
+                                       .size = {310.0f, 130.0f},
+                                       .position = {165.0f, 20.0f},
+                                       .color = palette::kPanelEdge});
+  engine::Button& music = MakeButton(engine, pauseEntity.Id(),
+                                     {.name = "PauseMusicButton",
+                                      .caption = "MUSIC ON",
+                                      .anchor = {0.5f, 0.5f},
+                                      .size = {310.0f, 120.0f},
+                                      .position = {-165.0f, -150.0f},
+                                      .color = palette::kViolet});
+  engine::Button& sound = MakeButton(engine, pauseEntity.Id(),
+                                     {.name = "PauseSoundButton",
+                                      .caption = "SOUND ON",
+                                      .anchor = {0.5f, 0.5f},
+                                      .size = {310.0f, 120.0f},
+                                      .position = {165.0f, -150.0f},
+                                      .color = palette::kSky});
   for (engine::Button* b : {&restart, &toMenu, &music, &sound}) CaptionOf(*b).fontSize = 44.0f;
-  MakeText(engine, pauseEntity.Id(), "PauseBackHint", "BACK OR ESCAPE RESUMES", 40.0f,
-                                    {0.5f, 0.5f}, {900.0f, 60.0f}, {0.0f, -290.0f}, palette::kTextDim);
+  MakeText(engine, pauseEntity.Id(),
+           {.name = "PauseBackHint",
+            .text = "BACK OR ESCAPE RESUMES",
+            .fontSize = 40.0f,
+            .anchor = {0.5f, 0.5f},
+            .size = {900.0f, 60.0f},
+            .position = {0.0f, -290.0f},
+            .color = palette::kTextDim});
   pause.pauseAnimator = &AddPauseAnimator(pauseEntity, pause);
   auto& runHud = flow.AddComponent<RunHud>();
   runHud.badge = &badge.GetEntity();
@@ -398,32 +496,54 @@ void BuildGameUi(engine::Engine& engine) {
   pauseMenu.offColor = palette::kDisabled;
 
   // The continue offer: a card with its countdown and two choices.
-  engine::UiImage& shade = MakePanel(engine, root, "ContinuePanel", engine::Color{0.08f, 0.08f, 0.12f, 0.7f});
+  engine::UiImage& shade =
+      MakePanel(engine, root, {.name = "ContinuePanel", .color = engine::Color{0.08f, 0.08f, 0.12f, 0.7f}});
   engine::Entity& offer = shade.GetEntity();
   offer.AddComponent<engine::CanvasGroup>();
   // From the top: the question, the seconds and their bar; from the
   // bottom: the two choices, with a clear gap above them so the bar is
   // never under a button.
-  engine::Entity& card = MakeElement(engine, offer.Id(), "ContinueCard", {0.5f, 0.5f}, {900.0f, 960.0f});
+  engine::Entity& card =
+      MakeElement(engine, offer.Id(), {.name = "ContinueCard", .anchor = {0.5f, 0.5f}, .size = {900.0f, 960.0f}});
   auto& cardImage = card.AddComponent<engine::UiImage>();
   cardImage.color = palette::kPanel;
   cardImage.shape = engine::ImageShape::RoundedRectangle;
   cardImage.cornerRadius = 48.0f;
-  MakeText(engine, card.Id(), "ContinueTitle", "CONTINUE?", 96.0f, {0.5f, 1.0f}, {820.0f, 130.0f}, {0.0f, -95.0f});
-  MakeText(engine, card.Id(), "ContinueHint", "Watch a video to keep going", 44.0f, {0.5f, 1.0f},
-           {820.0f, 70.0f}, {0.0f, -200.0f}, palette::kTextDim);
-  engine::Text& seconds = MakeText(engine, card.Id(), "ContinueSeconds", "5", 120.0f, {0.5f, 1.0f}, {300.0f, 150.0f},
-                                   {0.0f, -300.0f}, palette::kAmber);
+  MakeText(engine, card.Id(),
+           {.name = "ContinueTitle",
+            .text = "CONTINUE?",
+            .fontSize = 96.0f,
+            .anchor = {0.5f, 1.0f},
+            .size = {820.0f, 130.0f},
+            .position = {0.0f, -95.0f}});
+  MakeText(engine, card.Id(),
+           {.name = "ContinueHint",
+            .text = "Watch a video to keep going",
+            .fontSize = 44.0f,
+            .anchor = {0.5f, 1.0f},
+            .size = {820.0f, 70.0f},
+            .position = {0.0f, -200.0f},
+            .color = palette::kTextDim});
+  engine::Text& seconds = MakeText(engine, card.Id(),
+                                   {.name = "ContinueSeconds",
+                                    .text = "5",
+                                    .fontSize = 120.0f,
+                                    .anchor = {0.5f, 1.0f},
+                                    .size = {300.0f, 150.0f},
+                                    .position = {0.0f, -300.0f},
+                                    .color = palette::kAmber});
   seconds.bold = true;
-  engine::Entity& track = MakeElement(engine, card.Id(), "CountdownTrack", {0.5f, 1.0f}, {700.0f, 18.0f},
-                                      {0.0f, -480.0f});
+  engine::Entity& track = MakeElement(
+      engine, card.Id(),
+      {.name = "CountdownTrack", .anchor = {0.5f, 1.0f}, .size = {700.0f, 18.0f}, .position = {0.0f, -480.0f}});
   auto& trackImage = track.AddComponent<engine::UiImage>();
   trackImage.color = palette::kPanelEdge;
   trackImage.shape = engine::ImageShape::RoundedRectangle;
   trackImage.cornerRadius = 9.0f;
   trackImage.raycastTarget = false;
-  engine::Entity& bar = MakeElement(engine, track.Id(), "CountdownBar", {0.0f, 0.5f}, {700.0f, 18.0f},
-                                    {350.0f, 0.0f});
+  engine::Entity& bar = MakeElement(
+      engine, track.Id(),
+      {.name = "CountdownBar", .anchor = {0.0f, 0.5f}, .size = {700.0f, 18.0f}, .position = {350.0f, 0.0f}});
   bar.GetComponent<engine::RectTransform>()->pivot = {0.0f, 0.5f};
   bar.GetComponent<engine::RectTransform>()->anchoredPosition = {0.0f, 0.0f};
   auto& barImage = bar.AddComponent<engine::UiImage>();
@@ -431,10 +551,20 @@ void BuildGameUi(engine::Engine& engine) {
   barImage.shape = engine::ImageShape::RoundedRectangle;
   barImage.cornerRadius = 9.0f;
   barImage.raycastTarget = false;
-  engine::Button& continueButton = MakeButton(engine, card.Id(), "ContinueButton", "CONTINUE", {0.5f, 0.0f},
-                                              {620.0f, 140.0f}, {0.0f, 260.0f}, palette::kCoral);
-  engine::Button& restartButton = MakeButton(engine, card.Id(), "RestartButton", "RESTART", {0.5f, 0.0f},
-                                             {620.0f, 110.0f}, {0.0f, 100.0f}, palette::kPanelEdge);
+  engine::Button& continueButton = MakeButton(engine, card.Id(),
+                                              {.name = "ContinueButton",
+                                               .caption = "CONTINUE",
+                                               .anchor = {0.5f, 0.0f},
+                                               .size = {620.0f, 140.0f},
+                                               .position = {0.0f, 260.0f},
+                                               .color = palette::kCoral});
+  engine::Button& restartButton = MakeButton(engine, card.Id(),
+                                             {.name = "RestartButton",
+                                              .caption = "RESTART",
+                                              .anchor = {0.5f, 0.0f},
+                                              .size = {620.0f, 110.0f},
+                                              .position = {0.0f, 100.0f},
+                                              .color = palette::kPanelEdge});
   engine::Animator& continueAnimator = AddContinueAnimator(offer, bar, seconds);
 
   engine::Animator& fade = MakeFade(engine);

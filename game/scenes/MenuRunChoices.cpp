@@ -13,19 +13,34 @@ namespace dropshaft::scenes {
 void BuildRunChoices(engine::Engine& engine, engine::EntityId root, MainMenuUIController& menu, float rowY,
                      float halfWidth, float bestY) {
   constexpr engine::Vector2 centre{0.5f, 0.5f};
-  engine::Button& daily = MakeButton(engine, root, "DailyButton", "DAILY", centre, {halfWidth, 200.0f},
-                                     {halfWidth / 2.0f + 10.0f, rowY}, palette::kAmber);
+  engine::Button& daily = MakeButton(engine, root,
+                                     {.name = "DailyButton",
+                                      .caption = "DAILY",
+                                      .anchor = centre,
+                                      .size = {halfWidth, 200.0f},
+                                      .position = {halfWidth / 2.0f + 10.0f, rowY},
+                                      .color = palette::kAmber});
   // The play button's look, with the date's best under the caption.
   auto& caption = *daily.GetEntity().GetComponentInChildren<engine::Text>();
   caption.fontSize = 80.0f;
   caption.color = palette::kBackground;
   caption.GetEntity().GetComponent<engine::RectTransform>()->anchoredPosition = {0.0f, 22.0f};
-  engine::Text& best = MakeText(engine, daily.GetEntity().Id(), "DailyBestText", "", 32.0f, centre,
-                                {halfWidth - 20.0f, 50.0f}, {0.0f, -58.0f}, palette::kBackground);
+  engine::Text& best = MakeText(engine, daily.GetEntity().Id(),
+                                {.name = "DailyBestText",
+                                 .fontSize = 32.0f,
+                                 .anchor = centre,
+                                 .size = {halfWidth - 20.0f, 50.0f},
+                                 .position = {0.0f, -58.0f},
+                                 .color = palette::kBackground});
   best.bold = true;
 
-  engine::Button& watch = MakeButton(engine, root, "WatchBestButton", "WATCH BEST", centre, {250.0f, 80.0f},
-                                     {340.0f, bestY}, palette::kPanelEdge);
+  engine::Button& watch = MakeButton(engine, root,
+                                     {.name = "WatchBestButton",
+                                      .caption = "WATCH BEST",
+                                      .anchor = centre,
+                                      .size = {250.0f, 80.0f},
+                                      .position = {340.0f, bestY},
+                                      .color = palette::kPanelEdge});
   engine::Text& watchCaption = *watch.GetEntity().GetComponentInChildren<engine::Text>();
   watchCaption.fontSize = 30.0f;
   watchCaption.color = palette::kAmber;

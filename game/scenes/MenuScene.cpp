@@ -108,14 +108,30 @@ void BuildBackdrop(engine::Engine& engine) {
 // in and keeps breathing; a new best also plays a fanfare.
 void BuildRunResult(engine::Engine& engine, EntityId parent) {
   // Three lines from the block's centre: the verdict, the score, the stats.
-  Entity& block = MakeElement(engine, parent, "RunResult", kCentre, {940.0f, 260.0f}, {0.0f, 320.0f});
-  engine::Text& headline = MakeText(engine, block.Id(), "RunVerdictText", "", 58.0f, kCentre, {940.0f, 80.0f},
-                                    {0.0f, 90.0f}, palette::kAmber);
+  Entity& block = MakeElement(
+      engine, parent, {.name = "RunResult", .anchor = kCentre, .size = {940.0f, 260.0f}, .position = {0.0f, 320.0f}});
+  engine::Text& headline = MakeText(engine, block.Id(),
+                                    {.name = "RunVerdictText",
+                                     .fontSize = 58.0f,
+                                     .anchor = kCentre,
+                                     .size = {940.0f, 80.0f},
+                                     .position = {0.0f, 90.0f},
+                                     .color = palette::kAmber});
   headline.bold = true;
-  engine::Text& score = MakeText(engine, block.Id(), "LastScoreText", "", 60.0f, kCentre, {940.0f, 80.0f},
-                                 {0.0f, 5.0f}, palette::kText);
-  engine::Text& stats = MakeText(engine, block.Id(), "RunStatsText", "", 42.0f, kCentre, {940.0f, 60.0f},
-                                 {0.0f, -75.0f}, palette::kTextDim);
+  engine::Text& score = MakeText(engine, block.Id(),
+                                 {.name = "LastScoreText",
+                                  .fontSize = 60.0f,
+                                  .anchor = kCentre,
+                                  .size = {940.0f, 80.0f},
+                                  .position = {0.0f, 5.0f},
+                                  .color = palette::kText});
+  engine::Text& stats = MakeText(engine, block.Id(),
+                                 {.name = "RunStatsText",
+                                  .fontSize = 42.0f,
+                                  .anchor = kCentre,
+                                  .size = {940.0f, 60.0f},
+                                  .position = {0.0f, -75.0f},
+                                  .color = palette::kTextDim});
 
   engine::Ref<Entity> entity(&headline.GetEntity());
   engine::Ref<engine::Text> text(&headline);
@@ -151,12 +167,12 @@ void BuildRunResult(engine::Engine& engine, EntityId parent) {
 // A rounded card with a thin lighter rim, pinned like an element.
 Entity& MakeCard(engine::Engine& engine, EntityId parent, const std::string& name, Vector2 anchor, Vector2 size,
                  Vector2 position, Color fill) {
-  Entity& rim = MakeElement(engine, parent, name, anchor, size, position);
+  Entity& rim = MakeElement(engine, parent, {.name = name, .anchor = anchor, .size = size, .position = position});
   auto& edge = rim.AddComponent<engine::UiImage>();
   edge.shape = engine::ImageShape::RoundedRectangle;
   edge.cornerRadius = 44.0f;
   edge.color = palette::kPanelEdge;
-  engine::UiImage& inner = MakePanel(engine, rim.Id(), name + " Fill", fill);
+  engine::UiImage& inner = MakePanel(engine, rim.Id(), {.name = name + " Fill", .color = fill});
   inner.shape = engine::ImageShape::RoundedRectangle;
   inner.cornerRadius = 40.0f;
   inner.raycastTarget = false;
@@ -165,8 +181,14 @@ Entity& MakeCard(engine::Engine& engine, EntityId parent, const std::string& nam
 }
 
 engine::Text& SectionLabel(engine::Engine& engine, EntityId parent, const std::string& text, float y) {
-  engine::Text& label = MakeText(engine, parent, text + " Label", text, 38.0f, {0.5f, 1.0f}, {820.0f, 60.0f},
-                                 {0.0f, y}, palette::kTextDim);
+  engine::Text& label = MakeText(engine, parent,
+                                 {.name = text + " Label",
+                                  .text = text,
+                                  .fontSize = 38.0f,
+                                  .anchor = {0.5f, 1.0f},
+                                  .size = {820.0f, 60.0f},
+                                  .position = {0.0f, y},
+                                  .color = palette::kTextDim});
   label.alignment = engine::TextAlign::Left;
   label.bold = true;
   return label;
@@ -177,7 +199,7 @@ engine::Text& SectionLabel(engine::Engine& engine, EntityId parent, const std::s
 engine::Toggle& MakeModeToggle(engine::Engine& engine, EntityId parent, const std::string& name,
                                const std::string& caption, Vector2 position, engine::ToggleGroup& group) {
   constexpr Vector2 kSize{400.0f, 120.0f};
-  Entity& e = MakeElement(engine, parent, name, {0.5f, 1.0f}, kSize, position);
+  Entity& e = MakeElement(engine, parent, {.name = name, .anchor = {0.5f, 1.0f}, .size = kSize, .position = position});
   auto& back = e.AddComponent<engine::UiImage>();
   back.shape = engine::ImageShape::RoundedRectangle;
   back.cornerRadius = 36.0f;
@@ -185,14 +207,15 @@ engine::Toggle& MakeModeToggle(engine::Engine& engine, EntityId parent, const st
   auto& toggle = e.AddComponent<engine::Toggle>();
   toggle.colors.pressedColor = {0.7f, 0.7f, 0.75f, 1.0f};
   toggle.colors.disabledColor = {0.6f, 0.6f, 0.65f, 0.45f};
-  engine::UiImage& check = MakePanel(engine, e.Id(), "Checkmark", palette::kTeal);
+  engine::UiImage& check = MakePanel(engine, e.Id(), {.name = "Checkmark", .color = palette::kTeal});
   check.shape = engine::ImageShape::RoundedRectangle;
   check.cornerRadius = 30.0f;
   check.raycastTarget = false;
   check.GetEntity().GetComponent<engine::RectTransform>()->Stretch(6.0f, 6.0f, 6.0f, 6.0f);
   toggle.graphic = &check;
   toggle.group = &group;
-  engine::Text& text = MakeText(engine, e.Id(), "Caption", caption, 44.0f, kCentre, kSize);
+  engine::Text& text = MakeText(
+      engine, e.Id(), {.name = "Caption", .text = caption, .fontSize = 44.0f, .anchor = kCentre, .size = kSize});
   text.bold = true;
   text.GetEntity().GetComponent<engine::RectTransform>()->Stretch();
   e.AddComponent<ButtonClickSound>();
@@ -210,8 +233,13 @@ std::vector<engine::Button*> MakeChoiceRow(engine::Engine& engine, EntityId pare
   const char* names[] = {"Low", "Medium", "High"};
   std::vector<engine::Button*> row;
   for (int i = 0; i < 3; ++i) {
-    engine::Button& b = MakeButton(engine, parent, names[i] + prefix + "Button", labels[i], {0.5f, 1.0f},
-                                   {260.0f, 110.0f}, {(i - 1) * 280.0f, y}, palette::kPanelEdge);
+    engine::Button& b = MakeButton(engine, parent,
+                                   {.name = names[i] + prefix + "Button",
+                                    .caption = labels[i],
+                                    .anchor = {0.5f, 1.0f},
+                                    .size = {260.0f, 110.0f},
+                                    .position = {(i - 1) * 280.0f, y},
+                                    .color = palette::kPanelEdge});
     CaptionOf(b).fontSize = 40.0f;
     row.push_back(&b);
   }
@@ -222,15 +250,20 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   engine::Canvas& canvas = MakeCanvas(engine, "Settings Canvas", 10);
   Entity& panel = engine::CreateUiElement(engine, canvas.GetEntity().Id(), "SettingsPanel");
   panel.GetComponent<engine::RectTransform>()->Stretch();
-  engine::Animator& animator = AddShowHideAnimator(engine, panel, false);
+  engine::Animator& animator = AddShowHideAnimator(panel);
   // The dimmed backdrop takes every press while the panel is open.
-  MakePanel(engine, panel.Id(), "Settings Backdrop", Color{0.02f, 0.02f, 0.05f, 0.8f});
+  MakePanel(engine, panel.Id(), {.name = "Settings Backdrop", .color = Color{0.02f, 0.02f, 0.05f, 0.8f}});
 
   Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, 1470.0f}, {0.0f, 0.0f},
                           palette::kPanel);
   const EntityId c = card.Id();
-  engine::Text& title = MakeText(engine, c, "Settings Title", "SETTINGS", 76.0f, {0.5f, 1.0f}, {820.0f, 120.0f},
-                                 {0.0f, -60.0f});
+  engine::Text& title = MakeText(engine, c,
+                                 {.name = "Settings Title",
+                                  .text = "SETTINGS",
+                                  .fontSize = 76.0f,
+                                  .anchor = {0.5f, 1.0f},
+                                  .size = {820.0f, 120.0f},
+                                  .position = {0.0f, -60.0f}});
   title.bold = true;
 
   auto& settings = engine.CreateEntity("SettingsUI").AddComponent<SettingsUIController>();
@@ -239,15 +272,26 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   settings.settingsButton = &settingsButton;
 
   SectionLabel(engine, c, "AUDIO", -210.0f);
-  settings.musicButton =
-      &MakeButton(engine, c, "MusicButton", "MUSIC", {0.5f, 1.0f}, {400.0f, 120.0f}, {-210.0f, -300.0f}, palette::kViolet);
-  settings.soundButton =
-      &MakeButton(engine, c, "SoundButton", "SOUND", {0.5f, 1.0f}, {400.0f, 120.0f}, {210.0f, -300.0f}, palette::kSky);
+  settings.musicButton = &MakeButton(engine, c,
+                                     {.name = "MusicButton",
+                                      .caption = "MUSIC",
+                                      .anchor = {0.5f, 1.0f},
+                                      .size = {400.0f, 120.0f},
+                                      .position = {-210.0f, -300.0f},
+                                      .color = palette::kViolet});
+  settings.soundButton = &MakeButton(engine, c,
+                                     {.name = "SoundButton",
+                                      .caption = "SOUND",
+                                      .anchor = {0.5f, 1.0f},
+                                      .size = {400.0f, 120.0f},
+                                      .position = {210.0f, -300.0f},
+                                      .color = palette::kSky});
   CaptionOf(*settings.musicButton).fontSize = 44.0f;
   CaptionOf(*settings.soundButton).fontSize = 44.0f;
 
   SectionLabel(engine, c, "CONTROLS", -430.0f);
-  Entity& modes = MakeElement(engine, c, "InputModes", {0.5f, 1.0f}, {820.0f, 120.0f}, {0.0f, -520.0f});
+  Entity& modes = MakeElement(
+      engine, c, {.name = "InputModes", .anchor = {0.5f, 1.0f}, .size = {820.0f, 120.0f}, .position = {0.0f, -520.0f}});
   auto& group = modes.AddComponent<engine::ToggleGroup>();
   group.allowSwitchOff = false;
   settings.tiltModeToggle = &MakeModeToggle(engine, c, "TiltModeToggle", "TILT", {-210.0f, -520.0f}, group);
@@ -270,16 +314,32 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   settings.defaultQualityTextColor = palette::kTextDim;
   settings.selectedQualityTextColor = palette::kAmber;
 
-  engine::Text& bloom = MakeText(engine, c, "Bloom Label", "BLOOM", 38.0f, {0.5f, 1.0f}, {400.0f, 110.0f},
-                                 {-210.0f, -1110.0f}, palette::kTextDim);
+  engine::Text& bloom = MakeText(engine, c,
+                                 {.name = "Bloom Label",
+                                  .text = "BLOOM",
+                                  .fontSize = 38.0f,
+                                  .anchor = {0.5f, 1.0f},
+                                  .size = {400.0f, 110.0f},
+                                  .position = {-210.0f, -1110.0f},
+                                  .color = palette::kTextDim});
   bloom.alignment = engine::TextAlign::Left;
   bloom.bold = true;
-  settings.bloomButton = &MakeButton(engine, c, "BloomButton", "On", {0.5f, 1.0f}, {260.0f, 110.0f},
-                                     {280.0f, -1110.0f}, palette::kPanelEdge);
+  settings.bloomButton = &MakeButton(engine, c,
+                                     {.name = "BloomButton",
+                                      .caption = "On",
+                                      .anchor = {0.5f, 1.0f},
+                                      .size = {260.0f, 110.0f},
+                                      .position = {280.0f, -1110.0f},
+                                      .color = palette::kPanelEdge});
   CaptionOf(*settings.bloomButton).fontSize = 40.0f;
 
-  settings.closeButton = &MakeButton(engine, c, "SettingsCloseButton", "CLOSE", {0.5f, 0.0f}, {560.0f, 130.0f},
-                                     {0.0f, 90.0f}, palette::kCoral);
+  settings.closeButton = &MakeButton(engine, c,
+                                     {.name = "SettingsCloseButton",
+                                      .caption = "CLOSE",
+                                      .anchor = {0.5f, 0.0f},
+                                      .size = {560.0f, 130.0f},
+                                      .position = {0.0f, 90.0f},
+                                      .color = palette::kCoral});
   CaptionOf(*settings.closeButton).fontSize = 50.0f;
 }
 
@@ -288,19 +348,40 @@ void BuildDownloadPanel(engine::Engine& engine, EntityId parent) {
   Entity& panel = MakeCard(engine, parent, "DownloadPanel", kCentre, {940.0f, 220.0f}, {0.0f, -805.0f},
                            palette::kPanel);
   const EntityId p = panel.Id();
-  engine::Text& head = MakeText(engine, p, "Download Title", "Try Dunmere", 46.0f, {0.0f, 0.5f},
-                                {560.0f, 60.0f}, {50.0f, 34.0f});
+  engine::Text& head = MakeText(engine, p,
+                                {.name = "Download Title",
+                                 .text = "Try Dunmere",
+                                 .fontSize = 46.0f,
+                                 .anchor = {0.0f, 0.5f},
+                                 .size = {560.0f, 60.0f},
+                                 .position = {50.0f, 34.0f}});
   head.bold = true;
   head.alignment = engine::TextAlign::Left;
-  engine::Text& sub = MakeText(engine, p, "Download Text", "Our next game, free", 34.0f, {0.0f, 0.5f},
-                               {560.0f, 50.0f}, {50.0f, -32.0f}, palette::kTextDim);
+  engine::Text& sub = MakeText(engine, p,
+                               {.name = "Download Text",
+                                .text = "Our next game, free",
+                                .fontSize = 34.0f,
+                                .anchor = {0.0f, 0.5f},
+                                .size = {560.0f, 50.0f},
+                                .position = {50.0f, -32.0f},
+                                .color = palette::kTextDim});
   sub.alignment = engine::TextAlign::Left;
-  engine::Button& get = MakeButton(engine, p, "DownloadButton", "GET IT", {1.0f, 0.5f}, {220.0f, 100.0f},
-                                   {-215.0f, 0.0f}, palette::kAmber);
+  engine::Button& get = MakeButton(engine, p,
+                                   {.name = "DownloadButton",
+                                    .caption = "GET IT",
+                                    .anchor = {1.0f, 0.5f},
+                                    .size = {220.0f, 100.0f},
+                                    .position = {-215.0f, 0.0f},
+                                    .color = palette::kAmber});
   CaptionOf(get).color = palette::kBackground;
   CaptionOf(get).fontSize = 40.0f;
-  engine::Button& close = MakeButton(engine, p, "DownloadCloseButton", "X", {1.0f, 0.5f}, {80.0f, 80.0f},
-                                     {-60.0f, 0.0f}, palette::kPanelEdge);
+  engine::Button& close = MakeButton(engine, p,
+                                     {.name = "DownloadCloseButton",
+                                      .caption = "X",
+                                      .anchor = {1.0f, 0.5f},
+                                      .size = {80.0f, 80.0f},
+                                      .position = {-60.0f, 0.0f},
+                                      .color = palette::kPanelEdge});
   CaptionOf(close).fontSize = 36.0f;
   close.onClick.AddListener([ref = engine::Ref<Entity>(&panel)] {
     if (ref) ref->SetActive(false);
@@ -316,19 +397,39 @@ void BuildQuitPanel(engine::Engine& engine, MainMenuUIController& menu) {
   engine::Canvas& canvas = MakeCanvas(engine, "Quit Canvas", 20);
   Entity& panel = engine::CreateUiElement(engine, canvas.GetEntity().Id(), "QuitPanel");
   panel.GetComponent<engine::RectTransform>()->Stretch();
-  engine::Animator& animator = AddShowHideAnimator(engine, panel, false);
-  MakePanel(engine, panel.Id(), "Quit Backdrop", Color{0.02f, 0.02f, 0.05f, 0.8f});
+  engine::Animator& animator = AddShowHideAnimator(panel);
+  MakePanel(engine, panel.Id(), {.name = "Quit Backdrop", .color = Color{0.02f, 0.02f, 0.05f, 0.8f}});
   Entity& card = MakeCard(engine, panel.Id(), "Quit Card", kCentre, {860.0f, 520.0f}, {0.0f, 0.0f}, palette::kPanel);
-  engine::Text& title = MakeText(engine, card.Id(), "Quit Title", "QUIT DROPSHAFT?", 72.0f, {0.5f, 1.0f},
-                                 {780.0f, 120.0f}, {0.0f, -110.0f});
+  engine::Text& title = MakeText(engine, card.Id(),
+                                 {.name = "Quit Title",
+                                  .text = "QUIT DROPSHAFT?",
+                                  .fontSize = 72.0f,
+                                  .anchor = {0.5f, 1.0f},
+                                  .size = {780.0f, 120.0f},
+                                  .position = {0.0f, -110.0f}});
   title.bold = true;
-  MakeText(engine, card.Id(), "Quit Text", "Your best score is kept.", 42.0f, {0.5f, 1.0f}, {780.0f, 70.0f},
-           {0.0f, -210.0f}, palette::kTextDim);
-  engine::Button& stay = MakeButton(engine, card.Id(), "StayButton", "STAY", {0.5f, 0.0f}, {340.0f, 130.0f},
-                                    {-190.0f, 100.0f});
+  MakeText(engine, card.Id(),
+           {.name = "Quit Text",
+            .text = "Your best score is kept.",
+            .fontSize = 42.0f,
+            .anchor = {0.5f, 1.0f},
+            .size = {780.0f, 70.0f},
+            .position = {0.0f, -210.0f},
+            .color = palette::kTextDim});
+  engine::Button& stay = MakeButton(engine, card.Id(),
+                                    {.name = "StayButton",
+                                     .caption = "STAY",
+                                     .anchor = {0.5f, 0.0f},
+                                     .size = {340.0f, 130.0f},
+                                     .position = {-190.0f, 100.0f}});
   CaptionOf(stay).color = palette::kBackground;
-  engine::Button& quit = MakeButton(engine, card.Id(), "QuitButton", "QUIT", {0.5f, 0.0f}, {340.0f, 130.0f},
-                                    {190.0f, 100.0f}, palette::kCoral);
+  engine::Button& quit = MakeButton(engine, card.Id(),
+                                    {.name = "QuitButton",
+                                     .caption = "QUIT",
+                                     .anchor = {0.5f, 0.0f},
+                                     .size = {340.0f, 130.0f},
+                                     .position = {190.0f, 100.0f},
+                                     .color = palette::kCoral});
   for (engine::Button* b : {&stay, &quit}) CaptionOf(*b).fontSize = 50.0f;
   menu.quitPanelAnimator = &animator;
   menu.quitButton = &quit;
@@ -352,23 +453,41 @@ void BuildMenuScene(engine::Engine& engine) {
   auto& menu = engine.CreateEntity("MainMenuUI").AddComponent<MainMenuUIController>();
   menu.mainMenuCanvasGroup = &group;
 
-  engine::Text& title = MakeText(engine, r, "Title", "DROPSHAFT", 140.0f, kCentre, {1000.0f, 200.0f}, {0.0f, 700.0f});
+  engine::Text& title = MakeText(engine, r,
+                                 {.name = "Title",
+                                  .text = "DROPSHAFT",
+                                  .fontSize = 140.0f,
+                                  .anchor = kCentre,
+                                  .size = {1000.0f, 200.0f},
+                                  .position = {0.0f, 700.0f}});
   title.bold = true;
-  Entity& bar = MakeElement(engine, r, "Title Bar", kCentre, {240.0f, 14.0f}, {0.0f, 585.0f});
+  Entity& bar = MakeElement(
+      engine, r, {.name = "Title Bar", .anchor = kCentre, .size = {240.0f, 14.0f}, .position = {0.0f, 585.0f}});
   auto& barImage = bar.AddComponent<engine::UiImage>();
   barImage.shape = engine::ImageShape::RoundedRectangle;
   barImage.cornerRadius = 7.0f;
   barImage.color = palette::kTeal;
   barImage.raycastTarget = false;
 
-  engine::Text& best = MakeText(engine, r, "TopScoreText", "BEST {0}", 72.0f, kCentre, {900.0f, 100.0f},
-                                {0.0f, 490.0f}, palette::kAmber);
+  engine::Text& best = MakeText(engine, r,
+                                {.name = "TopScoreText",
+                                 .text = "BEST {0}",
+                                 .fontSize = 72.0f,
+                                 .anchor = kCentre,
+                                 .size = {900.0f, 100.0f},
+                                 .position = {0.0f, 490.0f},
+                                 .color = palette::kAmber});
   best.bold = true;
   menu.topScoreText = &best;
   BuildRunResult(engine, r);
   // The first visit says how to steer, in the input mode in force.
-  engine::Text& intro = MakeText(engine, r, "IntroductionText", "", 40.0f, kCentre, {940.0f, 250.0f},
-                                 {0.0f, 325.0f}, palette::kTextDim);
+  engine::Text& intro = MakeText(engine, r,
+                                 {.name = "IntroductionText",
+                                  .fontSize = 40.0f,
+                                  .anchor = kCentre,
+                                  .size = {940.0f, 250.0f},
+                                  .position = {0.0f, 325.0f},
+                                  .color = palette::kTextDim});
   menu.introductionTextScore = &intro;
   auto& introduction = intro.GetEntity().AddComponent<IntroductionText>();
   introduction.text = &intro;
@@ -380,20 +499,39 @@ void BuildMenuScene(engine::Engine& engine) {
   // PLAY and DAILY share the row, PLAY on the left.
   constexpr float kPlayRowY = 95.0f;
   constexpr float kHalfColumn = kColumn / 2 - 10.0f;
-  engine::Button& play = MakeButton(engine, r, "PlayButton", "PLAY", kCentre, {kHalfColumn, 200.0f},
-                                    {-(kColumn / 4 + 5.0f), kPlayRowY});
+  engine::Button& play = MakeButton(engine, r,
+                                    {.name = "PlayButton",
+                                     .caption = "PLAY",
+                                     .anchor = kCentre,
+                                     .size = {kHalfColumn, 200.0f},
+                                     .position = {-(kColumn / 4 + 5.0f), kPlayRowY}});
   CaptionOf(play).fontSize = 90.0f;
   CaptionOf(play).color = palette::kBackground;
   menu.playButton = &play;
   BuildRunChoices(engine, r, menu, kPlayRowY, kHalfColumn, 490.0f);
 
-  engine::Button& settingsButton = MakeButton(engine, r, "SettingsButton", "SETTINGS", kCentre, {kColumn, 120.0f},
-                                              {0.0f, -85.0f}, palette::kPanelEdge);
+  engine::Button& settingsButton = MakeButton(engine, r,
+                                              {.name = "SettingsButton",
+                                               .caption = "SETTINGS",
+                                               .anchor = kCentre,
+                                               .size = {kColumn, 120.0f},
+                                               .position = {0.0f, -85.0f},
+                                               .color = palette::kPanelEdge});
   CaptionOf(settingsButton).fontSize = 46.0f;
-  engine::Button& leaderboard = MakeButton(engine, r, "LeaderboardButton", "LEADERBOARD", kCentre,
-                                           {kColumn / 2 - 10.0f, 120.0f}, {-(kColumn / 4 + 5.0f), -215.0f}, palette::kViolet);
-  engine::Button& achievements = MakeButton(engine, r, "AchievementsButton", "ACHIEVEMENTS", kCentre,
-                                            {kColumn / 2 - 10.0f, 120.0f}, {kColumn / 4 + 5.0f, -215.0f}, palette::kSky);
+  engine::Button& leaderboard = MakeButton(engine, r,
+                                           {.name = "LeaderboardButton",
+                                            .caption = "LEADERBOARD",
+                                            .anchor = kCentre,
+                                            .size = {kColumn / 2 - 10.0f, 120.0f},
+                                            .position = {-(kColumn / 4 + 5.0f), -215.0f},
+                                            .color = palette::kViolet});
+  engine::Button& achievements = MakeButton(engine, r,
+                                            {.name = "AchievementsButton",
+                                             .caption = "ACHIEVEMENTS",
+                                             .anchor = kCentre,
+                                             .size = {kColumn / 2 - 10.0f, 120.0f},
+                                             .position = {kColumn / 4 + 5.0f, -215.0f},
+                                             .color = palette::kSky});
   CaptionOf(leaderboard).fontSize = 38.0f;
   CaptionOf(achievements).fontSize = 38.0f;
 

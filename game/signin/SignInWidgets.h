@@ -1,15 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "engine/anim/AnimatorController.h"
 #include "engine/base/Color.h"
 #include "engine/base/Vector2.h"
 #include "engine/core/EntityId.h"
-#include "engine/core/Ref.h"
-#include "engine/ui/CanvasGroup.h"
 #include "game/signin/GooglePlayGamesButton.h"
 #include "game/signin/GooglePlayLoginButton.h"
 
@@ -18,18 +13,6 @@ class Engine;
 }
 
 namespace dropshaft {
-
-// The hide-then-show animation both sign-in widgets use: the widget's canvas
-// group fades out over `seconds` ("Hiding"), the last frame of the fade calls
-// `onHidden` through an event, and the widget rests in "Hidden" until "Show"
-// fades it back in ("Showing") to its resting state `restState` ("Visible"
-// for the sign-in button, "Idle" for the login button). "Hide" is taken from
-// the resting state and from the middle of the fade-in. The animation starts
-// in `entryState` (either "Hidden" or `restState`).
-std::shared_ptr<engine::AnimatorController> HideShowAnimations(engine::Ref<engine::CanvasGroup> group,
-                                                               std::function<void()> onHidden,
-                                                               const std::string& restState,
-                                                               const std::string& entryState, float seconds = 0.2f);
 
 // How CreateGooglePlayGamesButton lays out and labels the sign-in button.
 struct GooglePlayGamesButtonDef {

@@ -1,6 +1,6 @@
 #include "game/widgets/CaptionDimmer.h"
 
-namespace dropshaft::scenes {
+namespace dropshaft {
 
 void CaptionDimmer::LateUpdate() {
   engine::Selectable* w = widget.Get();
@@ -15,4 +15,4 @@ void CaptionDimmer::LateUpdate() {
   t->color.a = dimmed_ ? disabledAlpha : 1.0f;
 }
 
-}  // namespace dropshaft::scenes
+}  // namespace dropshaft

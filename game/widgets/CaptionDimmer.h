@@ -7,7 +7,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
-namespace dropshaft::scenes {
+namespace dropshaft {
 
 // Fades a widget's caption while the widget takes no input (switched off,
 // or under a canvas group that locks it), so a disabled button reads as
@@ -30,4 +30,4 @@ class CaptionDimmer final : public engine::Component {
   bool dimmed_ = false;
 };
 
-}  // namespace dropshaft::scenes
+}  // namespace dropshaft

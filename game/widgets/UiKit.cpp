@@ -14,7 +14,7 @@
 #include "game/flow/ButtonClickSound.h"
 #include "game/widgets/CaptionDimmer.h"
 
-namespace dropshaft::scenes {
+namespace dropshaft {
 namespace {
 
 using engine::AnimationClip;
@@ -41,22 +41,59 @@ engine::Canvas& MakeCanvas(engine::Engine& engine, const std::string& name, int 
   return canvas;
 }
 
-engine::Entity& MakeElement(engine::Engine& engine, engine::EntityId parent, const std::string& name,
-                            Vector2 anchor, Vector2 size, Vector2 position) {
-  engine::Entity& e = engine::CreateUiElement(engine, parent, name);
-  e.GetComponent<engine::RectTransform>()->Pin(anchor, size, position);
+engine::Entity& MakeElement(engine::Engine& engine, engine::EntityId parent, const ElementDef& def) {
+  engine::Entity& e = engine::CreateUiElement(engine, parent, def.name);
+  auto& rect = *e.GetComponent<engine::RectTransform>();
+  if (def.stretch) {
+    rect.Stretch(def.stretch->left, def.stretch->bottom, def.stretch->right, def.stretch->top);
+  } else {
+    rect.Pin(def.anchor, def.size, def.position);
+  }
   return e;
 }
 
-engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, const std::string& name,
-                           const std::string& caption, Vector2 anchor, Vector2 size, Vector2 position,
-                           Color color) {
-  engine::Entity& e = MakeElement(engine, parent, name, anchor, size, position);
+engine::Text& MakeText(engine::Engine& engine, engine::EntityId parent, const TextDef& def) {
+  engine::Entity& e = MakeElement(
+      engine, parent,
+      {.name = def.name, .anchor = def.anchor, .size = def.size, .position = def.position, .stretch = def.stretch});
+  auto& t = e.AddComponent<engine::Text>();
+  t.text = def.text;
+  t.fontSize = def.fontSize;
+  t.color = def.color;
+  t.bold = def.bold;
+  t.raycastTarget = def.catchesPointer;
+  return t;
+}
+
+engine::UiImage& MakeImage(engine::Engine& engine, engine::EntityId parent, const ImageDef& def) {
+  engine::Entity& e = MakeElement(
+      engine, parent,
+      {.name = def.name, .anchor = def.anchor, .size = def.size, .position = def.position, .stretch = def.stretch});
+  auto& image = e.AddComponent<engine::UiImage>();
+  if (def.cornerRadius > 0.0f) {
+    image.shape = engine::ImageShape::RoundedRectangle;
+    image.cornerRadius = def.cornerRadius;
+  }
+  image.color = def.color;
+  image.raycastTarget = def.catchesPointer;
+  return image;
+}
+
+engine::UiImage& MakePanel(engine::Engine& engine, engine::EntityId parent, ImageDef def) {
+  if (!def.stretch) def.stretch = Margins{};
+  return MakeImage(engine, parent, def);
+}
+
+engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, const ButtonDef& def) {
+  engine::Entity& e =
+      MakeElement(engine, parent, {.name = def.name, .anchor = def.anchor, .size = def.size, .position = def.position});
+  if (def.canvasGroup) e.AddComponent<engine::CanvasGroup>();
   auto& image = e.AddComponent<engine::UiImage>();
   image.shape = engine::ImageShape::RoundedRectangle;
-  image.cornerRadius = std::min(size.y * 0.3f, 40.0f);
-  image.color = color;
+  image.cornerRadius = def.cornerRadius >= 0.0f ? def.cornerRadius : std::min(def.size.y * 0.3f, 40.0f);
+  image.color = def.color;
   auto& button = e.AddComponent<engine::Button>();
+  if (!def.gameLook) return button;
   // The tints multiply the image's colour. The disabled colour also serves
   // on its own as an "off" colour (the settings panel paints the music and
   // sound buttons with it), so it is a muted grey-blue that reads as off
@@ -66,11 +103,13 @@ engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, cons
   button.colors.pressedColor = {0.62f, 0.62f, 0.68f, 1.0f};
   button.colors.disabledColor = {0.42f, 0.42f, 0.5f, 0.8f};
   e.AddComponent<ButtonClickSound>();
-  if (!caption.empty()) {
-    engine::Text& text = MakeText(engine, e.Id(), "Caption", caption, std::min(size.y * 0.42f, 60.0f),
-                                  {0.5f, 0.5f}, size);
-    text.bold = true;
-    text.GetEntity().GetComponent<engine::RectTransform>()->Stretch(12.0f, 0.0f, 12.0f, 0.0f);
+  if (!def.caption.empty()) {
+    engine::Text& text = MakeText(engine, e.Id(),
+                                  {.name = "Caption",
+                                   .text = def.caption,
+                                   .fontSize = std::min(def.size.y * 0.42f, 60.0f),
+                                   .stretch = Margins{.left = 12.0f, .right = 12.0f},
+                                   .bold = true});
     auto& dimmer = e.AddComponent<CaptionDimmer>();
     dimmer.widget = &button;
     dimmer.caption = &text;
@@ -78,29 +117,10 @@ engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, cons
   return button;
 }
 
-engine::Text& MakeText(engine::Engine& engine, engine::EntityId parent, const std::string& name,
-                       const std::string& text, float fontSize, Vector2 anchor, Vector2 size, Vector2 position,
-                       Color color) {
-  engine::Entity& e = MakeElement(engine, parent, name, anchor, size, position);
-  auto& t = e.AddComponent<engine::Text>();
-  t.text = text;
-  t.fontSize = fontSize;
-  t.color = color;
-  t.raycastTarget = false;
-  return t;
-}
-
-engine::UiImage& MakePanel(engine::Engine& engine, engine::EntityId parent, const std::string& name, Color color) {
-  engine::Entity& e = engine::CreateUiElement(engine, parent, name);
-  e.GetComponent<engine::RectTransform>()->Stretch();
-  auto& image = e.AddComponent<engine::UiImage>();
-  image.color = color;
-  return image;
-}
-
 engine::Animator& MakeFade(engine::Engine& engine) {
   engine::Canvas& canvas = MakeCanvas(engine, "Fade Canvas", 100);
-  engine::UiImage& image = MakePanel(engine, canvas.GetEntity().Id(), "Fade", Color{0.0f, 0.0f, 0.0f, 1.0f});
+  engine::UiImage& image =
+      MakePanel(engine, canvas.GetEntity().Id(), {.name = "Fade", .color = Color{0.0f, 0.0f, 0.0f, 1.0f}});
   engine::Ref<engine::UiImage> ref(&image);
   auto alpha = [ref](float a) {
     if (ref) ref->color.a = a;
@@ -155,48 +175,84 @@ engine::Animator& AddTextAnimator(engine::Engine& /*engine*/, engine::Text& text
   return animator;
 }
 
-engine::Animator& AddShowHideAnimator(engine::Engine& /*engine*/, engine::Entity& panel, bool unscaled) {
-  auto* group = panel.GetComponent<engine::CanvasGroup>();
-  if (group == nullptr) group = &panel.AddComponent<engine::CanvasGroup>();
+std::shared_ptr<AnimatorController> ShowHideAnimations(engine::Entity& target, const ShowHideDef& def) {
+  auto* group = target.GetComponent<engine::CanvasGroup>();
+  if (group == nullptr) group = &target.AddComponent<engine::CanvasGroup>();
   engine::Ref<engine::CanvasGroup> ref(group);
   auto alpha = [ref](float a) {
     if (ref) ref->alpha = a;
   };
   // Input follows visibility: a hidden panel lets every press through to
-  // the screen beneath; a panel on its way out takes none.
+  // the screen beneath; a panel on its way in or out takes none.
   auto live = [ref](float on) {
     if (!ref) return;
     ref->blocksRaycasts = on > 0.0f;
     ref->interactable = on > 0.5f;
   };
-  auto scale = ScaleSetter(&panel);
-  constexpr float kShow = 0.25f;
-  constexpr float kHide = 0.2f;
+  auto scale = ScaleSetter(&target);
+  const bool grows = def.hiddenScale != 1.0f;
+  const bool gates = def.inputFollowsVisibility;
+  const float show = def.showSeconds;
+  const float hide = def.hideSeconds;
+  const float small = def.hiddenScale;
+
+  AnimationClip hidden = AnimationClip{}.Hold(alpha, 0.0f);
+  AnimationClip showing = AnimationClip{.duration = show}.Track(alpha, {{0.0f, 0.0f}, {show, 1.0f}});
+  AnimationClip rest = AnimationClip{}.Hold(alpha, 1.0f);
+  AnimationClip hiding = AnimationClip{.duration = hide}.Track(alpha, {{0.0f, 1.0f}, {hide, 0.0f}});
+  if (gates) {
+    hidden.Hold(live, 0.0f);
+    showing.Hold(live, 0.25f);
+    rest.Hold(live, 1.0f);
+    hiding.Hold(live, 0.25f);
+  }
+  if (grows) {
+    hidden.Hold(scale, small);
+    showing.Track(scale, {{0.0f, small}, {show * 0.7f, def.overshootScale}, {show, 1.0f}});
+    rest.Hold(scale, 1.0f);
+    hiding.Track(scale, {{0.0f, 1.0f}, {hide, small}});
+  }
+  if (def.onHidden) hiding.Event(hide, def.onHidden);
+
   auto c = std::make_shared<AnimatorController>();
-  c->AddState("Hidden", AnimationClip{}.Hold(alpha, 0.0f).Hold(live, 0.0f).Hold(scale, 0.9f))
-      .AddState("Showing", AnimationClip{.duration = kShow}
-                               .Track(alpha, {{0.0f, 0.0f}, {kShow, 1.0f}})
-                               .Track(scale, {{0.0f, 0.9f}, {kShow * 0.7f, 1.03f}, {kShow, 1.0f}})
-                               .Hold(live, 0.25f))
-      .AddState("Visible", AnimationClip{}.Hold(alpha, 1.0f).Hold(live, 1.0f).Hold(scale, 1.0f))
-      .AddState("Hiding", AnimationClip{.duration = kHide}
-                              .Track(alpha, {{0.0f, 1.0f}, {kHide, 0.0f}})
-                              .Track(scale, {{0.0f, 1.0f}, {kHide, 0.9f}})
-                              .Hold(live, 0.25f))
-      .OnTrigger("Hidden", "Show", "Showing")
-      .OnEnd("Showing", "Visible")
-      .OnTrigger("Visible", "Hide", "Hiding")
-      .OnTrigger("Showing", "Hide", "Hiding")
-      .OnEnd("Hiding", "Hidden")
-      .OnTrigger("Hiding", "Show", "Showing");
-  group->alpha = 0.0f;
-  group->blocksRaycasts = false;
-  group->interactable = false;
-  panel.GetTransform().SetLocalScale({0.9f, 0.9f, 1.0f});
-  auto& animator = panel.AddComponent<engine::Animator>();
-  if (unscaled) animator.updateMode = engine::AnimatorUpdateMode::UnscaledTime;
-  animator.SetController(std::move(c));
+  c->AddState("Hidden", std::move(hidden))
+      .AddState("Showing", std::move(showing))
+      .AddState(def.restState, std::move(rest))
+      .AddState("Hiding", std::move(hiding))
+      .SetEntryState(def.startHidden ? "Hidden" : def.restState);
+  if (def.showTurnsHideBack) {
+    c->OnTrigger("Hidden", "Show", "Showing")
+        .OnEnd("Showing", def.restState)
+        .OnTrigger(def.restState, "Hide", "Hiding")
+        .OnTrigger("Showing", "Hide", "Hiding")
+        .OnEnd("Hiding", "Hidden")
+        .OnTrigger("Hiding", "Show", "Showing");
+  } else {
+    c->OnTrigger(def.restState, "Hide", "Hiding")
+        .OnTrigger("Showing", "Hide", "Hiding")
+        .OnEnd("Hiding", "Hidden")
+        .OnTrigger("Hidden", "Show", "Showing")
+        .OnEnd("Showing", def.restState);
+  }
+
+  group->alpha = def.startHidden ? 0.0f : 1.0f;
+  if (gates) {
+    group->blocksRaycasts = !def.startHidden;
+    group->interactable = !def.startHidden;
+  }
+  if (grows) {
+    const float s = def.startHidden ? small : 1.0f;
+    target.GetTransform().SetLocalScale({s, s, 1.0f});
+  }
+  return c;
+}
+
+engine::Animator& AddShowHideAnimator(engine::Entity& target, const ShowHideDef& def) {
+  auto controller = ShowHideAnimations(target, def);
+  auto& animator = target.AddComponent<engine::Animator>();
+  if (def.unscaled) animator.updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+  animator.SetController(std::move(controller));
   return animator;
 }
 
-}  // namespace dropshaft::scenes
+}  // namespace dropshaft

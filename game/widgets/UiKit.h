@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/base/Color.h"
 #include "engine/base/Vector2.h"
 #include "engine/core/EntityId.h"
@@ -16,7 +20,7 @@ class Engine;
 class Entity;
 }  // namespace engine
 
-namespace dropshaft::scenes {
+namespace dropshaft {
 
 // The game's colours: a dark night-blue ground with bright accents.
 namespace palette {
@@ -33,37 +37,118 @@ inline constexpr engine::Color kSky = engine::Color::FromHex(0x3A86FF);
 inline constexpr engine::Color kDisabled = engine::Color::FromHex(0x4A4A5E);
 }  // namespace palette
 
-// Scene-building helpers for the game's UI. All of them may be called while
+// The game's widgets, built one way: each from a definition whose fields
+// all have defaults, so a call names only what differs (as the engine's
+// Rigidbody2DDef and SpriteRendererDef do). All of them may be called while
 // a scene is being built (or any time outside a frame's destruction phase);
 // sizes and positions are reference pixels of a 1080 x 1920 canvas, y up.
+
+// Margins of an element stretched over its parent.
+struct Margins {
+  float left = 0.0f;
+  float bottom = 0.0f;
+  float right = 0.0f;
+  float top = 0.0f;
+};
+
+// An empty UI element, pinned at `anchor` (fractions of the parent) with
+// `size`, `position` offsetting it from the anchor; or, with `stretch`,
+// stretched over the parent less those margins.
+struct ElementDef {
+  std::string name = "Element";
+  engine::Vector2 anchor{0.5f, 0.5f};
+  engine::Vector2 size{0.0f, 0.0f};
+  engine::Vector2 position{0.0f, 0.0f};
+  std::optional<Margins> stretch{};
+};
+
+// A caption. It lets the pointer through to what lies beneath unless it
+// catches it itself.
+struct TextDef {
+  std::string name = "Text";
+  std::string text{};
+  float fontSize = 40.0f;
+  engine::Vector2 anchor{0.5f, 0.5f};
+  engine::Vector2 size{0.0f, 0.0f};
+  engine::Vector2 position{0.0f, 0.0f};
+  engine::Color color = palette::kText;
+  std::optional<Margins> stretch{};
+  bool bold = false;
+  bool catchesPointer = false;
+};
+
+// A plain image (rounded with a corner radius). It catches the pointer, so
+// what lies beneath it gets nothing, unless told otherwise.
+struct ImageDef {
+  std::string name = "Image";
+  engine::Color color = palette::kPanel;
+  engine::Vector2 anchor{0.5f, 0.5f};
+  engine::Vector2 size{0.0f, 0.0f};
+  engine::Vector2 position{0.0f, 0.0f};
+  std::optional<Margins> stretch{};
+  float cornerRadius = 0.0f;  // 0: square corners
+  bool catchesPointer = true;
+};
+
+// A rounded button in `color` with a centred caption (the child "Caption")
+// when it has one. With the game's look it is tinted visibly darker while
+// pressed and muted while disabled (its caption fades too: CaptionDimmer),
+// and clicks (ButtonClickSound); without, it is a plain button whose parts
+// the widget adds itself.
+struct ButtonDef {
+  std::string name = "Button";
+  std::string caption{};
+  engine::Vector2 anchor{0.5f, 0.5f};
+  engine::Vector2 size{400.0f, 120.0f};
+  engine::Vector2 position{0.0f, 0.0f};
+  engine::Color color = palette::kTeal;
+  float cornerRadius = -1.0f;  // below 0: from the height (0.3 of it, at most 40)
+  bool gameLook = true;
+  // A canvas group on the button's entity, ahead of its other parts, to fade
+  // it as one.
+  bool canvasGroup = false;
+};
+
+// How a panel or widget shows and hides through the canvas group on its
+// entity (added if missing), on the triggers "Show" and "Hide": it fades
+// (and grows) in through "Showing" to `restState`, and out through "Hiding"
+// to "Hidden", where it is invisible.
+struct ShowHideDef {
+  // The state it rests in once shown.
+  std::string restState = "Visible";
+  // It starts hidden (and "Show" brings it in) or at rest.
+  bool startHidden = true;
+  float showSeconds = 0.25f;
+  float hideSeconds = 0.2f;
+  // A panel grows in from this scale, to `overshootScale` and back to its
+  // size, and shrinks back to it; 1: it only fades.
+  float hiddenScale = 0.9f;
+  float overshootScale = 1.03f;
+  // Input follows visibility: hidden, it lets every press through to the
+  // screen beneath; on its way in or out it takes none. Off: the widget
+  // keeps its own.
+  bool inputFollowsVisibility = true;
+  // "Show" during the fade-out turns it back in; off, the fade-out always
+  // ends (and calls `onHidden`) first.
+  bool showTurnsHideBack = true;
+  // On real time: it moves while the game is paused.
+  bool unscaled = false;
+  // Called on the last frame of the fade-out.
+  std::function<void()> onHidden{};
+};
 
 // A root canvas at the reference resolution that covers the whole screen
 // (expandToScreen), so stretched backgrounds reach every edge while
 // centre-anchored content keeps its place on any screen shape.
 engine::Canvas& MakeCanvas(engine::Engine& engine, const std::string& name, int sortingOrder);
 
-// An empty UI element under `parent`, pinned at `anchor` (fractions of the
-// parent) with the given size; `position` offsets it from the anchor.
-engine::Entity& MakeElement(engine::Engine& engine, engine::EntityId parent, const std::string& name,
-                            engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 position = {});
-
-// A rounded button in `color` with a centred caption (the child "Caption"),
-// tinted visibly darker while pressed and muted while disabled (its caption
-// fades too: CaptionDimmer), and with the click sound (ButtonClickSound) on
-// its entity.
-engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, const std::string& name,
-                           const std::string& caption, engine::Vector2 anchor, engine::Vector2 size,
-                           engine::Vector2 position = {}, engine::Color color = palette::kTeal);
-
-// A caption; it lets the pointer through to what lies beneath.
-engine::Text& MakeText(engine::Engine& engine, engine::EntityId parent, const std::string& name,
-                       const std::string& text, float fontSize, engine::Vector2 anchor, engine::Vector2 size,
-                       engine::Vector2 position = {}, engine::Color color = palette::kText);
-
-// A plain image stretched over its parent. It catches the pointer, so what
-// lies beneath it gets nothing; clear raycastTarget to let presses through.
-engine::UiImage& MakePanel(engine::Engine& engine, engine::EntityId parent, const std::string& name,
-                           engine::Color color);
+engine::Entity& MakeElement(engine::Engine& engine, engine::EntityId parent, const ElementDef& def);
+engine::Text& MakeText(engine::Engine& engine, engine::EntityId parent, const TextDef& def);
+engine::UiImage& MakeImage(engine::Engine& engine, engine::EntityId parent, const ImageDef& def);
+// An image stretched over its parent (less the definition's margins, when
+// it has them).
+engine::UiImage& MakePanel(engine::Engine& engine, engine::EntityId parent, ImageDef def);
+engine::Button& MakeButton(engine::Engine& engine, engine::EntityId parent, const ButtonDef& def);
 
 // A full-screen fade on its own canvas (sorting order 100): starts black and
 // fades in (0.35 s) to an idle, invisible, non-blocking state; trigger
@@ -77,11 +162,11 @@ engine::Animator& MakeFade(engine::Engine& engine);
 // next "Pop"); attaches an Animator to the text's entity.
 engine::Animator& AddTextAnimator(engine::Engine& engine, engine::Text& text);
 
-// Panel animator with "Show"/"Hide" triggers and a "Hidden" state (scale and
-// alpha in and out through a CanvasGroup on the entity, added if missing).
-// It starts in "Hidden": invisible, letting the pointer through and taking
-// no input; "Showing" leads to "Visible", "Hiding" back to "Hidden". With
-// `unscaled` it plays on real time (a pause panel).
-engine::Animator& AddShowHideAnimator(engine::Engine& engine, engine::Entity& panel, bool unscaled);
+// The show and hide animations of `target` (see ShowHideDef), and its
+// canvas group and scale set as they start; for an animator the widget
+// already has.
+std::shared_ptr<engine::AnimatorController> ShowHideAnimations(engine::Entity& target, const ShowHideDef& def);
+// The same on a new Animator of `target`.
+engine::Animator& AddShowHideAnimator(engine::Entity& target, const ShowHideDef& def = {});
 
-}  // namespace dropshaft::scenes
+}  // namespace dropshaft

@@ -303,7 +303,7 @@ TEST_P(MenuSceneLook, MenuAndSettingsPanelDrawInThePalette) {
   world.Input().SetGyroscope(false);
   Boot();
   Save("main");
-  namespace palette = dropshaft::scenes::palette;
+  namespace palette = dropshaft::palette;
   EXPECT_TRUE(Near(palette::kBackground, canvas->PixelAt(2, 2)));
   EXPECT_TRUE(Near(palette::kTeal, PixelAtMiddleOf("PlayButton")));
 
