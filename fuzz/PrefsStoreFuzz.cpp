@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "engine/base/Log.h"
+#include "fuzz/support/DuplicateKeys.h"
 #include "fuzz/support/LogLines.h"
 #include "fuzz/support/ScratchFolder.h"
 #include "engine/prefs/JsonFileStore.h"
@@ -53,6 +54,8 @@ std::map<std::string, Value> Expected(const std::string& text, bool& whole) {
   // JSON text has no NUL byte; the parser would stop at one and call the
   // rest fine.
   if (text.find('\0') != std::string::npos) return out;
+  // A store names each key once; a file that does not is damaged.
+  if (fuzzing::NamesAKeyTwice(text)) return out;
   try {
     doc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception&) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "fuzz/support/DuplicateKeys.h"
 #include "fuzz/support/LogLines.h"
 #include "fuzz/support/ScratchFolder.h"
 #include "engine/prefs/JsonFileStore.h"
@@ -65,6 +66,8 @@ bool WholeRecordsFile(const std::string& text) {
   // JSON text has no NUL byte; the parser would stop at one and call the
   // rest fine.
   if (text.find('\0') != std::string::npos) return false;
+  // A store names each key once; a file that does not is damaged.
+  if (fuzzing::NamesAKeyTwice(text)) return false;
   Json doc;
   try {
     doc = Json::parse(text);

@@ -10,6 +10,7 @@
 #include "engine/base/PrintableText.h"
 #include "engine/prefs/AtomicFile.h"
 #include "engine/prefs/DataFolder.h"
+#include "engine/prefs/UniqueKeys.h"
 
 namespace engine {
 namespace {
@@ -78,8 +79,9 @@ void JsonFileStore::Load(const Decoder& decode) {
       return SetAside(fmt::format("nested deeper than {} levels", def_.maxDepth));
 
     Json document;
+    UniqueKeys keys;
     try {
-      document = Json::parse(text);
+      document = Json::parse(text, keys.Callback());
     } catch (const Json::parse_error& e) {
       // Not e.what(): it quotes the file's text, which may hold player data.
       return SetAside(fmt::format("not valid JSON, stopped at byte {}", e.byte));
@@ -87,6 +89,7 @@ void JsonFileStore::Load(const Decoder& decode) {
       return SetAside("not valid JSON");
     }
     text = std::string();  // the parsed document replaces it
+    if (keys.Duplicated()) return SetAside("not valid as a store, an object names one key twice");
 
     Decoding decoding;
     try {

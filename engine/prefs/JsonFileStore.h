@@ -46,7 +46,8 @@ struct JsonFileStoreDef {
 //  - no file: nothing is decoded, the store starts empty;
 //  - something there that no store file can be (a folder, a named pipe, a
 //    device or a link to one, a link loop, more than `maxBytes`), a document
-//    nested deeper than `maxDepth`, text that is not JSON, or a document that
+//    nested deeper than `maxDepth`, text that is not JSON, an object that
+//    names one key twice, or a document that
 //    the owner's decoder rejects: the entry is moved aside to
 //    "<fileName>.corrupt-<timestamp>" (never deleted; a link is moved as a
 //    link, its target untouched), one warning line names the reason, and the

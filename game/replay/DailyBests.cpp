@@ -2,13 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 
 #include "game/replay/RunSeeds.h"
 
 namespace dropshaft {
 
-DailyBests::DailyBests(std::filesystem::path folder, bool writable) {
+DailyBests::DailyBests(std::filesystem::path folder, bool writable, Today today) : today_(std::move(today)) {
   engine::JsonFileStoreDef def;
   def.folder = std::move(folder);
   def.fileName = FileName;
@@ -18,8 +19,22 @@ DailyBests::DailyBests(std::filesystem::path folder, bool writable) {
   def.maxDepth = 4;
   writable_ = writable && !def.folder.empty();
   file_ = std::make_unique<engine::JsonFileStore>(std::move(def), [this] {
-    return nlohmann::json{{"version", 1}, {"best", best_}};
+    return nlohmann::json{{"version", 1}, {"best", best_}, {"played", played_}};
   });
+}
+
+bool DailyBests::AfterTomorrow(const std::string& date) const {
+  const auto day = ParseDate(date);
+  return !day || std::chrono::sys_days(*day) > std::chrono::sys_days(today_()) + std::chrono::days(1);
+}
+
+void DailyBests::Played(const std::string& date) {
+  played_.erase(std::remove(played_.begin(), played_.end(), date), played_.end());
+  played_.push_back(date);
+  while (played_.size() > KeptDays) {
+    best_.erase(played_.front());
+    played_.erase(played_.begin());
+  }
 }
 
 void DailyBests::LoadOnce() {
@@ -29,17 +44,33 @@ void DailyBests::LoadOnce() {
   file_->Load([this](const nlohmann::json& doc) {
     if (!doc.is_object() || !doc.contains("best") || !doc["best"].is_object())
       return Decoding::Damaged("not a list of daily bests");
+    if (doc.contains("played") && !doc["played"].is_array()) return Decoding::Damaged("not a list of daily bests");
     std::size_t dropped = 0;
+    std::map<std::string, int> best;
     for (const auto& [date, score] : doc["best"].items()) {
       const bool whole = score.is_number_integer() && score.get<std::int64_t>() >= 0 &&
                          score.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
-      if (!ParseDate(date) || !whole) {
+      if (!ParseDate(date) || !whole || AfterTomorrow(date)) {
         ++dropped;
         continue;
       }
-      best_[date] = static_cast<int>(score.get<std::int64_t>());
+      best[date] = static_cast<int>(score.get<std::int64_t>());
     }
-    if (dropped > 0) return Decoding::Partly(std::to_string(dropped) + " entries that are no date and score");
+    // The order of play: dates the file does not place come first (a file
+    // from before the order was kept), in the dates' order; then the
+    // played ones, each where it was last played.
+    std::vector<std::string> order;
+    std::vector<std::string> placed;
+    if (doc.contains("played"))
+      for (const auto& date : doc["played"])
+        if (date.is_string() && best.count(date.get<std::string>()) > 0) placed.push_back(date.get<std::string>());
+    for (const auto& [date, score] : best)
+      if (std::find(placed.begin(), placed.end(), date) == placed.end()) order.push_back(date);
+    best_ = std::move(best);
+    for (const std::string& date : order) Played(date);
+    for (const std::string& date : placed) Played(date);
+    if (dropped > 0)
+      return Decoding::Partly(std::to_string(dropped) + " entries that are no date and score, or dates after tomorrow");
     return Decoding::Whole();
   });
   // What is there is read either way; a run that may not write keeps its own in memory.
@@ -55,13 +86,13 @@ std::optional<int> DailyBests::Best(const std::string& date) {
 
 bool DailyBests::Offer(const std::string& date, int score) {
   LoadOnce();
+  if (AfterTomorrow(date)) return false;
   const auto it = best_.find(date);
-  if (it != best_.end() && it->second >= score) return false;
-  best_[date] = score;
-  // Dates sort as text; the oldest go first.
-  while (best_.size() > KeptDays) best_.erase(best_.begin());
+  const bool better = it == best_.end() || it->second < score;
+  if (better) best_[date] = score;
+  Played(date);
   file_->MarkChanged();
-  return true;
+  return better;
 }
 
 }  // namespace dropshaft

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/prefs/AtomicFile.h"
+#include "engine/prefs/UniqueKeys.h"
 #include "engine/base/PrintableText.h"
 #include "game/replay/InputTrack.h"
 #include "game/replay/RunSeeds.h"
@@ -237,16 +238,23 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
   }
   struct TooDeep {};
   Json doc;
+  engine::UniqueKeys keys;
+  auto unique = keys.Callback();
   try {
-    doc = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+    doc = Json::parse(text, [&unique](int depth, Json::parse_event_t event, Json& parsed) {
       if (depth > MaxDepth) throw TooDeep{};
-      return true;
+      return unique(depth, event, parsed);
     });
   } catch (const TooDeep&) {
     error = fmt::format("the replay nests deeper than {} levels", MaxDepth);
     return std::nullopt;
   } catch (const Json::exception& e) {
     error = fmt::format("the replay is not valid JSON ({})", engine::OneLine(e.what()));
+    return std::nullopt;
+  }
+  // Another reader of the same file could take the other value of such a key.
+  if (keys.Duplicated()) {
+    error = "the replay names one field twice in an object";
     return std::nullopt;
   }
   return FromDocument(doc, error, versionOut);

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/Persistence.h"
 #include "game/replay/DailyBests.h"
+#include "game/replay/RunSeeds.h"
 #include "support/TempFolder.h"
 
 namespace dropshaft {
@@ -163,9 +164,66 @@ TEST(DailyBests, OnlyTheLatestDatesAreKept) {
   EXPECT_EQ(again.Best("2026-03-28"), 28);
 }
 
+using std::chrono::year_month_day;
+using namespace std::chrono_literals;
+
+DailyBests::Today On(year_month_day day) {
+  return [day] { return day; };
+}
+
+std::string DayOf2026(int dayOfYear) {
+  const auto day = year_month_day{std::chrono::sys_days{2026y / std::chrono::January / 1} + std::chrono::days(dayOfYear)};
+  return FormatDate(day);
+}
+
+// What is kept is what was played most recently, not the latest dates.
+TEST(DailyBests, TheDatesPlayedMostRecentlyAreKeptWhateverTheirValue) {
+  TempFolder folder;
+  {
+    DailyBests bests(folder.Path(), true, On(2026y / std::chrono::December / 25));
+    Kept frames(bests);
+    for (int day = 0; day < 62; ++day) bests.Offer(DayOf2026(300 - 62 + day), 10);
+    bests.Offer("2020-02-29", 7);            // an old shaft, played now
+    bests.Offer(DayOf2026(300 - 61), 3);     // played again, not a new best
+    frames.EndOfFrame();
+    EXPECT_EQ(bests.Best("2020-02-29"), 7);
+    EXPECT_FALSE(bests.Best(DayOf2026(300 - 62))) << "the date played longest ago goes";
+  }
+  DailyBests again(folder.Path(), true, On(2026y / std::chrono::December / 25));
+  EXPECT_EQ(again.Best("2020-02-29"), 7);
+  EXPECT_EQ(again.Best(DayOf2026(300 - 61)), 10);
+  Kept frames(again);
+  again.Offer("2021-01-01", 1);
+  frames.EndOfFrame();
+  // The order of play came back from the file: the next to go is the
+  // least recently played, not the oldest date.
+  EXPECT_TRUE(again.Best("2020-02-29"));
+  EXPECT_FALSE(again.Best(DayOf2026(300 - 60)));
+}
+
+TEST(DailyBests, ADateAfterTomorrowIsNeitherKeptNorRead) {
+  TempFolder folder;
+  {
+    DailyBests bests(folder.Path(), true, On(2026y / std::chrono::December / 25));
+    Kept frames(bests);
+    for (int day = 0; day < 62; ++day) bests.Offer(DayOf2026(200 + day), 5);
+    EXPECT_FALSE(bests.Offer("2099-01-01", 1000));
+    EXPECT_FALSE(bests.Offer("2026-12-27", 1000));
+    EXPECT_TRUE(bests.Offer("2026-12-26", 4)) << "tomorrow is today somewhere";
+    frames.EndOfFrame();
+    EXPECT_FALSE(bests.Best("2099-01-01"));
+    EXPECT_TRUE(bests.Best(DayOf2026(201))) << "the far future evicted nothing but the oldest play";
+  }
+  TempFolder other;
+  TempFolder::WriteText(other / DailyBests::FileName, R"({"version": 1, "best": {"2026-12-20": 8, "2199-01-01": 99}})");
+  DailyBests read(other.Path(), true, On(2026y / std::chrono::December / 25));
+  EXPECT_EQ(read.Best("2026-12-20"), 8);
+  EXPECT_FALSE(read.Best("2199-01-01"));
+}
+
 TEST(DailyBests, ADamagedFileCountsAsNoneAndIsKept) {
   const char* damaged[] = {"not json", R"({"best": {"yesterday": 3}})", R"({"best": {"2026-12-23": -4}})",
-                           R"({"best": [1, 2]})"};
+                           R"({"best": [1, 2]})", R"({"best": {"2026-12-23": 3, "2026-12-23": 9000}})"};
   for (const char* text : damaged) {
     TempFolder folder;
     TempFolder::WriteText(folder / DailyBests::FileName, text);

@@ -190,6 +190,7 @@ TEST(Replay, TextThatIsNoDocumentIsRefusedQuickly) {
       {"deeply nested", deep, "deeper than"},
       {"too large", std::string(Replay::MaxFileBytes + 1, ' '), "larger than"},
       {"a number", "42", "not a JSON object"},
+      {"a field named twice", text.substr(0, text.rfind('}')) + ", \"score\": 999999}", "twice"},
   };
   for (const auto& c : cases) {
     std::string error;
