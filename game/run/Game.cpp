@@ -146,6 +146,7 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   hostOptions.dailyDate = o.dailyDate;
   hostOptions.adsSupported = rewardedAds_->IsSupported();
   hostOptions.adsFail = o.adsFail;
+  hostOptions.maxRecordedFrames = o.maxRecordedFrames;
   // Every run of the player's that scored goes to the server, which keeps
   // each player's best on its boards.
   if (onlineServices_) {

@@ -12,6 +12,7 @@
 #include "game/clients/Clients.h"
 #include "game/persistence/InputMode.h"
 #include "game/persistence/TiltSensivity.h"
+#include "game/replay/InputTrack.h"
 #include "game/replay/Replay.h"
 #include "game/replay/RunDirector.h"
 
@@ -80,6 +81,8 @@ struct GameOptions {
   std::optional<std::string> dailyDate;
   // --record: every run that ends is written here too.
   std::filesystem::path recordFile;
+  // The longest run kept as a replay (RunHostOptions::maxRecordedFrames).
+  std::size_t maxRecordedFrames = InputTrack::MaxFrames;
   // The one run this game plays back, from the menu's first frame.
   std::optional<Replay> replay;
   // Nobody watches a headless game: only a screenshot's frame is drawn.

@@ -82,6 +82,8 @@ void RunHost::BeginRun() {
     if (Clients::HasGameServices() && Clients::GameServices().IsAuthenticated())
       player = engine::OneLine(Clients::GameServices().UserName(), Replay::MaxPlayerNameBytes - 3);
     recorder_.Begin(seed, daily_, settings, steeringHint_, std::move(player));
+    recordedFrames_ = 0;
+    overLong_ = false;
   }
   watching_.reset();
   active_ = true;
@@ -112,7 +114,16 @@ void RunHost::EndRun(RunEnd end) {
     }
     return;
   }
-  const Replay& kept = keeper_.Keep(recorder_.End(result), kind_);
+  Replay run = recorder_.End(result);
+  if (overLong_) {
+    // A replay may hold two hours; this run's input was not kept past them.
+    engine::Log::Warning(fmt::format("The run lasted {} frames, longer than the {} (two hours) a replay holds: its "
+                                     "score counts, but it is kept as no replay.",
+                                     result.frames, options_.maxRecordedFrames));
+    keeper_.NotKept();
+    return;
+  }
+  const Replay& kept = keeper_.Keep(std::move(run), kind_);
   if (options_.runEnded) options_.runEnded(kept);
 }
 
@@ -124,6 +135,11 @@ bool RunHost::WatchNext(Replay replay) {
 }
 
 void RunHost::AfterFrame() {
+  if (active_ && kind_ != RunKind::Watch && !overLong_ && ++recordedFrames_ > options_.maxRecordedFrames) {
+    // Memory stays bounded however long the ball lives.
+    overLong_ = true;
+    tape_.StopRecording();
+  }
   if (!active_ || kind_ != RunKind::Watch) return;
   const bool stopped = !playerRun_ && tape_.LiveKeyDown(engine::Key::Escape);
   if (!tape_.PlaybackEnded() && !stopped) return;

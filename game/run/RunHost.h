@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/identity/GameVersion.h"
+#include "game/replay/InputTrack.h"
 #include "game/replay/Replay.h"
 #include "game/replay/RunDirector.h"
 #include "game/replay/RunReport.h"
@@ -34,6 +35,11 @@ struct RunHostOptions {
   // Told of every run of the player's that ends (not of replays watched),
   // with its replay, once it is kept: the online service sends it.
   std::function<void(const Replay&)> runEnded;
+  // A run is recorded for this many frames at most (two hours, the most a
+  // replay may hold). Past them its recording is dropped: the run plays on
+  // and its score counts, but it is kept as no replay (last, best or
+  // --record), and one line says so when it ends.
+  std::size_t maxRecordedFrames = InputTrack::MaxFrames;
 };
 
 // Every run of the process goes through here; it is the game's RunDirector.
@@ -105,6 +111,8 @@ class RunHost final : public RunDirector {
   RunRecorder recorder_;
 
   bool active_ = false;
+  std::size_t recordedFrames_ = 0;  // frames of the run being recorded
+  bool overLong_ = false;           // its recording was dropped at the limit
   RunKind kind_ = RunKind::Normal;
   bool playerRun_ = false;  // the run being played is the player's replay
   std::optional<std::string> daily_;  // the date of the daily run being played

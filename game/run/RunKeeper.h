@@ -46,6 +46,9 @@ class RunKeeper {
   // The last run kept (tests), and the last one written to the --record file.
   const std::optional<Replay>& LastReplay() const { return last_; }
   const std::optional<RunReport>& RecordedRun() const { return recorded_; }
+  // A run ended that is kept as no replay (longer than a replay holds): a
+  // --record asked for is then not written, a failure like a failed write.
+  void NotKept() { recordFailed_ = !recordFile_.empty(); }
   // Whether the last write of the --record file failed (the log said why).
   bool RecordFailed() const { return recordFailed_; }
 
