@@ -25,6 +25,7 @@ bool Singletons::SetEntry(const std::type_info& type, void* object) {
   }
   Logger().InfoFormat(setText, name);
   entries.emplace(type, object);
+  ++version_;
   return true;
 }
 
@@ -41,12 +42,16 @@ void* Singletons::GetEntry(const std::type_info& type) {
 void Singletons::RemoveEntry(const std::type_info& type) {
   auto& entries = Entries();
   if (entries.erase(type) > 0) {
+    ++version_;
     Logger().InfoFormat(removedText, engine::SimpleTypeName(type));
   } else {
     Logger().WarningFormat(notSetRemoveText, engine::SimpleTypeName(type));
   }
 }
 
-void Singletons::Clear() { Entries().clear(); }
+void Singletons::Clear() {
+  Entries().clear();
+  ++version_;
+}
 
 }  // namespace Velmora

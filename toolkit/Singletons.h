@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
@@ -60,9 +61,18 @@ class Singletons {
   template <typename T>
     requires std::is_polymorphic_v<T>
   static T* Get() {
+    // Asked every frame: the answer is kept for T until the registry next
+    // changes, so a lookup does not hash the class's name each time. A
+    // missing entry is looked up (and logged) every time.
+    static std::uint64_t seenVersion = ~std::uint64_t{0};
+    static void* seen = nullptr;
+    if (seenVersion != version_ || seen == nullptr) {
+      seen = GetEntry(typeid(T));
+      seenVersion = version_;
+    }
     // Stored pointers address the most-derived object, and the entry's class
     // is exactly T, so the cast back is exact.
-    return static_cast<T*>(GetEntry(typeid(T)));
+    return static_cast<T*>(seen);
   }
 
   // Deletes the entry of the exact run-time class of `o`, whichever instance
@@ -88,6 +98,8 @@ class Singletons {
   static void RemoveEntry(const std::type_info& type);
 
   static std::unordered_map<std::type_index, void*>& Entries();
+  // Changes with every entry set or removed, and with Clear.
+  static inline std::uint64_t version_ = 0;
   static const KLogger& Logger();
 };
 

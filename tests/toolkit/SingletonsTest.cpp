@@ -71,6 +71,23 @@ TEST_F(SingletonsTest, RemoveGoesByClassNotByInstance) {
   EXPECT_TRUE(Singletons::Set(&second));  // room again
 }
 
+// Get keeps its answer between changes: every change must reach it.
+TEST_F(SingletonsTest, GetFollowsEveryChangeOfTheEntry) {
+  AudioController first, second;
+  Singletons::Set(&first);
+  EXPECT_EQ(Singletons::Get<AudioController>(), &first);
+  Singletons::Remove(&first);
+  Singletons::Set(&second);
+  EXPECT_EQ(Singletons::Get<AudioController>(), &second);
+  Singletons::Clear();
+  engine::LogCapture log;
+  EXPECT_EQ(Singletons::Get<AudioController>(), nullptr);
+  EXPECT_EQ(Singletons::Get<AudioController>(), nullptr);
+  EXPECT_EQ(log.Lines().size(), 2u) << "a missing entry is reported at every lookup";
+  Singletons::Set(&first);
+  EXPECT_EQ(Singletons::Get<AudioController>(), &first);
+}
+
 TEST_F(SingletonsTest, MissingEntriesAreLoggedAndNothingChanges) {
   AudioController stray;
   engine::LogCapture log;
