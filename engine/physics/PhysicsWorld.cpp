@@ -7,6 +7,19 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider2D.h"
 
+// Box2D 2.4 times every step and its phases for b2World::GetProfile,
+// which nothing here reads, and Debian's library has no switch for it: each
+// step asked the clock about a dozen times, a tenth of the step's own
+// instructions. Box2D calls its timer through the dynamic linker, so these
+// definitions in the program take the place of the library's and its
+// profile reads zero. (The browser build links Box2D statically: there the
+// library's own timer stays.)
+#if !defined(__EMSCRIPTEN__)
+b2Timer::b2Timer() = default;
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+#endif
+
 namespace engine {
 namespace {
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
