@@ -203,6 +203,9 @@ void Session::MakeGame() {
     live = std::make_unique<engine::ScriptedInput>();
   }
   p.game = std::make_unique<Game>(std::move(game), *p.painter, std::move(live));
+  // The game holds the replay's input now; the verdict needs only what the
+  // file claims.
+  if (replay_) replay_->frames.Clear();
 }
 
 // What the game may ask of the platform: links, the screen saver, and the

@@ -30,6 +30,15 @@ void InputTape::Append(const InputTape& other) {
   for (const Stretch& s : other.stretches_) Append(s.frame, s.count);
 }
 
+InputTape InputTape::WithoutFirstFrame() && {
+  InputTape rest = std::move(*this);
+  Clear();
+  if (rest.stretches_.empty()) return rest;
+  --rest.frames_;
+  if (--rest.stretches_.front().count == 0) rest.stretches_.erase(rest.stretches_.begin());
+  return rest;
+}
+
 void InputTape::Clear() {
   stretches_.clear();
   frames_ = 0;

@@ -32,6 +32,8 @@ class InputTape {
   // Every frame of `other` at the end.
   void Append(const InputTape& other);
   void Clear();
+  // The same frames but the first, without copying the stretches.
+  InputTape WithoutFirstFrame() &&;
 
   std::size_t Frames() const { return frames_; }
   bool Empty() const { return frames_ == 0; }

@@ -162,11 +162,10 @@ Replay Parse(const Json& doc, std::string* versionOut) {
   std::string error;
   auto track = InputTrack::Decode(texts, frames, error);
   if (!track) Bad(error);
-  // The lead frame is the track's first; the run's frames are the rest.
-  const auto& stretches = track->Stretches();
-  r.lead = stretches.front().frame;
-  if (stretches.front().count > 1) r.frames.Append(r.lead, stretches.front().count - 1);
-  for (std::size_t i = 1; i < stretches.size(); ++i) r.frames.Append(stretches[i].frame, stretches[i].count);
+  // The lead frame is the track's first; the run's frames are the rest,
+  // taken from the track rather than copied (a long run holds much input).
+  r.lead = track->Stretches().front().frame;
+  r.frames = std::move(*track).WithoutFirstFrame();
   return r;
 }
 

@@ -140,7 +140,8 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   render_->AddScreenLayer(videoOverlay_.get());
 
   keeper_ = std::make_unique<RunKeeper>(o.dataFolder, o.dataWritable, o.recordFile);
-  if (o.replay) player_ = std::make_unique<ReplayPlayer>(*o.replay);
+  // The replay's input moves to its player: a long one is held once.
+  if (options_.replay) player_ = std::make_unique<ReplayPlayer>(std::move(*options_.replay));
   RunHostOptions hostOptions;
   hostOptions.processSeed = o.seed;
   hostOptions.dailyDate = o.dailyDate;

@@ -35,18 +35,22 @@ void RunHost::EndRunAtMenu() {
 void RunHost::BeginRun() {
   if (active_) EndRun(RunEnd::Restart);
   playerRun_ = player_ != nullptr && player_->Pending();
-  std::optional<Replay> watched;
+  // The replay played (never copied: a long one holds much input), or one
+  // taken from the menu's choice.
+  std::optional<Replay> chosen;
+  const Replay* watched = nullptr;
   if (playerRun_) {
-    watched = player_->Played();
+    watched = &player_->Played();
   } else if (watchNext_ && watchReplay_) {
-    watched = std::move(watchReplay_);
+    chosen = std::move(watchReplay_);
     watchReplay_.reset();
   } else if (watchNext_) {
     std::string error;
-    watched = keeper_.Best(error);
-    if (watched && !Fits(*watched)) watched.reset();
-    if (!watched) engine::Log::Warning(fmt::format("The best run cannot be watched: {}.", error.empty() ? "it was recorded with other settings" : error));
+    chosen = keeper_.Best(error);
+    if (chosen && !Fits(*chosen)) chosen.reset();
+    if (!chosen) engine::Log::Warning(fmt::format("The best run cannot be watched: {}.", error.empty() ? "it was recorded with other settings" : error));
   }
+  if (chosen) watched = &*chosen;
   const bool daily = dailyNext_ || options_.dailyDate ||
                      (lastKind_ == RunKind::Daily && lastEnd_ == RunEnd::Restart);
   dailyNext_ = false;
