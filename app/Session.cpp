@@ -2,15 +2,22 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DataFolderChoice.h"
 #include "app/ExportTargets.h"
+#include "app/TextEntryOverlay.h"
 #include "app/PngPicture.h"
 #include "app/StopSignal.h"
 #include "app/autopilot/Autopilot.h"
@@ -36,11 +43,29 @@
 #include "game/replay/RunSeeds.h"
 #include "game/run/Game.h"
 #include "game/run/RunKeeper.h"
+#include "game/scenes/UiKit.h"
 #include "services/LocalGameServices.h"
 #include "services/online/OnlineGameServices.h"
 
 namespace dropshaft {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser's prompt: what was typed, or nothing when cancelled (at most
+// 255 bytes of it).
+EM_JS(int, PromptInBrowser, (const char* title, const char* current, char* out, int size), {
+  const typed = window.prompt(UTF8ToString(title), UTF8ToString(current));
+  if (typed === null) return 0;
+  stringToUTF8(typed, out, size);
+  return 1;
+});
+
+std::optional<std::string> AskInBrowser(const std::string& title, const std::string& current) {
+  char buffer[256] = {};
+  if (PromptInBrowser(title.c_str(), current.c_str(), buffer, sizeof buffer) == 0) return std::nullopt;
+  return std::string(buffer);
+}
+#endif
 
 constexpr std::string_view AppName = "dropshaft";
 
@@ -59,6 +84,10 @@ struct Session::Parts {
   SDL_Renderer* renderer = nullptr;  // what the painter draws to; none when nothing is drawn
   std::unique_ptr<Autopilot> autopilot;  // the engine's scripted input calls it
   std::unique_ptr<Game> game;
+  // The desktop's text entry (a name), over the game; goes before it.
+  std::unique_ptr<TextEntryOverlay> textEntry;
+  // The browser's answers (its own text input), for the next frame.
+  std::vector<std::function<void()>> platformAnswers;
   engine::FramePacer pacer;
 };
 
@@ -220,6 +249,29 @@ void Session::ConnectPlatform() {
       if (never) SDL_DisableScreenSaver();
       else SDL_EnableScreenSaver();
     });
+#ifdef __EMSCRIPTEN__
+    // The page asks with the browser's own input.
+    app.SetTextAsker([&p](const std::string& title, const std::string& current, engine::Application::TextAnswer done) {
+      auto answer = AskInBrowser(title, current);
+      p.platformAnswers.push_back([done = std::move(done), answer = std::move(answer)] { done(answer); });
+    });
+#else
+    namespace palette = scenes::palette;
+    p.textEntry = std::make_unique<TextEntryOverlay>(
+        engine, services::OverlayStyle{.background = palette::kBackground,
+                                       .panel = palette::kPanel,
+                                       .text = palette::kText,
+                                       .dimText = palette::kTextDim,
+                                       .accent = palette::kTeal,
+                                       .gold = palette::kAmber,
+                                       .warning = palette::kCoral,
+                                       .disabled = palette::kDisabled});
+    p.game->Render().AddScreenLayer(p.textEntry.get());
+    app.SetTextAsker([entry = p.textEntry.get()](const std::string& title, const std::string& current,
+                                                 engine::Application::TextAnswer done) {
+      entry->Open(title, current, std::move(done));
+    });
+#endif
   }
   if (options_.headless) {
     engine::Log::Info("Headless run: the sound is silent.");
@@ -267,6 +319,9 @@ bool Session::Step() {
   if (!running_) return false;
   Parts& p = *parts_;
   const float delta = p.pacer.MeasureFrame();
+  auto answers = std::move(p.platformAnswers);
+  p.platformAnswers.clear();
+  for (auto& answer : answers) answer();
   if (p.window) {
     p.window->SetVSync(p.game->Engine().App().VSyncCount());
     p.window->BeginFrame();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,20 @@ class Application {
   void SetQualityLevel(int index, bool applyExpensiveChanges = true);
   void SetQualityHandler(std::function<void(int)> handler) { qualityHandler_ = std::move(handler); }
 
+  // Asks the player for a line of text (a name) with the platform's own
+  // entry: `done` gets what was typed, or nothing when the player cancelled,
+  // on a later frame. False, and `done` is never called, where the platform
+  // has no text entry (headless runs, tests that set none).
+  using TextAnswer = std::function<void(std::optional<std::string>)>;
+  using TextAsker = std::function<void(const std::string& title, const std::string& current, TextAnswer done)>;
+  bool AskText(const std::string& title, const std::string& current, TextAnswer done) {
+    if (!textAsker_) return false;
+    textAsker_(title, current, std::move(done));
+    return true;
+  }
+  void SetTextAsker(TextAsker asker) { textAsker_ = std::move(asker); }
+  bool CanAskText() const { return static_cast<bool>(textAsker_); }
+
   // A desktop development run: keys steer, the log shows rich text.
   bool IsEditor() const { return isEditor_; }
   void SetIsEditor(bool editor) { isEditor_ = editor; }
@@ -55,6 +70,7 @@ class Application {
   int qualityLevel_ = 2;
   std::function<void(int)> qualityHandler_;
   bool isEditor_ = false;
+  TextAsker textAsker_;
 };
 
 }  // namespace engine

@@ -24,6 +24,8 @@
 #include "game/flow/IntroductionText.h"
 #include "game/flow/MainMenuUIController.h"
 #include "game/flow/RunResultDisplay.h"
+#include "game/clients/Clients.h"
+#include "game/flow/PlayerNameEntry.h"
 #include "game/flow/SettingsUIController.h"
 #include "game/scenes/AudioSetup.h"
 #include "game/scenes/GameSounds.h"
@@ -254,8 +256,10 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   // The dimmed backdrop takes every press while the panel is open.
   MakePanel(engine, panel.Id(), {.name = "Settings Backdrop", .color = Color{0.02f, 0.02f, 0.05f, 0.8f}});
 
-  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, 1470.0f}, {0.0f, 0.0f},
-                          palette::kPanel);
+  // Online play adds the player's NAME at the foot of the panel.
+  const bool named = Clients::HasGameServices() && Clients::GameServices().Link() != services::ServiceLink::Local;
+  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, named ? 1700.0f : 1470.0f},
+                          {0.0f, 0.0f}, palette::kPanel);
   const EntityId c = card.Id();
   engine::Text& title = MakeText(engine, c,
                                  {.name = "Settings Title",
@@ -332,6 +336,19 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
                                       .position = {280.0f, -1110.0f},
                                       .color = palette::kPanelEdge});
   CaptionOf(*settings.bloomButton).fontSize = 40.0f;
+
+  if (named) {
+    SectionLabel(engine, c, "PLAYER", -1240.0f);
+    auto& entry = engine.CreateEntity("PlayerNameEntry").AddComponent<PlayerNameEntry>();
+    entry.nameButton = &MakeButton(engine, c,
+                                   {.name = "NameButton",
+                                    .caption = "NAME",
+                                    .anchor = {0.5f, 1.0f},
+                                    .size = {820.0f, 110.0f},
+                                    .position = {0.0f, -1330.0f},
+                                    .color = palette::kPanelEdge});
+    CaptionOf(*entry.nameButton).fontSize = 40.0f;
+  }
 
   settings.closeButton = &MakeButton(engine, c,
                                      {.name = "SettingsCloseButton",
