@@ -7,7 +7,7 @@
 // With the native program given, a seeded browser run must print the very
 // summary line the native one does. Screenshots go to BUILD-WEB/app/../test-results/.
 // Prints "N passed, N failed" last; exits non-zero when any test failed.
-const {execFileSync} = require('child_process');
+const {execFileSync, spawn} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -16,6 +16,7 @@ const {decodePng, pixelAt} = require('./png.cjs');
 
 const pageFolder = path.resolve(process.argv[2] || 'build-web/app');
 const native = process.argv[3];
+const serverProgram = process.argv[4];  // dropshaft-server, for the online tests
 const results = path.join(path.dirname(pageFolder), 'test-results');
 fs.mkdirSync(results, {recursive: true});
 
@@ -131,6 +132,75 @@ test('a replay recorded in the page verifies natively, and a native one verifies
     check(/ verified$/.test(line), `the page did not verify the native replay: ${line}`);
   } finally {
     fs.rmSync(folder, {recursive: true, force: true});
+  }
+});
+
+// Our server on a free loopback port, serving this page at / and the boards
+// at /boards.
+async function startServer() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'dropshaft-page-server-'));
+  // It verifies with its own program beside it.
+  const proc = spawn(path.resolve(serverProgram), ['--data', data, '--bind', '127.0.0.1', '--port', '0', '--web', pageFolder],
+                     {stdio: ['ignore', 'pipe', 'ignore']});
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('the server did not say where it listens')), 15000);
+    proc.stdout.on('data', chunk => {
+      text += chunk;
+      const m = text.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    proc.on('exit', code => reject(new Error(`the server ended with ${code}`)));
+  });
+  return {address, stop: () => { proc.kill('SIGTERM'); fs.rmSync(data, {recursive: true, force: true}); }};
+}
+
+async function getJson(address, target) {
+  const r = await fetch(address + target);
+  return r.json();
+}
+
+test('two browser profiles are two players on one board, and WATCH on the boards page plays a run', async browser => {
+  if (!native || !serverProgram) return;  // no server to play against
+  const server = await startServer();
+  const second = await Browser.launch();  // another profile: another device, another player
+  try {
+    const played = [];
+    for (const [profile, seed] of [[browser, 21], [second, 22]]) {
+      const page = await profile.newPage();
+      // The page served by our server plays online against it without being told.
+      await page.navigate(`${server.address}/dropshaft.html?args=${encodeURIComponent(`--headless --autoplay --runs 1 --seed ${seed}`)}`);
+      const summary = await page.waitForLine(/^summary /, 60000);
+      // The page cannot wait for the server's answer as the game ends, so
+      // `sent` may not count it yet; the board below shows it arrived.
+      check(/ online=online /.test(summary), `not played online: ${summary}`);
+      played.push(field(summary, 'score'));
+    }
+    let entries = [];
+    for (let i = 0; i < 200 && entries.length < 2; ++i) {
+      entries = (await getJson(server.address, '/v1/boards/all-time?limit=10')).entries || [];
+      if (entries.length < 2) await sleep(50);
+    }
+    check(entries.length === 2, `the board has ${entries.length} players: ${JSON.stringify(entries)}`);
+    check(new Set(entries.map(e => e.accountId)).size === 2, 'the two profiles are one player');
+    check(JSON.stringify(entries.map(e => e.score)) === JSON.stringify([...played].sort((a, b) => b - a)),
+          `the board's scores ${entries.map(e => e.score)} are not the runs' ${played}`);
+
+    // WATCH on the boards page: its link plays that run in the page.
+    const page = await browser.newPage();
+    await page.navigate(`${server.address}/boards`);
+    await page.waitFor('document.querySelector("a[href*=\'replay=\']") !== null', 10000);
+    const link = await page.evaluate('document.querySelector("a[href*=\'replay=\']").href');
+    check(link.startsWith(`${server.address}/dropshaft.html?replay=`), `WATCH leads to ${link}`);
+    fs.writeFileSync(path.join(results, 'boards.png'), await page.screenshot());
+    // Watched at normal speed a run takes as long as it was played: the
+    // test watches it headless, as fast as it goes, to the same end.
+    await page.navigate(`${link}&args=--headless`);
+    const line = await page.waitForLine(/^run frames=/, 60000);
+    check(field(line, 'score') === entries[0].score, `the run watched scored ${field(line, 'score')}, not ${entries[0].score}: ${line}`);
+  } finally {
+    await second.close();
+    server.stop();
   }
 });
 

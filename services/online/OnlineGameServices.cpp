@@ -705,7 +705,11 @@ void OnlineGameServices::Update(float unscaledDelta) {
 
 void OnlineGameServices::Drain(double seconds) {
 #ifdef __EMSCRIPTEN__
+  // A page cannot wait: what is owed is only set going, and the browser
+  // carries the requests through after the game has ended.
   (void)seconds;
+  http_->Poll();
+  PumpOutbox();
 #else
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < until) {

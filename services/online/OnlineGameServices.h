@@ -141,7 +141,8 @@ class OnlineGameServices final : public GameServices {
   // Keeps working the network for up to `seconds` of real time, or until
   // nothing is owed and nothing is in flight, so that a game that quits
   // right after a run still sends it. Blocks: call it only when the game is
-  // over (never in the browser, whose page cannot wait).
+  // over. In the browser, whose page cannot wait, it only starts sending
+  // what is owed.
   void Drain(double seconds);
 
   // ---- the screens' model ----
