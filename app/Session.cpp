@@ -43,7 +43,7 @@
 #include "game/replay/RunSeeds.h"
 #include "game/run/Game.h"
 #include "game/run/RunKeeper.h"
-#include "game/scenes/UiKit.h"
+#include "game/widgets/UiKit.h"
 #include "services/LocalGameServices.h"
 #include "services/online/OnlineGameServices.h"
 
