@@ -256,7 +256,7 @@ void Session::ConnectPlatform() {
       p.platformAnswers.push_back([done = std::move(done), answer = std::move(answer)] { done(answer); });
     });
 #else
-    namespace palette = scenes::palette;
+    namespace palette = dropshaft::palette;
     p.textEntry = std::make_unique<TextEntryOverlay>(
         engine, services::OverlayStyle{.background = palette::kBackground,
                                        .panel = palette::kPanel,
