@@ -93,7 +93,7 @@ void RunHost::BeginRun() {
   active_ = true;
 }
 
-void RunHost::WatchRun() {
+void RunHost::AddRunWatcher() {
   if (!active_) return;
   if (kind_ == RunKind::Watch) scenes::BuildReplayBanner(engine_, !playerRun_);
   // Last of the scene, so it sees every frame as the others left it.

@@ -63,7 +63,7 @@ class RunHost final : public RunDirector {
   // restart, and the next one begins.
   void BeginRun();
   // The game scene is built: the watcher joins it, last.
-  void WatchRun();
+  void AddRunWatcher();
   // The menu is about to be built: a run in progress ends there.
   void EndRunAtMenu();
 

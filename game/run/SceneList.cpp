@@ -16,7 +16,7 @@ void RegisterScenes(engine::Engine& engine, RunHost* runs) {
   engine.RegisterScene(SceneIndex::Game, [runs](engine::Engine& e) {
     if (runs != nullptr) runs->BeginRun();
     scenes::BuildGameScene(e);
-    if (runs != nullptr) runs->WatchRun();
+    if (runs != nullptr) runs->AddRunWatcher();
   });
 }
 
