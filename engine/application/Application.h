@@ -54,6 +54,11 @@ class Application {
   void SetTextAsker(TextAsker asker) { textAsker_ = std::move(asker); }
   bool CanAskText() const { return static_cast<bool>(textAsker_); }
 
+  // Whether the High level draws its glow (lights around the ball and the
+  // splashes); on unless the player switches it off. Not stored: it lasts
+  // for the process.
+  bool Bloom() const { return bloom_; }
+  void SetBloom(bool bloom) { bloom_ = bloom; }
   // A desktop development run: keys steer, the log shows rich text.
   bool IsEditor() const { return isEditor_; }
   void SetIsEditor(bool editor) { isEditor_ = editor; }
@@ -71,6 +76,7 @@ class Application {
   std::function<void(int)> qualityHandler_;
   bool isEditor_ = false;
   TextAsker textAsker_;
+  bool bloom_ = true;
 };
 
 }  // namespace engine

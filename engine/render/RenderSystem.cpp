@@ -84,11 +84,12 @@ void DrawSprite(Painter& painter, const WorldToPixels& map, const SpriteRenderer
   }
 }
 
-void DrawParticles(Painter& painter, const WorldToPixels& map, const ParticleSystem& ps, RenderQuality quality) {
+void DrawParticles(Painter& painter, const WorldToPixels& map, const ParticleSystem& ps, RenderQuality quality,
+                   bool bloom) {
   const auto& particles = ps.Particles();
   // Low draws every second particle: the effect keeps its shape for half the cost.
   const std::size_t step = quality == RenderQuality::Low ? 2 : 1;
-  const bool glow = quality == RenderQuality::High && ps.GlowScale() > 0.0f && ps.GlowAlpha() > 0.0f;
+  const bool glow = bloom && quality == RenderQuality::High && ps.GlowScale() > 0.0f && ps.GlowAlpha() > 0.0f;
   for (std::size_t i = 0; i < particles.size(); i += step) {
     const ParticleSystem::Particle& p = particles[i];
     const float radius = p.size * 0.5f * map.pixelsPerUnit;
@@ -208,9 +209,9 @@ void RenderSystem::DrawWorld(Engine& engine, const Camera& camera) {
   });
   for (const WorldItem& item : items) {
     if (item.sprite != nullptr) {
-      DrawSprite(painter, map, *item.sprite, quality_ == RenderQuality::High);
+      DrawSprite(painter, map, *item.sprite, quality_ == RenderQuality::High && engine.App().Bloom());
     } else if (item.particles != nullptr) {
-      DrawParticles(painter, map, *item.particles, quality_);
+      DrawParticles(painter, map, *item.particles, quality_, engine.App().Bloom());
     } else {
       DrawTrail(painter, map, *item.trail);
     }

@@ -21,7 +21,7 @@ const std::vector<std::string>& Text::LinesFor(Painter& painter, float size, flo
 
 void Text::Draw(Painter& painter, const UiLayout& layout, float alpha) const {
   const Color c = DrawColor(alpha);
-  const float size = fontSize * layout.scale.y;
+  const float size = fontSize * layout.scale.y * globalScale_;
   if (c.a <= 0.0f || text.empty() || size <= 0.0f) return;
   const RectF& r = layout.rect;
   const std::vector<std::string>& lines = LinesFor(painter, size, r.w);

@@ -34,6 +34,11 @@ class Text : public Graphic {
 
   void Draw(Painter& painter, const UiLayout& layout, float alpha) const override;
 
+  // Every caption's size is multiplied by this (the player's "larger
+  // text"); 1 by default. Main thread only.
+  static void SetGlobalScale(float scale) { globalScale_ = scale > 0.0f ? scale : 1.0f; }
+  static float GlobalScale() { return globalScale_; }
+
  private:
   // The lines of the last draw. Measuring and wrapping was a third of a
   // frame's drawing although captions rarely change, so the lines are kept
@@ -48,6 +53,7 @@ class Text : public Graphic {
   };
   const std::vector<std::string>& LinesFor(Painter& painter, float size, float width) const;
   mutable Lines lines_;
+  static inline float globalScale_ = 1.0f;
 };
 
 }  // namespace engine

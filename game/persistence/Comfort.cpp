@@ -1,6 +1,7 @@
 #include "game/persistence/Comfort.h"
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Text.h"
 
 namespace dropshaft {
 namespace {
@@ -12,6 +13,7 @@ void Comfort::EnsureLoaded() {
   reducedMotion_ = Read(kReducedMotionKey);
   largerText_ = Read(kLargerTextKey);
   loaded_ = true;
+  ApplyTextScale();
 }
 
 void Comfort::Store(std::string_view key, bool value) {
@@ -39,8 +41,15 @@ void Comfort::SetLargerText(bool value) {
   EnsureLoaded();
   largerText_ = value;
   Store(kLargerTextKey, value);
+  ApplyTextScale();
 }
 
-void Comfort::ForgetForTesting() { loaded_ = false; }
+void Comfort::ApplyTextScale() { engine::Text::SetGlobalScale(largerText_ ? kLargerTextScale : 1.0f); }
+
+void Comfort::ForgetForTesting() {
+  loaded_ = false;
+  largerText_ = false;
+  ApplyTextScale();
+}
 
 }  // namespace dropshaft

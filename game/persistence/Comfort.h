@@ -30,6 +30,7 @@ class Comfort {
  private:
   static void EnsureLoaded();
   static void Store(std::string_view key, bool value);
+  static void ApplyTextScale();
 
   static inline bool loaded_ = false;
   static inline bool reducedMotion_ = false;

@@ -27,6 +27,7 @@
 #include "game/clients/Clients.h"
 #include "game/flow/PlayerNameEntry.h"
 #include "game/flow/SettingsUIController.h"
+#include "game/flow/SettingsWords.h"
 #include "game/scenes/AudioSetup.h"
 #include "game/scenes/GameSounds.h"
 #include "game/scenes/Tuning.h"
@@ -256,9 +257,9 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   // The dimmed backdrop takes every press while the panel is open.
   MakePanel(engine, panel.Id(), {.name = "Settings Backdrop", .color = Color{0.02f, 0.02f, 0.05f, 0.8f}});
 
-  // Online play adds the player's NAME at the foot of the panel.
+  // Online play adds the player's NAME at the foot of the panel, under the comfort switches.
   const bool named = Clients::HasGameServices() && Clients::GameServices().Link() != services::ServiceLink::Local;
-  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, named ? 1700.0f : 1470.0f},
+  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, named ? 1840.0f : 1610.0f},
                           {0.0f, 0.0f}, palette::kPanel);
   const EntityId c = card.Id();
   engine::Text& title = MakeText(engine, c,
@@ -302,7 +303,7 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   settings.tapnholdModeToggle =
       &MakeModeToggle(engine, c, "TapnHoldModeToggle", "TAP & HOLD", {210.0f, -520.0f}, group);
 
-  SectionLabel(engine, c, "TILT SENSITIVITY", -650.0f);
+  engine::Text& tiltLabel = SectionLabel(engine, c, "TILT SENSITIVITY", -650.0f);
   auto tilt = MakeChoiceRow(engine, c, "TiltSensivity", -740.0f);
   settings.lowTiltSensivityButton = tilt[0];
   settings.mediumTiltSensivityButton = tilt[1];
@@ -337,15 +338,40 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
                                       .color = palette::kPanelEdge});
   CaptionOf(*settings.bloomButton).fontSize = 40.0f;
 
+  // Comfort: two switches above the close button.
+  engine::Button& reducedMotion = MakeButton(engine, c,
+                                             {.name = "ReducedMotionButton",
+                                              .caption = "LESS MOTION OFF",
+                                              .anchor = {0.5f, 1.0f},
+                                              .size = {400.0f, 100.0f},
+                                              .position = {-210.0f, -1250.0f},
+                                              .color = palette::kPanelEdge});
+  engine::Button& largerText = MakeButton(engine, c,
+                                          {.name = "LargerTextButton",
+                                           .caption = "LARGER TEXT OFF",
+                                           .anchor = {0.5f, 1.0f},
+                                           .size = {400.0f, 100.0f},
+                                           .position = {210.0f, -1250.0f},
+                                           .color = palette::kPanelEdge});
+  CaptionOf(reducedMotion).fontSize = 40.0f;
+  CaptionOf(largerText).fontSize = 40.0f;
+  auto& words = engine.CreateEntity("SettingsWords").AddComponent<SettingsWords>();
+  words.musicButton = settings.musicButton;
+  words.soundButton = settings.soundButton;
+  words.bloomButton = settings.bloomButton;
+  words.reducedMotionButton = &reducedMotion;
+  words.largerTextButton = &largerText;
+  words.tiltSensitivityLabel = &tiltLabel;
+  words.tiltSensitivityButtons = {tilt[0], tilt[1], tilt[2]};
   if (named) {
-    SectionLabel(engine, c, "PLAYER", -1240.0f);
+    SectionLabel(engine, c, "PLAYER", -1380.0f);
     auto& entry = engine.CreateEntity("PlayerNameEntry").AddComponent<PlayerNameEntry>();
     entry.nameButton = &MakeButton(engine, c,
                                    {.name = "NameButton",
                                     .caption = "NAME",
                                     .anchor = {0.5f, 1.0f},
                                     .size = {820.0f, 110.0f},
-                                    .position = {0.0f, -1330.0f},
+                                    .position = {0.0f, -1470.0f},
                                     .color = palette::kPanelEdge});
     CaptionOf(*entry.nameButton).fontSize = 40.0f;
   }

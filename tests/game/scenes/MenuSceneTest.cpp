@@ -27,6 +27,7 @@
 #include "game/clients/GPGSIds.h"
 #include "game/flow/MainMenuUIController.h"
 #include "game/identity/SceneIndex.h"
+#include "game/persistence/Comfort.h"
 #include "game/persistence/InputMode.h"
 #include "game/persistence/ScoreController.h"
 #include "game/persistence/Settings.h"
@@ -233,13 +234,61 @@ TEST_F(MenuSceneTest, SettingsControlsStoreTheirChoice) {
   EXPECT_FALSE(Get<engine::Toggle>("TapnHoldModeToggle").IsOn());
 }
 
-TEST_F(MenuSceneTest, TheBloomButtonFlipsItsCaption) {
+// BLOOM switches the High level's glow for the process and says so in words.
+TEST_F(MenuSceneTest, TheBloomButtonSwitchesTheGlowAndSaysSo) {
   Boot();
   OpenSettings();
   engine::Text& caption = *Named("BloomButton").GetComponentInChildren<engine::Text>();
-  EXPECT_EQ(caption.text, "On");
+  EXPECT_EQ(caption.text, "ON");
+  EXPECT_TRUE(E().App().Bloom());
   Tap("BloomButton");
-  EXPECT_EQ(caption.text, "Off");
+  EXPECT_EQ(caption.text, "OFF");
+  EXPECT_FALSE(E().App().Bloom()) << "the glow of the High level is off";
+  Tap("BloomButton");
+  EXPECT_TRUE(E().App().Bloom());
+}
+
+// The switches say ON or OFF in words as well as colour; the comfort
+// switches are stored at once.
+TEST_F(MenuSceneTest, TheSwitchesSayOnOrOffInWords) {
+  Boot();
+  OpenSettings();
+  auto words = [&](const char* button) { return Named(button).GetComponentInChildren<engine::Text>()->text; };
+  EXPECT_EQ(words("MusicButton"), "MUSIC ON");
+  EXPECT_EQ(words("SoundButton"), "SOUND ON");
+  EXPECT_EQ(words("ReducedMotionButton"), "LESS MOTION OFF");
+  Tap("MusicButton");
+  EXPECT_EQ(words("MusicButton"), "MUSIC OFF");
+  Tap("ReducedMotionButton");
+  EXPECT_EQ(words("ReducedMotionButton"), "LESS MOTION ON");
+  EXPECT_EQ(prefs.GetInt("reducedMotion", 0), 1);
+  Tap("LargerTextButton");
+  EXPECT_EQ(words("LargerTextButton"), "LARGER TEXT ON");
+  EXPECT_EQ(prefs.GetInt("largerText", 0), 1);
+  EXPECT_GT(engine::Text::GlobalScale(), 1.0f) << "every caption draws larger";
+  dropshaft::Comfort::ForgetForTesting();
+}
+
+// A device without a tilt sensor says why TILT cannot be chosen.
+TEST_F(MenuSceneTest, WithoutASensorTheReasonIsShown) {
+  world.Input().SetGyroscope(false);
+  Boot();
+  OpenSettings();
+  EXPECT_NE(Get<engine::Text>("TILT SENSITIVITY Label").text.find("NO TILT SENSOR"), std::string::npos);
+  EXPECT_FALSE(Get<engine::Button>("LowTiltSensivityButton").interactable);
+}
+
+// TILT SENSITIVITY counts only while TILT steers: dimmed, its choices
+// taking no press, under TAP & HOLD.
+TEST_F(MenuSceneTest, TiltSensitivityIsDimmedUnlessTiltSteers) {
+  Boot();
+  OpenSettings();
+  Tap("TapnHoldModeToggle");
+  EXPECT_FALSE(Get<engine::Button>("LowTiltSensivityButton").interactable);
+  EXPECT_LT(Get<engine::Text>("TILT SENSITIVITY Label").color.a, 0.5f);
+  Tap("TiltModeToggle");
+  EXPECT_TRUE(Get<engine::Button>("LowTiltSensivityButton").interactable);
+  EXPECT_EQ(Get<engine::Text>("TILT SENSITIVITY Label").color.a, 1.0f);
 }
 
 TEST_F(MenuSceneTest, SignInWidgetAndServiceButtonsAreWired) {
