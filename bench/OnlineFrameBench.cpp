@@ -8,6 +8,10 @@
 //
 //   OnlineFrameBench --services online|local [--seconds S] --out results.json
 //
+// The data folder is made under $TMPDIR (bench/run points it at a tmpfs, so
+// that the stores' synced writes cost what they cost a player's game, not a
+// busy disk).
+//
 // Writes {"services", "frames", "median_ns", "p99_ns", "max_ns", "sent",
 // "online"}. Exit status 1 when it could not run.
 #include <arpa/inet.h>
