@@ -98,7 +98,8 @@ std::vector<std::string> Game(const TempFolder& scratch, const std::string& play
 // server puts a run on its board after verifying it).
 Json Board(HttpClient& http, const std::string& board, std::size_t expected) {
   Json entries = Json::array();
-  for (int i = 0; i < 500; ++i) {
+  // Up to a minute: a sanitized build replays slowly.
+  for (int i = 0; i < 3000; ++i) {
     entries = http.Get("/v1/boards/" + board + "?limit=10").Json().value("entries", Json::array());
     if (entries.size() >= expected) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
