@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +36,23 @@ class NoStore final : public server::Store {
   std::unique_ptr<server::Transaction> Begin(bool) override { throw server::StoreError("no database"); }
   const char* Engine() const override { return "none"; }
 };
+
+// The scratch folders of servers that ended without removing theirs (a
+// SIGKILL): named for a process that no longer exists, they hold nothing
+// anyone needs.
+void RemoveStaleScratch(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    constexpr std::string_view Prefix = "dropshaft-server-";
+    if (name.rfind(Prefix, 0) != 0 || name.size() == Prefix.size()) continue;
+    const std::string digits = name.substr(Prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
 
 }  // namespace
 
@@ -138,6 +156,7 @@ int main(int argc, char** argv) {
                   .perAccount = &perAccount,
                   .boardPages = &boardPages};
 
+  RemoveStaleScratch(std::filesystem::temp_directory_path());
   const auto scratch = std::filesystem::temp_directory_path() / fmt::format("dropshaft-server-{}", ::getpid());
   server::ChildVerifier child(verifier, scratch.string(), limits);
   server::VerificationOptions verifyOptions;
