@@ -29,7 +29,7 @@
 #include "app/Session.h"
 #include "engine/application/Application.h"
 #include "engine/core/Engine.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 #include "toolkit/Encryption.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/base/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 #include "toolkit/Encryption.h"
 
 namespace {

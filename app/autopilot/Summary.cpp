@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/flow/RunResult.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 
 namespace dropshaft {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "game/persistence/Comfort.h"
+#include "game/profile/Comfort.h"
 #include "game/world/LevelGenerator.h"
 #include "toolkit/Singletons.h"
 

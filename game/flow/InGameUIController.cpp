@@ -9,7 +9,7 @@
 #include "game/clients/GPGSIds.h"
 #include "game/flow/PauseController.h"
 #include "game/flow/RunResult.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 #include "game/replay/RunDirector.h"
 #include "game/sound/AudioController.h"
 #include "game/world/BallController.h"

@@ -2,7 +2,7 @@
 
 #include "engine/application/Application.h"
 #include "engine/core/Engine.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/world/InputController.h"
 #include "toolkit/Singletons.h"
 

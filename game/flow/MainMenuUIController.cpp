@@ -4,8 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/UiImage.h"
-#include "game/persistence/ScoreController.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/ScoreController.h"
+#include "game/profile/Settings.h"
 
 namespace dropshaft {
 

@@ -6,7 +6,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/flow/InGameUIController.h"
 #include "game/flow/PauseController.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {

@@ -5,7 +5,7 @@
 #include "engine/input/InputState.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/world/InputController.h"
 #include "toolkit/Singletons.h"
 

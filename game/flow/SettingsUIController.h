@@ -7,7 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "game/flow/MainMenuUIController.h"
-#include "game/persistence/TiltSensivity.h"
+#include "game/profile/TiltSensivity.h"
 
 namespace dropshaft {
 

@@ -3,8 +3,8 @@
 #include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
-#include "game/persistence/Comfort.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Comfort.h"
+#include "game/profile/Settings.h"
 #include "game/world/InputController.h"
 #include "toolkit/Singletons.h"
 

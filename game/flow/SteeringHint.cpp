@@ -5,7 +5,7 @@
 #include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/replay/RunDirector.h"
 #include "game/world/InGameCameraController.h"
 #include "game/world/InputController.h"

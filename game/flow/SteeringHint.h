@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
-#include "game/persistence/InputMode.h"
+#include "game/profile/InputMode.h"
 
 namespace dropshaft {
 

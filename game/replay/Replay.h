@@ -11,8 +11,8 @@
 
 #include "engine/input/InputFrame.h"
 #include "engine/input/InputTape.h"
-#include "game/persistence/InputMode.h"
-#include "game/persistence/TiltSensivity.h"
+#include "game/profile/InputMode.h"
+#include "game/profile/TiltSensivity.h"
 #include "game/replay/RunReport.h"
 
 namespace dropshaft {

@@ -15,7 +15,7 @@
 #include "game/clients/ClientsPump.h"
 #include "game/clients/GPGSIds.h"
 #include "game/identity/SceneIndex.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/replay/RunSeeds.h"
 #include "game/run/ProcessState.h"
 #include "game/run/ReplayPlayer.h"

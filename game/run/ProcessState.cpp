@@ -2,8 +2,8 @@
 
 #include "engine/base/Random.h"
 #include "game/flow/RunResult.h"
-#include "game/persistence/ScoreController.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/ScoreController.h"
+#include "game/profile/Settings.h"
 #include "game/signin/GPGController.h"
 #include "toolkit/Pcg.h"
 #include "toolkit/Singletons.h"

@@ -10,7 +10,7 @@
 #include "engine/input/TapeInput.h"
 #include "game/clients/Clients.h"
 #include "game/identity/SceneIndex.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/replay/RunSeeds.h"
 #include "game/run/ReplayPlayer.h"
 #include "game/run/RunKeeper.h"

@@ -5,7 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 
 namespace dropshaft {
 

@@ -7,8 +7,8 @@
 #include "engine/core/Entity.h"
 #include "game/clients/Clients.h"
 #include "game/clients/GPGSIds.h"
-#include "game/persistence/ScoreController.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/ScoreController.h"
+#include "game/profile/Settings.h"
 
 namespace dropshaft {
 namespace {

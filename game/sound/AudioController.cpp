@@ -8,7 +8,7 @@
 #include "engine/core/Entity.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {

@@ -1,6 +1,6 @@
 #include "game/world/BallLossShake.h"
 
-#include "game/persistence/Comfort.h"
+#include "game/profile/Comfort.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"

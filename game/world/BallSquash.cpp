@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/physics/Collision2D.h"
-#include "game/persistence/Comfort.h"
+#include "game/profile/Comfort.h"
 
 namespace dropshaft {
 

@@ -5,7 +5,7 @@
 #include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputState.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "toolkit/Singletons.h"
 #include "toolkit/extensions/PrimitiveExts.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/core/Component.h"
-#include "game/persistence/InputMode.h"
-#include "game/persistence/TiltSensivity.h"
+#include "game/profile/InputMode.h"
+#include "game/profile/TiltSensivity.h"
 
 namespace dropshaft {
 

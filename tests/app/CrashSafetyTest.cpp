@@ -31,7 +31,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/clients/GPGSIds.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 #include "services/LocalGameServices.h"
 #include "support/TempFolder.h"
 #include "toolkit/Encryption.h"

@@ -20,7 +20,7 @@
 #include "RunProgram.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "game/clients/GPGSIds.h"
 #include "game/flow/InGameUIController.h"
 #include "game/identity/SceneIndex.h"
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 #include "game/run/ProcessState.h"
 #include "game/run/RunHost.h"
 #include "game/run/RunKeeper.h"

@@ -50,7 +50,7 @@ ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]
 # format, sound, the world, the flow of the screens, the widgets every
 # screen is built of (the palette, buttons, captions), the menu's sign-in,
 # the scene data, and a run's home on top.
-GAME_FOLDERS = ["identity", "clients", "persistence", "replay", "sound", "world", "flow", "widgets", "signin", "scenes",
+GAME_FOLDERS = ["identity", "clients", "profile", "replay", "sound", "world", "flow", "widgets", "signin", "scenes",
                 "run"]
 # The engine's SDL platform: the window, the painter, fonts, screenshots, SDL
 # input, the mixer device. It stands on the whole engine, and nothing but the

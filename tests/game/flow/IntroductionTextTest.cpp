@@ -4,8 +4,8 @@
 
 #include "engine/application/Application.h"
 #include "game/flow/IntroductionText.h"
-#include "game/persistence/InputMode.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/InputMode.h"
+#include "game/profile/Settings.h"
 #include "FlowTestKit.h"
 
 namespace {

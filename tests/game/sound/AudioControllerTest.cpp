@@ -13,7 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "support/TestWorld.h"
 #include "toolkit/Singletons.h"
 

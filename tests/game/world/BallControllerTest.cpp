@@ -14,7 +14,7 @@
 #include "game/clients/Clients.h"
 #include "game/clients/GPGSIds.h"
 #include "game/flow/InGameUIController.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/world/BallController.h"
 #include "game/world/BoundsController.h"
 #include "game/world/InGameCameraController.h"

@@ -9,7 +9,7 @@
 #include "engine/input/TapeInput.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/world/InputController.h"
 #include "support/TestWorld.h"
 #include "toolkit/Singletons.h"

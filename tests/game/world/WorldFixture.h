@@ -12,7 +12,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 #include "game/sound/AudioController.h"
 
 namespace world_test {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "engine/ui/UiEvent.h"
-#include "game/persistence/InputMode.h"
-#include "game/persistence/TiltSensivity.h"
+#include "game/profile/InputMode.h"
+#include "game/profile/TiltSensivity.h"
 
 namespace dropshaft {
 

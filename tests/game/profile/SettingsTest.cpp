@@ -1,4 +1,4 @@
-#include "game/persistence/Settings.h"
+#include "game/profile/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/persistence/Comfort.h"
+#include "game/profile/Comfort.h"
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Text.h"

@@ -1,4 +1,4 @@
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "game/persistence/ScoreController.h"
+#include "game/profile/ScoreController.h"
 
 #include <charconv>
 #include <cstdint>
