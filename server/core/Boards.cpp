@@ -36,13 +36,15 @@ std::optional<std::string> FromBase64Url(std::string_view text) {
 }
 
 // Ranks shared by equal scores: an entry's rank is one more than the
-// number of entries scoring more. `firstRank` is the rank of rows[0].
-std::vector<BoardEntryView> Ranked(std::vector<BoardRow> rows, std::int64_t firstRank, std::int64_t firstPosition) {
+// number of entries scoring more, read from the board's counts by score once
+// for each score the rows hold (a page holds few), so no request counts the
+// entries of a tie one by one.
+std::vector<BoardEntryView> Ranked(Transaction& tx, std::string_view board, std::vector<BoardRow> rows) {
   std::vector<BoardEntryView> out;
   out.reserve(rows.size());
-  std::int64_t rank = firstRank;
+  std::int64_t rank = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0 && rows[i].key.score != rows[i - 1].key.score) rank = firstPosition + static_cast<std::int64_t>(i);
+    if (i == 0 || rows[i].key.score != rows[i - 1].key.score) rank = tx.CountAbove(board, rows[i].key.score) + 1;
     out.push_back({rank, std::move(rows[i])});
   }
   return out;
@@ -122,11 +124,7 @@ Result<BoardView> Boards::Top(Transaction& tx, std::string_view name, int limit,
   const bool more = rows.size() > static_cast<std::size_t>(limit);
   if (more) rows.pop_back();
   if (more) view.next = Cursor(rows.back().key);
-  if (!rows.empty()) {
-    const std::int64_t rank = tx.CountAbove(*board, rows.front().key.score) + 1;
-    const std::int64_t position = after ? tx.CountBefore(*board, rows.front().key) + 1 : 1;
-    view.entries = Ranked(std::move(rows), rank, position);
-  }
+  view.entries = Ranked(tx, *board, std::move(rows));
   return view;
 }
 
@@ -140,13 +138,10 @@ Result<BoardView> Boards::AroundMe(Transaction& tx, std::string_view name, std::
   if (!mine) return view;
   auto before = tx.BoardBefore(*board, mine->key, count);
   std::vector<BoardRow> rows(before.rbegin(), before.rend());
-  const BoardKey top = rows.empty() ? mine->key : rows.front().key;
   rows.push_back(*mine);
   auto after = tx.BoardPage(*board, mine->key, count);
   for (auto& row : after) rows.push_back(std::move(row));
-  const std::int64_t rank = tx.CountAbove(*board, top.score) + 1;
-  const std::int64_t position = tx.CountBefore(*board, top) + 1;
-  view.entries = Ranked(std::move(rows), rank, position);
+  view.entries = Ranked(tx, *board, std::move(rows));
   return view;
 }
 
