@@ -73,6 +73,11 @@ CREATE TABLE board_scores (
 );
 INSERT INTO board_scores (board, score, entries) SELECT board, score, count(*) FROM board_entries GROUP BY board, score;
 )sql"},
+    // A rank sums the counts of the scores above it: with the count in the
+    // index too, that sum reads the index alone, not a table row per score.
+    {3, R"sql(
+CREATE INDEX board_scores_counts ON board_scores(board, score, entries);
+)sql"},
 };
 
 constexpr Migration Postgres[] = {
@@ -140,6 +145,11 @@ CREATE TABLE board_scores (
   PRIMARY KEY (board, score)
 );
 INSERT INTO board_scores (board, score, entries) SELECT board, score, count(*) FROM board_entries GROUP BY board, score;
+)sql"},
+    // A rank sums the counts of the scores above it: with the count in the
+    // index too, that sum reads the index alone, not a table row per score.
+    {3, R"sql(
+CREATE INDEX board_scores_counts ON board_scores(board, score, entries);
 )sql"},
 };
 
