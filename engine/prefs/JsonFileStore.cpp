@@ -135,6 +135,13 @@ void JsonFileStore::SetAside(const std::string& reason) {
                      OneLine(aside->string()), def_.fallback);
 }
 
+void JsonFileStore::SetAsideLoaded(const std::string& reason) {
+  if (mode_ != Mode::File) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
+  SetAside(reason);
+}
+
 void JsonFileStore::ReadFailed(const std::string& reason) {
   mode_ = Mode::ReadFailure;
   Log::ErrorFormat("{0} {1} could not be read ({2}); {3}, and that file will not be written over in this run.",

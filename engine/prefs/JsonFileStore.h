@@ -97,6 +97,12 @@ class JsonFileStore {
   // above. Call once, before any change; does nothing for a store in memory.
   void Load(const Decoder& decode);
 
+  // After Load, the owner found the document it took unsound on a later
+  // check (one it could not make while decoding): the file is moved aside
+  // as a damaged one would have been, with one line naming `reason`. The
+  // owner drops what it took. Does nothing for a store that does not write.
+  void SetAsideLoaded(const std::string& reason);
+
   // The owner's data changed and must reach the file.
   void MarkChanged();
   // Whether something changed since the last successful write.

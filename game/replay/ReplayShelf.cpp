@@ -26,42 +26,64 @@ ReplayShelf::ReplayShelf(std::filesystem::path folder, bool writable) : writable
   if (!writable_) lastFile_->KeepChangesInMemory();
 }
 
-void ReplayShelf::LoadBestOnce() {
+void ReplayShelf::LoadBestOnce(const Player* play) {
   if (bestLoaded_) return;
   bestLoaded_ = true;
   using Decoding = engine::JsonFileStore::Decoding;
-  bestFile_->Load([this](const nlohmann::json& document) {
+  bestFile_->Load([this, play](const nlohmann::json& document) {
     std::string error;
     auto replay = Replay::FromDocument(document, error);
     if (!replay) return Decoding::Damaged(error);
-    // Never the numbers: the log does not show the stored score.
-    if (const auto ceiling = ceiling_ ? ceiling_() : std::nullopt; ceiling && replay->score > *ceiling)
-      return Decoding::Damaged("it claims a higher score than the protected best score, which no run of this player has");
+    int score = replay->score;
+    if (play != nullptr) {
+      // Never the numbers: the log does not show the stored score.
+      const RunReport played = (*play)(*replay);
+      if (played != replay->result || played.score != replay->score)
+        return Decoding::Damaged("its input does not play out as the file claims");
+      score = played.score;
+    }
     best_ = std::move(replay);
+    bestScore_ = score;
     return Decoding::Whole();
   });
   // What is there is read either way; a run that may not write keeps its own in memory.
   if (!writable_) bestFile_->KeepChangesInMemory();
 }
 
-std::optional<int> ReplayShelf::BestScore() {
+void ReplayShelf::PlayStoredBest(const Player& play) { LoadBestOnce(&play); }
+
+void ReplayShelf::CheckCeilingOnce() {
   LoadBestOnce();
+  if (ceilingChecked_ || !best_) return;
+  const auto ceiling = ceiling_ ? ceiling_() : std::nullopt;
+  if (!ceiling) return;  // not known yet: asked again at the next use
+  ceilingChecked_ = true;
+  if (bestScore_ <= *ceiling) return;
+  // Never the numbers: the log does not show the stored score.
+  best_.reset();
+  bestFile_->SetAsideLoaded("it claims a higher score than the protected best score, which no run of this player has");
+}
+
+std::optional<int> ReplayShelf::BestScore() {
+  CheckCeilingOnce();
   if (!best_) return std::nullopt;
-  return best_->score;
+  return bestScore_;
 }
 
 std::optional<Replay> ReplayShelf::Best(std::string& error) {
-  LoadBestOnce();
+  CheckCeilingOnce();
   if (!best_) error = "no best run has been recorded yet";
   return best_;
 }
 
 void ReplayShelf::Keep(const Replay& replay, bool mayBeBest) {
-  LoadBestOnce();
+  CheckCeilingOnce();
   last_ = replay;
   lastFile_->MarkChanged();
-  if (mayBeBest && (!best_ || replay.score > best_->score)) {
+  // A new run is recorded as it played here: its score is what it did.
+  if (mayBeBest && (!best_ || replay.score > bestScore_)) {
     best_ = replay;
+    bestScore_ = replay.score;
     bestFile_->MarkChanged();
   }
 }

@@ -41,6 +41,16 @@ class ReplayShelf {
   using Ceiling = std::function<std::optional<int>()>;
   void SetTrustedCeiling(Ceiling ceiling) { ceiling_ = std::move(ceiling); }
 
+  // Plays a replay headless and reports what it did (PlayReplay).
+  using Player = std::function<RunReport(const Replay&)>;
+  // Reads best-run.json now and plays it: a file whose input does not play
+  // out as it claims is moved aside with one line and counts as none; the
+  // best run's score is from then on the score it played out to, never its
+  // claim. Playing resets the process's values, so this is called before a
+  // game sets its own, and before any other use of the shelf. Without it the
+  // file's claim is taken as it is (a process that plays nothing).
+  void PlayStoredBest(const Player& play);
+
   // Keeps `replay` as the last run, and (when it `mayBeBest`: a run of the
   // player's own shaft) as the best when it scores higher than the best
   // kept, to be written at the next flush. Failures are logged then; the run
@@ -58,12 +68,17 @@ class ReplayShelf {
   std::optional<Replay> Best(std::string& error);
 
  private:
-  void LoadBestOnce();
+  void LoadBestOnce(const Player* play = nullptr);
+  // The protected best is known only once the game has loaded its settings:
+  // checked at the first use after that.
+  void CheckCeilingOnce();
 
   bool writable_ = false;
   std::unique_ptr<engine::JsonFileStore> lastFile_;
   std::unique_ptr<engine::JsonFileStore> bestFile_;
   bool bestLoaded_ = false;
+  bool ceilingChecked_ = false;
+  int bestScore_ = 0;  // the best's verified score (its claim when it was not played)
   Ceiling ceiling_;
   std::optional<Replay> last_;
   std::optional<Replay> best_;

@@ -53,6 +53,10 @@ GameOptions GameOptions::ForReplay(const Replay& replay) {
 
 Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine::InputBackend> live)
     : options_(std::move(options)) {
+  // The stored best run is believed once it has played out, and playing
+  // resets the process's values: before this game sets its own.
+  keeper_ = std::make_unique<RunKeeper>(options_.dataFolder, options_.dataWritable, options_.recordFile);
+  if (!options_.replay) keeper_->PlayStoredBest();
   ResetProcessState(options_.seed);
   const GameOptions& o = options_;
 
@@ -139,7 +143,6 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   videoOverlay_ = std::make_unique<services::RewardedVideoOverlay>(engine, *rewardedAds_);
   render_->AddScreenLayer(videoOverlay_.get());
 
-  keeper_ = std::make_unique<RunKeeper>(o.dataFolder, o.dataWritable, o.recordFile);
   // The replay's input moves to its player: a long one is held once.
   if (options_.replay) player_ = std::make_unique<ReplayPlayer>(std::move(*options_.replay));
   RunHostOptions hostOptions;

@@ -6,6 +6,8 @@
 #include "engine/base/PrintableText.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/profile/ScoreController.h"
+#include "game/identity/GameVersion.h"
+#include "game/run/PlayReplay.h"
 
 namespace dropshaft {
 
@@ -16,6 +18,15 @@ RunKeeper::RunKeeper(const std::filesystem::path& dataFolder, bool writable, std
   shelf_.SetTrustedCeiling([]() -> std::optional<int> {
     if (engine::PlayerPrefs::Current() == nullptr) return std::nullopt;
     return ScoreController::Score();
+  });
+}
+
+void RunKeeper::PlayStoredBest() {
+  shelf_.PlayStoredBest([](const Replay& replay) {
+    // A run of another version plays out differently here: it cannot be
+    // believed, so it plays as nothing, which no kept run claims.
+    if (replay.gameVersion != GameVersion) return RunReport{.end = RunEnd::Cut, .check = ~std::uint64_t{0}};
+    return PlayReplay(replay);
   });
 }
 

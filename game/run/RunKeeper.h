@@ -26,6 +26,11 @@ class RunKeeper {
   // `recordFile`: every run kept is written there too (the last one stays); empty: none.
   RunKeeper(const std::filesystem::path& dataFolder, bool writable, std::filesystem::path recordFile = {});
 
+  // Plays the stored best run (PlayReplay) and believes only what it played
+  // out to. It resets the process's values: call it before the game that
+  // uses this keeper sets its own (Game does), before any other call.
+  void PlayStoredBest();
+
   // A run that ended and was recorded: the last run, the best when it is
   // the player's own shaft and scores higher, the date's best when it is a
   // daily run, and the --record file.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,69 @@ TEST_F(RecordedRun, TheBestAndLastRunsAreKeptAndReplayAfterARestart) {
   // The last run is the one recorded; the best is whichever scored more.
   EXPECT_EQ(Load(Data() / "last-run.json").result, Load(File()).result);
   EXPECT_EQ(Verify(Data() / "best-run.json").exitCode, 0);
+}
+
+// The stored best is played out at the start. A file edited within the
+// protected best (a claim lowered, a lower run's claim raised, its input
+// steered) is moved aside with one line and the next run is the best; an
+// untouched one stays and is said nothing of.
+TEST_F(RecordedRun, AStoredBestThatDoesNotPlayOutAsItClaimsIsMovedAside) {
+  const auto run = [&](const char* seed, const fs::path& data, const fs::path& record = {}) {
+    std::vector<std::string> args{"--headless", "--autoplay", "--seed", seed, "--data-dir", data.string()};
+    if (!record.empty()) args.insert(args.end(), {"--record", record.string()});
+    return RunProgram(local_, args);
+  };
+  // The player's folder: one run of seed 4, its best. Seed 6 scores less:
+  // only a lying best lets it in.
+  ASSERT_EQ(run("4", local_ / "base").exitCode, 0);
+  ASSERT_EQ(run("6", local_ / "low", local_ / "low.json").exitCode, 0);
+  const Replay best = Load(local_ / "base" / "best-run.json");
+  const Replay low = Load(local_ / "low.json");
+  ASSERT_LT(low.score, best.score);
+  ASSERT_GT(best.score, 1);
+
+  Replay lowered = best;
+  lowered.score -= 1;
+  lowered.result.score -= 1;
+  Replay raised = low;  // still within the protected best, which is best.score
+  raised.score = best.score;
+  raised.result.score = best.score;
+  Replay steered = best;
+  auto frames = best.frames.Unrolled();
+  for (std::size_t i = frames.size() / 2; i < frames.size() / 2 + 60; ++i)
+    frames[i].axis = frames[i].axis > 0 ? -engine::InputFrame::AxisScale : engine::InputFrame::AxisScale;
+  steered.frames = engine::InputTape(frames);
+
+  const std::vector<std::pair<std::string, std::optional<Replay>>> cases{
+      {"untouched", std::nullopt}, {"claim lowered", lowered}, {"claim raised", raised}, {"input steered", steered}};
+  for (const auto& [name, edited] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path data = local_ / name;
+    fs::copy(local_ / "base", data, fs::copy_options::recursive);
+    if (edited) Save(*edited, data / "best-run.json");
+    const Outcome o = run("6", data);
+    ASSERT_EQ(o.exitCode, 0);
+    std::vector<std::string> said;
+    for (const auto& line : o.errLines)
+      if (line.find("best run") != std::string::npos) said.push_back(line);
+    std::size_t aside = 0;
+    for (const auto& e : fs::directory_iterator(data))
+      if (e.path().filename().string().rfind("best-run.json.corrupt-", 0) == 0) ++aside;
+    const Replay now = Load(data / "best-run.json");
+    EXPECT_EQ(Verify(data / "best-run.json").exitCode, 0);
+    if (!edited) {
+      EXPECT_TRUE(said.empty()) << said.front();
+      EXPECT_EQ(aside, 0u);
+      EXPECT_EQ(now.result, best.result);
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("does not play out as the file claims"), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find(std::to_string(best.score)), std::string::npos) << "the log never shows a score";
+    EXPECT_EQ(aside, 1u) << "moved aside, never deleted";
+    EXPECT_NE(now.result, best.result) << "the new run is the best";
+    EXPECT_EQ(now.result, Load(data / "last-run.json").result);
+  }
 }
 
 // A replay that lies about what it is, or tries to write on the terminal

@@ -122,6 +122,79 @@ TEST(ReplayShelf, ABestWithinTheProtectedBestIsKept) {
   EXPECT_EQ(shelf.Best(error)->score, 40) << "an equal run is no better one";
 }
 
+// The stored best is believed only as far as it plays out: a file whose
+// claim or input was edited does not play out as it claims, and is moved
+// aside with one line (no number in it); the next run is then the best.
+TEST(ReplayShelf, AStoredBestIsKeptOnlyWhenItPlaysOutAsItClaims) {
+  struct Case {
+    const char* name;
+    int playsTo;        // the score the stored run's input plays out to
+    bool otherwiseSame; // the rest of its report is as claimed
+    bool kept;
+  };
+  const Case cases[] = {
+      {"plays out as it claims", 4711, true, true},
+      {"claim raised above what it plays", 4700, true, false},
+      {"claim lowered below what it plays", 4720, true, false},
+      {"input edited: same score, another path", 4711, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const Replay stored = Scoring(4711);
+    TempFolder::WriteText(folder / ReplayShelf::BestFileName, stored.ToJson());
+    engine::LogCapture log;
+    ReplayShelf shelf(folder.Path(), true);
+    shelf.SetTrustedCeiling([] { return std::optional<int>(5000); });
+    int plays = 0;
+    shelf.PlayStoredBest([&](const Replay& replay) {
+      ++plays;
+      EXPECT_EQ(replay.result, stored.result);
+      RunReport report = replay.result;
+      report.score = c.playsTo;
+      if (!c.otherwiseSame) report.check ^= 1;
+      return report;
+    });
+    EXPECT_EQ(plays, 1);
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    if (c.kept) {
+      EXPECT_EQ(shelf.BestScore(), 4711);
+      EXPECT_TRUE(warnings.empty());
+      EXPECT_EQ(FilesIn(folder.Path()), 1u);
+      continue;
+    }
+    EXPECT_FALSE(shelf.BestScore());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("does not play out as the file claims"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("4711"), std::string::npos) << "the log never shows a score";
+    EXPECT_FALSE(fs::exists(folder / ReplayShelf::BestFileName));
+    EXPECT_EQ(FilesIn(folder.Path()), 1u) << "moved aside, never deleted";
+    Kept frames(shelf);
+    shelf.Keep(Scoring(7));
+    frames.EndOfFrame();
+    EXPECT_EQ(ReplayShelf(folder.Path(), true).BestScore(), 7) << "any real run replaces it";
+  }
+}
+
+// The protected best is known only once the game's settings are loaded,
+// after the stored best has been played: a played best above it is still
+// moved aside at its first use.
+TEST(ReplayShelf, APlayedBestAboveTheProtectedBestIsMovedAsideAtFirstUse) {
+  TempFolder folder;
+  TempFolder::WriteText(folder / ReplayShelf::BestFileName, Scoring(50).ToJson());
+  engine::LogCapture log;
+  ReplayShelf shelf(folder.Path(), true);
+  std::optional<int> ceiling;
+  shelf.SetTrustedCeiling([&] { return ceiling; });
+  shelf.PlayStoredBest([](const Replay& replay) { return replay.result; });
+  EXPECT_EQ(shelf.BestScore(), 50) << "not known yet: nothing is judged";
+  ceiling = 40;
+  EXPECT_FALSE(shelf.BestScore());
+  EXPECT_FALSE(fs::exists(folder / ReplayShelf::BestFileName));
+  EXPECT_EQ(FilesIn(folder.Path()), 1u);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), 1u);
+}
+
 TEST(ReplayShelf, WithoutAWritableFolderNothingIsWritten) {
   TempFolder folder;
   ReplayShelf shelf(folder.Path(), false);
