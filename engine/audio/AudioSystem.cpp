@@ -36,7 +36,7 @@ void AudioSystem::UseDevice(std::unique_ptr<AudioDevice> device) {
 }
 
 void AudioSystem::Prepare(std::vector<AudioClipPtr> clips) {
-  if (device_->IsSilent()) return;
+  if (device_->IsSilent() || !ClipPreparer::RunsInBackground()) return;
   std::erase_if(clips, [](const AudioClipPtr& clip) { return !clip || clip->IsRendered(); });
   if (!clips.empty()) preparers_.push_back(std::make_unique<ClipPreparer>(std::move(clips)));
 }

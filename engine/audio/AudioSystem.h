@@ -43,7 +43,8 @@ class AudioSystem {
   // Gets the samples of these clips ready in the background, in this order
   // (the first to be played first), when sound reaches a real device; a
   // silent device only keeps time and never needs them, so then nothing is
-  // made. Call once the device is chosen (after OpenDevice).
+  // made. Call once the device is chosen (after OpenDevice). Where there are
+  // no threads nothing is made ahead either: each clip is made on its first play.
   void Prepare(std::vector<AudioClipPtr> clips);
 
   // ---- used by AudioSource ----

@@ -3,14 +3,14 @@
 namespace engine {
 
 ClipPreparer::ClipPreparer(std::vector<AudioClipPtr> clips) : clips_(std::move(clips)) {
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-  thread_ = std::thread([this] {
-    for (const AudioClipPtr& clip : clips_) {
-      if (stop_.load(std::memory_order_relaxed)) return;
-      if (clip) clip->Render();
-    }
-  });
-#endif
+  if constexpr (RunsInBackground()) {
+    thread_ = std::thread([this] {
+      for (const AudioClipPtr& clip : clips_) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        if (clip) clip->Render();
+      }
+    });
+  }
 }
 
 ClipPreparer::~ClipPreparer() {

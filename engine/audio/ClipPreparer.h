@@ -14,10 +14,19 @@ namespace engine {
 // its turn is made by the first reader, and the other waits). Not the job
 // worker: the level generator's jobs must not queue behind the music.
 // Where there are no threads (a browser build without them) it does
-// nothing and clips are made when first read. Destroying it waits for the
-// clip being made, then stops.
+// nothing: RunsInBackground says so, and whoever plays a clip makes it
+// then. Destroying it waits for the clip being made, then stops.
 class ClipPreparer {
  public:
+  // Whether clips handed to a preparer are made on a thread of their own.
+  static constexpr bool RunsInBackground() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    return true;
+#else
+    return false;
+#endif
+  }
+
   explicit ClipPreparer(std::vector<AudioClipPtr> clips);
   ~ClipPreparer();
   ClipPreparer(const ClipPreparer&) = delete;

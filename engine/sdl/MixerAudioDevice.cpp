@@ -106,6 +106,9 @@ bool MixerAudioDevice::Start(VoiceId voice, const AudioClipPtr& clip, bool loop,
   StartWaiting();
   Voice v{-1, clip, loop, {}, gain};
   v.clock.Start(clock_());
+  // Without a thread to make the samples on, waiting would be for ever:
+  // they are made now, on the clip's first play.
+  if (!clip->IsRendered() && !ClipPreparer::RunsInBackground()) clip->Render();
   if (!clip->IsRendered()) {
     preparing_.push_back(std::make_unique<ClipPreparer>(std::vector<AudioClipPtr>{clip}));
     voices_[voice.value] = std::move(v);
