@@ -3,10 +3,12 @@
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <memory>
 
 #include "app/Session.h"
+#include "app/StepClock.h"
 #include "engine/input/FedAccelerometer.h"
 #include "engine/prefs/AtomicFile.h"
 
@@ -16,6 +18,8 @@ EM_JS(void, NotifyGameEnded, (int code), { if (Module.onGameEnded) Module.onGame
 EM_JS(void, NotifyStoreWritten, (), { if (Module.persistData) Module.persistData(); });
 // The page's benchmark reads how long each frame took, when it asks.
 EM_JS(void, RecordFrameTime, (double ms), { if (Module.frameTimes) Module.frameTimes.push(ms); });
+// The page's tests read how many game frames ran on each display refresh.
+EM_JS(void, RecordRefresh, (int steps), { if (Module.refreshSteps) Module.refreshSteps.push(steps); });
 
 namespace dropshaft {
 namespace {
@@ -28,47 +32,75 @@ constexpr double HeadlessSliceMs = 12.0;
 struct BrowserRun {
   Session session;
   bool headless;
+  StepClock clock;
+  bool hidden = false;  // out of view: no frames until it is shown again
 };
 BrowserRun* current = nullptr;  // the page's one run, from start to end
 
 void EndRun() {
   const int code = current->session.Finish();
-  emscripten_cancel_main_loop();
+  if (current->headless) emscripten_cancel_main_loop();
   delete current;
   current = nullptr;
   NotifyGameEnded(code);
 }
 
-void Frame() {
+// One game frame, timed for the page's benchmark.
+bool Step() {
   const double started = emscripten_get_now();
-  bool going = current->session.Step();
+  const bool going = current->session.Step();
   RecordFrameTime(emscripten_get_now() - started);
   if (current->session.FramesRun() == 1) NotifyFirstFrame();
-  if (current->headless) {
-    const double until = emscripten_get_now() + HeadlessSliceMs;
-    while (going && emscripten_get_now() < until) going = current->session.Step();
-  }
+  return going;
+}
+
+void HeadlessFrame() {
+  bool going = Step();
+  const double until = emscripten_get_now() + HeadlessSliceMs;
+  while (going && emscripten_get_now() < until) going = Step();
   if (!going) EndRun();
+}
+
+// A display refresh of a windowed run: the game frames it owes, of which
+// only the last is drawn. False asks for no further refresh.
+EM_BOOL Refresh(double nowMs, void*) {
+  if (current == nullptr) return EM_FALSE;
+  if (current->hidden) return EM_TRUE;
+  const int steps = current->clock.StepsAt(nowMs);
+  RecordRefresh(steps);
+  bool going = true;
+  for (int i = 0; i < steps && going; ++i) {
+    current->session.SetDrawing(i + 1 == steps);
+    going = Step();
+  }
+  if (going) return EM_TRUE;
+  EndRun();
+  return EM_FALSE;
 }
 
 }  // namespace
 
 int RunInBrowser(RunOptions options) {
-  // The page mounts the data folder on IndexedDB and persists it on request;
-  // the whole folder goes in one transaction (see AtomicFile's hook).
+  // The page mounts the data folder and persists it on request; the whole
+  // folder goes in one transaction (see AtomicFile's hook).
   engine::AtomicFile::SetWrittenHook(
       [](const std::filesystem::path&) { NotifyStoreWritten(); });
   const bool headless = options.headless;
-  current = new BrowserRun{Session(std::move(options)), headless};
+  current = new BrowserRun{Session(std::move(options)), headless, {}};
   if (!current->session.Start()) {
     const int code = current->session.Finish();
     delete current;
     current = nullptr;
     return code;
   }
-  // 0: at the display's refresh rate (requestAnimationFrame). Simulating an
-  // infinite loop leaves main here; nothing after this line runs.
-  emscripten_set_main_loop(Frame, 0, 1);
+  if (headless) {
+    // As fast as it goes, in slices, one a display refresh. Simulating an
+    // infinite loop leaves main here; nothing after this line runs.
+    emscripten_set_main_loop(HeadlessFrame, 0, 1);
+  }
+  // In real time: the display's refreshes (requestAnimationFrame), each
+  // running the frames it owes. The page stays alive after main returns.
+  emscripten_request_animation_frame_loop(Refresh, nullptr);
   return 0;
 }
 
@@ -78,6 +110,27 @@ int RunInBrowser(RunOptions options) {
 // included).
 extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_feed_accelerometer(float x, float y, float z) {
   engine::FedAccelerometer::Feed({x, y, z});
+}
+
+// Called by the page as it goes out of view, after SDL has queued the
+// window's "hidden" event: one frame runs at once, so the game hears it
+// (stores, reports and pauses) while the page can still save, instead of
+// at the next display refresh, which a hidden page does not get.
+extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_page_hidden() {
+  using dropshaft::current;
+  if (current == nullptr || current->headless || current->hidden) return;
+  current->hidden = true;
+  current->session.SetDrawing(false);
+  if (!dropshaft::Step()) dropshaft::EndRun();
+}
+
+// Called by the page when it comes back into view: frames go on, and the
+// time it was hidden owes none.
+extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_page_shown() {
+  using dropshaft::current;
+  if (current == nullptr) return;
+  current->hidden = false;
+  current->clock.Restart();
 }
 
 #endif  // __EMSCRIPTEN__

@@ -322,7 +322,7 @@ bool Session::Step() {
   auto answers = std::move(p.platformAnswers);
   p.platformAnswers.clear();
   for (auto& answer : answers) answer();
-  if (p.window) {
+  if (p.window && drawing_) {
     p.window->SetVSync(p.game->Engine().App().VSyncCount());
     p.window->BeginFrame();
   }
@@ -332,8 +332,14 @@ bool Session::Step() {
   // The last frame is the one the screenshot shows; a window's picture is
   // gone once it has been presented.
   if (!running_ && !options_.screenshot.empty()) SaveScreenshot();
-  if (p.window) p.window->Present();
+  if (p.window && drawing_) p.window->Present();
   return running_;
+}
+
+void Session::SetDrawing(bool drawing) {
+  if (drawing == drawing_) return;
+  drawing_ = drawing;
+  if (parts_ && parts_->game && !options_.headless) parts_->game->Render().SetDrawEveryFrame(drawing);
 }
 
 void Session::WaitForNextFrame() {

@@ -54,6 +54,10 @@ class Session {
   bool Step();
   // Sleeps until the next frame is due, in a window; at once headless.
   void WaitForNextFrame();
+  // Whether the frames that follow are drawn and presented (on unless
+  // headless). A loop that runs several frames for one display refresh
+  // draws only the last of them.
+  void SetDrawing(bool drawing);
   // Ends the run; later calls give the same code and do nothing else.
   int Finish();
 
@@ -82,6 +86,7 @@ class Session {
   bool finished_ = false;
   int frames_ = 0;
   int exitCode_ = 0;
+  bool drawing_ = true;
   std::optional<Replay> replay_;  // --replay / --verify
 };
 

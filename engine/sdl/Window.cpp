@@ -126,10 +126,18 @@ void Window::Present() {
 }
 
 void Window::SetVSync(int count) {
+#ifdef __EMSCRIPTEN__
+  // A page's frames come with the display's (the page's loop asks for each
+  // one); turning vertical sync off would make SDL move Emscripten's main
+  // loop to a zero-delay timer, which runs at whatever speed the device has.
+  (void)count;
+  (void)vsync_;
+#else
   const int wanted = count > 0 ? 1 : 0;
   if (wanted == vsync_) return;
   vsync_ = wanted;  // asked once: a renderer that cannot is not asked every frame
   SDL_RenderSetVSync(renderer_, wanted);
+#endif
 }
 
 }  // namespace engine

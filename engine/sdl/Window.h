@@ -55,7 +55,8 @@ class Window {
   void BeginFrame();
   // Shows the picture in the window, letterboxed.
   void Present();
-  // Follows the application's vertical-sync setting (0 off, more on).
+  // Follows the application's vertical-sync setting (0 off, more on); in a
+  // browser the display paces the page and this does nothing.
   void SetVSync(int count);
 
  private:
