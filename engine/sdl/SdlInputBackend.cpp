@@ -203,10 +203,13 @@ void SdlInputBackend::HandleWindowEvent(const SDL_WindowEvent& event, Engine& en
       hasFocus_ = false;
       LetGoOfEverything(state);
       engine.NotifyFocus(false);
+      PressPauseKey(state);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:  // a browser's page going out of view, too
       minimized_ = true;
       SetPaused(engine, true);
+      PressPauseKey(state);
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -226,6 +229,12 @@ void SdlInputBackend::SetPaused(Engine& engine, bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
   engine.NotifyPause(paused);
+}
+
+void SdlInputBackend::PressPauseKey(InputState& state) {
+  // Down for this frame, held by nobody: the game reads it as any press,
+  // and a recording of the input plays the pause back where it happened.
+  state.keysDown.insert(Key::P);
 }
 
 void SdlInputBackend::LetGoOfEverything(InputState& state) {

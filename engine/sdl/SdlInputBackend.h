@@ -32,12 +32,16 @@ namespace engine {
 //    the gravity vector in g, opened only while the game enables the
 //    gyroscope;
 //  - window and application events: closing the window quits, focus changes
-//    reach Engine::NotifyFocus, going to the background (or minimising the
-//    window) and coming back reach Engine::NotifyPause.
+//    reach Engine::NotifyFocus, going to the background (minimising the
+//    window, a browser's page going out of view) and coming back reach
+//    Engine::NotifyPause.
 //
-// Losing focus
-// lets go of every key and contact, so nothing stays stuck while the player
-// is elsewhere.
+// Losing focus lets go of every key and contact, so nothing stays stuck
+// while the player is elsewhere. Losing focus and going to the background
+// also press Key::P (the pause key; a controller's Start is the same key)
+// for that frame, after the engine's notification: a game pauses on it as
+// on the player's own press, and since it is input, a recording of the run
+// plays the pause back in the same frame.
 //
 // Construct it after SDL_Init; it starts the event, controller and sensor
 // subsystems it needs and stops them when destroyed. Main thread only.
@@ -73,6 +77,7 @@ class SdlInputBackend final : public InputBackend {
   void HandleWindowEvent(const SDL_WindowEvent& event, Engine& engine, InputState& state);
   void SetPaused(Engine& engine, bool paused);
   void LetGoOfEverything(InputState& state);
+  static void PressPauseKey(InputState& state);
 
 
   void KeyChanged(Key key, bool down, InputState& state);

@@ -3,6 +3,7 @@
 #include "engine/core/Entity.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputState.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {
@@ -27,7 +28,18 @@ void PauseController::Start() {
   if (engine::Button* button = unpauseButton.Get()) button->onClick.AddListener([this] { UnPause(); });
 }
 
-void PauseController::Update() { GetEngine().Clock().SetTimeScale(timeScale); }
+void PauseController::Update() {
+  // The pause key (P, a controller's Start, and the platform's press when
+  // the player leaves the game) is a press of the pause button while that
+  // can be pressed; it never resumes, so leaving twice keeps the game paused.
+  if (GetEngine().Input().GetKeyDown(engine::Key::P) && !IsPaused() && PauseButtonUsable()) Pause();
+  GetEngine().Clock().SetTimeScale(timeScale);
+}
+
+bool PauseController::PauseButtonUsable() const {
+  const engine::Button* button = pauseButton.Get();
+  return button != nullptr && button->IsActiveAndEnabled();
+}
 
 void PauseController::OnDestroy() {
   // A controller destroyed before its first frame never registered; removing

@@ -11,7 +11,10 @@ namespace dropshaft {
 // panel's animation, and the engine's time scale is copied from `timeScale`
 // every frame. The panel's animation is what moves `timeScale` (it must run
 // on unscaled time, or a paused game could never resume); nothing in the
-// code changes it after construction.
+// code changes it after construction. The pause key presses the pause
+// button while it can be pressed (never the unpause button): the platform
+// presses it when the player leaves the game, so a run left behind waits
+// behind its pause panel.
 class PauseController : public engine::Component {
  public:
   // Scene fields.
@@ -42,6 +45,7 @@ class PauseController : public engine::Component {
   void OnDestroy() override;
 
  private:
+  bool PauseButtonUsable() const;
   bool InState(const char* name) const;
 
   bool registered_ = false;

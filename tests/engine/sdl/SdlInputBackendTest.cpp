@@ -262,6 +262,42 @@ TEST_F(SdlInputTest, LosingFocusLetsGoOfKeysAndContacts) {
   EXPECT_FALSE(Input().pointerHeld);
 }
 
+TEST_F(SdlInputTest, LeavingTheGamePressesThePauseKeyForThatFrameAfterTheNotification) {
+  struct Case {
+    const char* what;
+    SDL_WindowEventID event;
+    const char* call;  // what the game heard first
+  };
+  const Case cases[] = {
+      {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, "blur"},
+      {"minimised", SDL_WINDOWEVENT_MINIMIZED, "pause"},
+      {"hidden (a page out of view)", SDL_WINDOWEVENT_HIDDEN, "pause"},
+  };
+  for (const Case& c : cases) {
+    TestWorld world;
+    world.Engine().Devices().SetBackend(std::make_unique<engine::SdlInputBackend>());
+    auto& events = world.Engine().CreateEntity("Events").AddComponent<AppEvents>();
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    world.RunFrames(1);
+    EXPECT_FALSE(world.Engine().Input().GetKeyDown(Key::P)) << c.what;
+
+    PushWindow(c.event);
+    world.RunFrames(1);
+    EXPECT_TRUE(world.Engine().Input().GetKeyDown(Key::P)) << c.what;
+    EXPECT_FALSE(world.Engine().Input().GetKey(Key::P)) << c.what << ": pressed, never held";
+    ASSERT_GE(events.calls.size(), 2u) << c.what;
+    EXPECT_EQ(events.calls[1], c.call) << c.what;
+    world.RunFrames(1);
+    EXPECT_FALSE(world.Engine().Input().GetKeyDown(Key::P)) << c.what << ": one frame only";
+
+    PushWindow(SDL_WINDOWEVENT_RESTORED);
+    PushWindow(SDL_WINDOWEVENT_SHOWN);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    world.RunFrames(1);
+    EXPECT_FALSE(world.Engine().Input().GetKeyDown(Key::P)) << c.what << ": coming back presses nothing";
+  }
+}
+
 TEST_F(SdlInputTest, ClosingTheWindowOrQuittingEndsTheGame) {
   for (Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}, Uint32{SDL_APP_TERMINATING}}) {
     TestWorld world;

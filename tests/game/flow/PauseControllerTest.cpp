@@ -143,6 +143,30 @@ TEST_F(PauseControllerTest, ASwitchedOffPauseButtonStaysVisibleAndIgnoresClicks)
   EXPECT_TRUE(pause->pauseButton->GetEntity().ActiveSelf());
 }
 
+TEST_F(PauseControllerTest, ThePauseKeyPausesAsTheButtonDoesButNeverResumes) {
+  env.world.Input().PressKey(engine::Key::P);
+  env.Frame();
+  EXPECT_EQ(env.world.Log().Count(LogLevel::Info, "Pausing"), 1u);
+  ASSERT_TRUE(RunUntilState("PauseVisible"));
+
+  env.world.Input().PressKey(engine::Key::P);  // leaving again while paused
+  env.Frame(30);
+  EXPECT_TRUE(animator->IsInState("PauseVisible")) << "a second press keeps the panel up";
+  EXPECT_EQ(env.world.Log().Count(LogLevel::Info, "Pausing"), 1u);
+}
+
+TEST_F(PauseControllerTest, ThePauseKeyDoesNothingWhileThePauseButtonCannotBePressed) {
+  pause->pauseButton->SetEnabled(false);  // the continue offer is up
+  env.world.Input().PressKey(engine::Key::P);
+  env.Frame(5);
+  pause->pauseButton->SetEnabled(true);
+  pause->SetPauseButtonActive(false);
+  env.world.Input().PressKey(engine::Key::P);
+  env.Frame(5);
+  EXPECT_FALSE(pause->IsPaused());
+  EXPECT_EQ(env.world.Log().Count(LogLevel::Info, "Pausing"), 0u);
+}
+
 TEST(InGamePlayButtonTest, FiresTheExpiryOnceTheAnimatorIsIdle) {
   FlowEnvironment env;
   engine::AnimatorController c;
