@@ -16,8 +16,9 @@ foreach(_sdl SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer SDL2_image::SD
 endforeach()
 
 # The game's page: dropshaft.html with its .js, .wasm and .data (the font),
-# from the page shell in web/. The frame loop is the browser's per-frame
-# callback, so no ASYNCIFY; IndexedDB holds the data folder (IDBFS).
+# from the page shell in web/, and beside each its compressed copies
+# (web/finish-page.cjs). The frame loop is the browser's per-frame
+# callback, so no ASYNCIFY; the page keeps the data folder in IndexedDB.
 function(dropshaft_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
@@ -27,10 +28,9 @@ function(dropshaft_web_page target)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
-    -lidbfs.js
     # The page reaches the file system, the environment and the exports.
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']"
-    "-sEXPORTED_FUNCTIONS=['_main','_dropshaft_feed_accelerometer']"
+    "-sEXPORTED_FUNCTIONS=['_main','_dropshaft_feed_accelerometer','_dropshaft_page_hidden','_dropshaft_page_shown']"
     # SDL's Web Audio backend calls these from JavaScript (a file, as their
     # names start with a dollar sign).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.json
@@ -39,7 +39,12 @@ function(dropshaft_web_page target)
     --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
     # The font sits where the desktop build looks for it.
     --preload-file ${_font}@${_font})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/shell.html)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/shell.html
+                                                             ${PROJECT_SOURCE_DIR}/web/finish-page.cjs)
+  find_program(DROPSHAFT_NODE_FOR_PAGE NAMES nodejs node REQUIRED)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${DROPSHAFT_NODE_FOR_PAGE} ${PROJECT_SOURCE_DIR}/web/finish-page.cjs $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()
 
 # A test program run in node: the real file system (temporary folders, the

@@ -4,28 +4,10 @@
 // and the web benchmarks; needs Debian's chromium and node-ws.
 const {spawn} = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const WebSocket = require('ws');
-
-// Serves `folder` on 127.0.0.1 at a free port; resolves to {server, origin}.
-function serveFolder(folder) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream'};
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
-    const file = path.join(folder, name);
-    if (!file.startsWith(path.resolve(folder) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store'});
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () =>
-    resolve({server, origin: `http://127.0.0.1:${server.address().port}`})));
-}
+const {serveFolder} = require('./serving.cjs');
 
 class Browser {
   static async launch() {

@@ -35,6 +35,8 @@ function field(summary, name) {
 async function phone(page) {
   await page.send('Emulation.setDeviceMetricsOverride', {width: 360, height: 640, deviceScaleFactor: 2, mobile: true});
   await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+  // Each test's tab keeps its focus, as the one tab a player looks at.
+  await page.send('Emulation.setFocusEmulationEnabled', {enabled: true});
 }
 
 const seeded = '--headless --autoplay --seconds 60 --fixed-dt --seed 7';
@@ -126,7 +128,8 @@ test('a replay recorded in the page verifies natively, and a native one verifies
     // The page's file system starts empty on every load: the file goes into
     // the data folder, which browser storage keeps across loads.
     const text = JSON.stringify(fs.readFileSync(nativeReplay, 'utf8'));
-    await page.evaluate(`FS.writeFile("/data/native-replay.json", ${text}); new Promise(done => FS.syncfs(false, done))`);
+    await page.evaluate(`FS.writeFile("/data/native-replay.json", ${text}); Module.persistData()`);
+    await page.waitFor('Module.storageIdle()', 10000);
     await page.navigate(url('--verify /data/native-replay.json'));
     const line = await page.waitForLine(/^verify /, 60000);
     check(/ verified$/.test(line), `the page did not verify the native replay: ${line}`);
@@ -262,11 +265,183 @@ test('holding a finger right of the centre steers the ball right, left of it lef
   check(moves.left < -20, `a finger on the left moved the ball by ${moves.left} px`);
 });
 
+// ---- real time ----
+
+test('12 s of game time take 12 s of wall time on a small phone, and every frame is played', async browser => {
+  const page = await browser.newPage();
+  await phone(page);
+  await page.navigate(url('--autoplay --seconds 12 --seed 7'));
+  const summary = await page.waitForLine(/^summary /, 60000);
+  await page.waitFor('window.dropshaftEndMs !== undefined', 5000);
+  const wall = await page.evaluate('(window.dropshaftEndMs - window.dropshaftFirstFrameMs) / 1000');
+  check(field(summary, 'frames') === 720, `the summary has ${field(summary, 'frames')} frames, not 720: ${summary}`);
+  // From the first frame to the last: 719 steps of 1/60 s.
+  check(Math.abs(wall - 719 / 60) <= 1.2, `12 s of game time took ${wall.toFixed(2)} s of wall time`);
+});
+
+// ---- sound ----
+
+// Listens to what the page sends to the speakers: every node connected to
+// the output is also connected to a recorder that keeps the peak, the
+// clipped samples and when sound was first heard.
+const audioTap = `
+  window.dropshaftHeard = {peak: 0, samples: 0, clipped: 0, loudBlocks: 0, blocks: 0, firstLoudMs: null};
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode && !this.dropshaftTapped) {
+      this.dropshaftTapped = true;
+      const context = this.context;
+      const recorder = context.createScriptProcessor(4096, 2, 1);
+      recorder.onaudioprocess = e => {
+        const heard = window.dropshaftHeard;
+        let peak = 0;
+        for (let ch = 0; ch < e.inputBuffer.numberOfChannels; ++ch) {
+          const data = e.inputBuffer.getChannelData(ch);
+          for (let i = 0; i < data.length; ++i) {
+            const v = Math.abs(data[i]);
+            if (v > peak) peak = v;
+            if (v >= 0.999) ++heard.clipped;
+          }
+          heard.samples += data.length;
+        }
+        heard.peak = Math.max(heard.peak, peak);
+        ++heard.blocks;
+        if (peak > 0.02) { ++heard.loudBlocks; if (heard.firstLoudMs === null) heard.firstLoudMs = performance.now(); }
+      };
+      connect.call(this, recorder);
+      connect.call(recorder, context.destination);
+    }
+    return connect.call(this, target, ...rest);
+  };`;
+
+test('sound starts on the first tap and a run is audible and not clipped', async browser => {
+  const page = await browser.newPage();
+  await phone(page);
+  await page.send('Page.addScriptToEvaluateOnNewDocument', {source: audioTap});
+  await page.navigate(url('--autoplay --seed 7'));
+  await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  await sleep(500);
+  check(await page.evaluate('Module.SDL2.audioContext.state') !== 'running', 'sound ran before any gesture');
+  // One tap, on an empty corner of the screen (the autopilot plays).
+  await page.touch('touchStart', 8, 630);
+  await page.touch('touchEnd', 8, 630);
+  await page.waitFor('Module.SDL2.audioContext.state === "running"', 5000);
+  await page.waitForLine(/Platforms generation job/, 30000);  // in the shaft
+  await sleep(6000);
+  const heard = await page.evaluate('window.dropshaftHeard');
+  const rate = await page.evaluate('Module.SDL2.audioContext.sampleRate');
+  fs.writeFileSync(path.join(results, 'sound.json'), JSON.stringify(heard, null, 1));
+  check(heard.blocks > 10, `the output was heard ${heard.blocks} times`);
+  check(heard.peak > 0.05, `the loudest sample is ${heard.peak.toFixed(4)}: silent`);
+  check(heard.loudBlocks >= heard.blocks / 4, `sound in only ${heard.loudBlocks} of ${heard.blocks} blocks of output`);
+  check(heard.clipped <= heard.samples * 1e-4, `${heard.clipped} of ${heard.samples} samples clipped`);
+  check(rate > 0, 'no sample rate');
+});
+
+// ---- leaving the page ----
+
+test('a hidden page stops stepping, stores and pauses, and shows the pause panel when it comes back', async browser => {
+  const page = await browser.newPage();
+  await phone(page);
+  await page.navigate(url('--phone --seed 11'));
+  await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  await sleep(500);
+  await page.touch('touchStart', 118, 288);  // PLAY
+  await sleep(100);
+  await page.touch('touchEnd', 118, 288);
+  await page.waitForLine(/Platforms generation job/, 30000);
+  await sleep(1500);
+  check(!page.lines.some(l => /^\[info\] Pausing/.test(l.text)), 'paused before the page was hidden');
+  await page.evaluate('Module.frameTimes = []');
+  const playing = decodePng(await page.screenshot());
+
+  await page.send('Emulation.setFocusEmulationEnabled', {enabled: false});  // it may be left now
+  const other = await browser.newPage();  // another tab in front
+  await browser.send('Target.activateTarget', {targetId: other.targetId});
+  await page.waitFor('document.visibilityState === "hidden"', 5000);
+  await page.waitForLine(/^\[info\] Pausing/, 5000);
+  const framesWhenHidden = await page.evaluate('Module.frameTimes.length');
+  await sleep(2000);
+  check(await page.evaluate('Module.frameTimes.length') === framesWhenHidden,
+        `${await page.evaluate('Module.frameTimes.length') - framesWhenHidden} frames ran while hidden`);
+  check(await page.evaluate('Module.SDL2.audioContext.state') !== 'running', 'sound goes on while hidden');
+  check(await page.evaluate('Module.storageIdle()'), 'the saves were not written when the page was hidden');
+
+  await browser.send('Target.activateTarget', {targetId: page.targetId});
+  await page.waitFor('document.visibilityState === "visible"', 5000);
+  await sleep(1500);  // the panel comes in
+  const back = await page.screenshot();
+  fs.writeFileSync(path.join(results, 'paused-on-return.png'), back);
+  await sleep(1000);
+  const later = decodePng(await page.screenshot());
+  check(await page.evaluate('Module.frameTimes.length') > framesWhenHidden + 30, 'no frames once shown again');
+  const differing = (a, b) => {
+    let n = 0;
+    for (let y = 0; y < a.height; y += 4)
+      for (let x = 0; x < a.width; x += 4) if (pixelAt(a, x, y).join() !== pixelAt(b, x, y).join()) ++n;
+    return n;
+  };
+  check(differing(decodePng(back), later) === 0, 'the game moves on by itself after coming back');
+  check(differing(playing, later) > 100, 'no pause panel over the game');
+  check(page.lines.filter(l => /^\[info\] Pausing/.test(l.text)).length === 1, 'paused more than once');
+});
+
+// ---- saves in two tabs ----
+
+const noWebLocks = 'Object.defineProperty(Navigator.prototype, "locks", {get() { return undefined; }});';
+
+test('two tabs: the first keeps the saves, the second says so on screen and saves nothing', async browser => {
+  const first = await browser.newPage();
+  await first.navigate(url('--headless --autoplay --runs 1 --seed 5'));
+  const firstSummary = await first.waitForLine(/^summary /, 60000);
+  await first.waitFor('window.dropshaftExitCode !== undefined && Module.storageIdle()', 10000);
+  const kept = field(firstSummary, 'best');
+  const second = await browser.newPage();  // the first is still open
+  await second.navigate(url('--headless --autoplay --runs 1 --seed 4'));
+  const secondSummary = await second.waitForLine(/^summary /, 60000);
+  check(field(secondSummary, 'best') > kept, `the second tab should have done better: ${secondSummary}`);
+  check(await second.evaluate('Module.storageMode()') === 'elsewhere', 'the second tab does not know the first keeps the saves');
+  const notice = await second.evaluate('[document.getElementById("notice").textContent, getComputedStyle(document.getElementById("notice")).display]');
+  check(/another tab/.test(notice[0]) && notice[1] !== 'none', `the second tab does not say so: ${notice}`);
+  await browser.send('Target.closeTarget', {targetId: second.targetId});
+  await browser.send('Target.closeTarget', {targetId: first.targetId});
+  const third = await browser.newPage();
+  await third.navigate(url('--headless --autoplay --frames 2 --seed 3'));
+  const thirdSummary = await third.waitForLine(/^summary /, 30000);
+  check(field(thirdSummary, 'best') === kept, `best ${field(thirdSummary, 'best')} after both tabs, not the first's ${kept}`);
+  check(await third.evaluate('Module.storageMode()') === 'persistent', 'the tab opened once the others closed does not keep the saves');
+});
+
+test('without Web Locks, a tab opened earlier never writes its older saves over newer ones', async browser => {
+  const earlier = await browser.newPage();
+  await earlier.send('Page.addScriptToEvaluateOnNewDocument', {source: noWebLocks});
+  await earlier.navigate(url('--headless --frames 1 --seed 1'));
+  await earlier.waitFor('window.dropshaftExitCode !== undefined && Module.storageIdle()', 30000);
+  const later = await browser.newPage();
+  await later.send('Page.addScriptToEvaluateOnNewDocument', {source: noWebLocks});
+  await later.navigate(url('--headless --autoplay --runs 1 --seed 3'));
+  const summary = await later.waitForLine(/^summary /, 60000);
+  await later.waitFor('window.dropshaftExitCode !== undefined && Module.storageIdle()', 10000);
+  const best = field(summary, 'best');
+  check(best > 0, `no best to keep: ${summary}`);
+  // The earlier tab's store writes now: its copy of the folder is older.
+  await earlier.evaluate('Module.persistData()');
+  await earlier.waitFor('Module.storageIdle()', 10000);
+  check(await earlier.evaluate('Module.storageMode()') === 'stale', 'the earlier tab wrote over newer saves');
+  check(/newer progress/.test(await earlier.evaluate('document.getElementById("notice").textContent')), 'the earlier tab does not say it stopped saving');
+  const check3 = await browser.newPage();
+  await check3.navigate(url('--headless --autoplay --frames 2 --seed 3'));
+  const after = await check3.waitForLine(/^summary /, 30000);
+  check(field(after, 'best') === best, `best ${field(after, 'best')} after the earlier tab wrote, not ${best}`);
+});
+
 (async () => {
   const {server, origin: o} = await serveFolder(pageFolder);
   origin = o;
   let passed = 0, failed = 0;
-  for (const t of tests) {
+  // DROPSHAFT_PAGE_TESTS (a pattern) runs only the tests whose names match.
+  const only = process.env.DROPSHAFT_PAGE_TESTS ? new RegExp(process.env.DROPSHAFT_PAGE_TESTS) : null;
+  for (const t of tests.filter(t => !only || only.test(t.name))) {
     const browser = await Browser.launch();  // a fresh profile: no saves from an earlier test
     const started = Date.now();
     try {

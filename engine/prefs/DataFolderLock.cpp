@@ -7,6 +7,17 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// flock does nothing in a browser, where every tab of the page is a copy of
+// the game: the page holds the saves' lock (a Web Lock) and says whether
+// another tab has it.
+EM_JS(int, PageSaysHeldElsewhere, (), {
+  return typeof Module !== 'undefined' && Module.dataFolderHeldElsewhere && Module.dataFolderHeldElsewhere() ? 1 : 0;
+});
+#endif
+
 namespace engine {
 
 DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
@@ -22,6 +33,14 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
   do {
     rc = ::flock(fd_, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
+#ifdef __EMSCRIPTEN__
+  if (rc == 0 && PageSaysHeldElsewhere() != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    outcome_ = Outcome::HeldElsewhere;
+    return;
+  }
+#endif
   if (rc == 0) {
     outcome_ = Outcome::Taken;
     return;

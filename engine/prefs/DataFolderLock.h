@@ -17,7 +17,8 @@ namespace engine {
 // holds nothing, and removing it would race with a copy taking it.
 //
 // Two holders in one process count as two copies: each takes the lock
-// through its own descriptor.
+// through its own descriptor. In a browser the page holds the lock for its
+// tab (one tab per origin writes the saves) and the answer is the page's.
 class DataFolderLock {
  public:
   static constexpr std::string_view FileName = "instance.lock";
