@@ -332,7 +332,10 @@ bool Session::Step() {
   // The last frame is the one the screenshot shows; a window's picture is
   // gone once it has been presented.
   if (!running_ && !options_.screenshot.empty()) SaveScreenshot();
-  if (p.window && drawing_) p.window->Present();
+  if (p.window && drawing_) {
+    p.window->SetBarColour(p.game->Render().ClearColour());
+    p.window->Present();
+  }
   return running_;
 }
 

@@ -167,6 +167,7 @@ void RenderSystem::Draw(Engine& engine) {
   const Camera* camera = Camera::Main();
   Color clear = background_;
   if (!hasBackground_ && camera != nullptr) clear = camera->backgroundColor;
+  lastClear_ = clear;
   painter.Clear(clear);
   if (camera != nullptr && quality_ == RenderQuality::High && camera->backgroundBottomColor.a > 0.0f) {
     const Color bottom = camera->backgroundBottomColor;

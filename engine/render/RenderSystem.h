@@ -40,6 +40,9 @@ class RenderSystem final : public FrameHook {
   // The clear colour; without one set, the main camera's background colour
   // (or black when there is no camera).
   void SetBackground(Color color);
+  // The colour the last drawn frame was cleared with (its top edge's, when
+  // HIGH shades the background): what the window's letterbox bars take.
+  Color ClearColour() const { return lastClear_; }
 
   // The render phase of a frame: draws the frame, unless drawing every
   // frame is switched off.
@@ -65,6 +68,7 @@ class RenderSystem final : public FrameHook {
   std::vector<ScreenLayer*> layers_;
   Color background_{0, 0, 0, 1};
   bool hasBackground_ = false;
+  Color lastClear_{0, 0, 0, 1};
   RenderQuality quality_ = RenderQuality::High;
 };
 

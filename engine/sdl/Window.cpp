@@ -1,5 +1,8 @@
 #include "engine/sdl/Window.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SDL.h>
 
 #include <fmt/format.h>
@@ -119,7 +122,8 @@ void Window::BeginFrame() {
 
 void Window::Present() {
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  const auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  SDL_SetRenderDrawColor(renderer_, channel(bars_.r), channel(bars_.g), channel(bars_.b), 255);
   SDL_RenderClear(renderer_);  // the letterbox bars
   if (picture_ != nullptr) SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);

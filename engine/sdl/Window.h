@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Color.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -55,6 +57,9 @@ class Window {
   void BeginFrame();
   // Shows the picture in the window, letterboxed.
   void Present();
+  // The colour of the letterbox bars (black until set): the game's own
+  // background, so a screen of another shape shows no black bands.
+  void SetBarColour(Color colour) { bars_ = colour; }
   // Follows the application's vertical-sync setting (0 off, more on); in a
   // browser the display paces the page and this does nothing.
   void SetVSync(int count);
@@ -69,6 +74,7 @@ class Window {
   int logicalWidth_;
   int logicalHeight_;
   int vsync_ = 0;
+  Color bars_{0, 0, 0, 1};
 };
 
 }  // namespace engine
