@@ -4,7 +4,6 @@
 // Prints the rows of bench/run's table; exits 1 when a goal is missed.
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const {Browser, serveFolder} = require('../web/cdp.cjs');
 
 const page = path.resolve(process.argv[2]);
@@ -32,6 +31,49 @@ function row(what, figure, reference, ratio, goal, met) {
     const start = median(starts);
     row('navigation to the menu\'s first frame, headless Chromium, 127.0.0.1', `${start.toFixed(0)} ms`, '2000 ms',
         start / 2000, '≤ 1', start <= 2000);
+
+    // A first visit over a throttled network (DevTools' throttling, no
+    // cache), served as production serves it: the menu's first frame, and
+    // the bytes each file cost on the wire.
+    const networks = [
+      {name: 'slow 4G (9 Mbit/s, 150 ms)', bitsPerSecond: 9e6, latency: 150, goalMs: 3000},
+      {name: '1.6 Mbit/s, 150 ms', bitsPerSecond: 1.6e6, latency: 150, goalMs: 10000},
+    ];
+    let wire = null;
+    for (const network of networks) {
+      const times = [];
+      for (let i = 0; i < 3; ++i) {
+        const tab = await browser.newPage();
+        await tab.send('Emulation.setDeviceMetricsOverride', {width: 360, height: 640, deviceScaleFactor: 2, mobile: true});
+        await tab.send('Network.enable');
+        await tab.send('Network.setCacheDisabled', {cacheDisabled: true});
+        await tab.send('Network.emulateNetworkConditions', {
+          offline: false, latency: network.latency, downloadThroughput: network.bitsPerSecond / 8,
+          uploadThroughput: network.bitsPerSecond / 8});
+        const requests = new Map();
+        const bytes = {};
+        browser.listeners.push(msg => {
+          if (msg.sessionId !== tab.sessionId) return;
+          if (msg.method === 'Network.requestWillBeSent') requests.set(msg.params.requestId, new URL(msg.params.request.url).pathname.slice(1));
+          if (msg.method === 'Network.loadingFinished' && requests.has(msg.params.requestId))
+            bytes[requests.get(msg.params.requestId)] = msg.params.encodedDataLength;
+        });
+        await tab.navigate(`${origin}/dropshaft.html`);
+        times.push(await tab.waitFor('window.dropshaftFirstFrameMs', 120000));
+        wire = bytes;
+        await browser.send('Target.closeTarget', {targetId: tab.targetId});
+      }
+      const t = median(times);
+      row(`first visit to the menu's first frame, ${network.name}`, `${t.toFixed(0)} ms`, `${network.goalMs} ms`,
+          t / network.goalMs, '≤ 1', t <= network.goalMs);
+    }
+    const wasmWire = wire && wire['dropshaft.wasm'];
+    const total = wire ? Object.values(wire).reduce((a, b) => a + b, 0) : NaN;
+    row('the .wasm on the wire (brotli or gzip as served, headers included)',
+        Number.isFinite(wasmWire) ? `${(wasmWire / 1e6).toFixed(2)} MB` : 'not measured', '1.5 MB', wasmWire / 1.5e6, '≤ 1',
+        wasmWire <= 1.5e6);
+    row('everything a first visit fetches, on the wire', Number.isFinite(total) ? `${(total / 1e6).toFixed(2)} MB` : 'not measured',
+        wire ? Object.entries(wire).map(([n, b]) => `${n || '/'} ${(b / 1e3).toFixed(0)} kB`).join(', ') : '', NaN, 'reported', true);
 
     // A frame of play: the autopilot's seed-7 run at HIGH (a fresh profile's
     // quality), the session's step timed in the page (wall time, to the
@@ -62,9 +104,6 @@ function row(what, figure, reference, ratio, goal, met) {
     server.close();
   }
 
-  const wasm = fs.readFileSync(path.join(page, 'dropshaft.wasm'));
-  const gz = zlib.gzipSync(wasm, {level: 9}).length;
-  row('the .wasm, gzipped', `${(gz / 1e6).toFixed(2)} MB (${(wasm.length / 1e6).toFixed(2)} MB raw)`, '3 MB', gz / 3e6, '≤ 1', gz <= 3e6);
 
   const header = ['what', 'measured', 'reference', 'ratio', 'goal', 'met'];
   const widths = header.map((h, i) => Math.max(h.length, ...rows.map(r => r[i].length)));

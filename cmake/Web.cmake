@@ -40,7 +40,9 @@ function(dropshaft_web_page target)
     # The font sits where the desktop build looks for it.
     --preload-file ${_font}@${_font})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/shell.html
-                                                             ${PROJECT_SOURCE_DIR}/web/finish-page.cjs)
+                                                             ${PROJECT_SOURCE_DIR}/web/finish-page.cjs
+                                                             ${PROJECT_SOURCE_DIR}/web/icons.cjs
+                                                             ${PROJECT_SOURCE_DIR}/web/sw.js)
   find_program(DROPSHAFT_NODE_FOR_PAGE NAMES nodejs node REQUIRED)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${DROPSHAFT_NODE_FOR_PAGE} ${PROJECT_SOURCE_DIR}/web/finish-page.cjs $<TARGET_FILE_DIR:${target}>

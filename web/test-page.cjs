@@ -386,6 +386,84 @@ test('a hidden page stops stepping, stores and pauses, and shows the pause panel
   check(page.lines.filter(l => /^\[info\] Pausing/.test(l.text)).length === 1, 'paused more than once');
 });
 
+// ---- installable, offline, phone-shaped ----
+
+test('installable: Chromium reports no installability error, and the icons and favicon load', async browser => {
+  const page = await browser.newPage();
+  await page.send('Network.enable');
+  const failedLoads = [];
+  browser.listeners.push(msg => {
+    if (msg.sessionId === page.sessionId && msg.method === 'Network.responseReceived' && msg.params.response.status >= 400)
+      failedLoads.push(`${msg.params.response.status} ${msg.params.response.url}`);
+  });
+  await page.navigate(url('--headless --frames 2'));
+  await page.waitFor('window.dropshaftExitCode !== undefined', 30000);
+  await page.waitFor('navigator.serviceWorker.ready.then(() => true)', 30000);
+  const {installabilityErrors} = await page.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
+  const manifest = await page.evaluate('fetch("dropshaft.webmanifest").then(r => r.json())');
+  const icons = manifest.icons.map(i => `${i.sizes} ${i.purpose}`);
+  for (const want of ['192x192 any', '512x512 any', '512x512 maskable']) check(icons.includes(want), `no ${want} icon: ${icons}`);
+  check(manifest.display === 'standalone' && manifest.orientation === 'portrait', `manifest: ${JSON.stringify(manifest)}`);
+  const favicon = await page.evaluate('fetch("favicon.ico").then(r => r.status)');
+  check(favicon === 200, `favicon: ${favicon}`);
+  check(failedLoads.length === 0, `failed loads: ${failedLoads}`);
+  check(!page.lines.some(l => l.type === 'error'), `console errors: ${page.lines.filter(l => l.type === 'error').map(l => l.text)}`);
+});
+
+test('offline: a reload with the network gone starts the game, whatever its ?args=', async browser => {
+  const page = await browser.newPage();
+  await page.navigate(url('--headless --frames 2'));
+  await page.waitFor('window.dropshaftExitCode !== undefined', 30000);
+  await page.waitFor('navigator.serviceWorker.ready.then(() => caches.keys()).then(k => k.length > 0)', 30000);
+  await page.waitFor('caches.keys().then(k => caches.open(k[0])).then(c => c.keys()).then(r => r.length >= 5)', 30000);
+  await page.send('Network.enable');
+  await page.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  await page.navigate(url('--headless --autoplay --seconds 5 --seed 2'));
+  const summary = await page.waitForLine(/^summary /, 60000);
+  check(field(summary, 'frames') === 300, `offline the run did not play out: ${summary}`);
+});
+
+test('a phone held sideways shows the rotate prompt; a desktop window plays letterboxed', async browser => {
+  const page = await browser.newPage();
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 844, height: 390, deviceScaleFactor: 3, mobile: true,
+                                                          screenOrientation: {type: 'landscapePrimary', angle: 90}});
+  await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+  await page.navigate(url('--phone --seed 1'));
+  await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  await sleep(500);
+  fs.writeFileSync(path.join(results, 'landscape-phone.png'), await page.screenshot());
+  check(await page.evaluate('getComputedStyle(document.getElementById("rotate")).display') !== 'none', 'no rotate prompt on a sideways phone');
+
+  const desk = await browser.newPage();
+  await desk.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false});
+  await desk.navigate(url('--seed 1'));
+  await desk.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  await sleep(500);
+  const png = await desk.screenshot();
+  fs.writeFileSync(path.join(results, 'landscape-desktop.png'), png);
+  check(await desk.evaluate('getComputedStyle(document.getElementById("rotate")).display') === 'none', 'a desktop window is told to rotate');
+  // The bars beside the picture are the game's own background, not black.
+  const [r, g, b] = pixelAt(decodePng(png), 10, 360);
+  check(r + g + b > 30, `the letterbox bars are black (${r}, ${g}, ${b})`);
+});
+
+test('a tall phone: the bars above and below the picture are the game\'s background', async browser => {
+  const page = await browser.newPage();
+  await page.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 3, mobile: true});
+  await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+  await page.navigate(url('--phone --seed 1'));
+  await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  await sleep(800);
+  const png = await page.screenshot();
+  fs.writeFileSync(path.join(results, 'tall-phone.png'), png);
+  const image = decodePng(png);
+  for (const y of [4, image.height - 4]) {
+    const [r, g, b] = pixelAt(image, Math.floor(image.width / 2), y);
+    check(r + g + b > 30, `the bar at y=${y} is black (${r}, ${g}, ${b})`);
+  }
+});
+
 // ---- saves in two tabs ----
 
 const noWebLocks = 'Object.defineProperty(Navigator.prototype, "locks", {get() { return undefined; }});';
