@@ -47,6 +47,23 @@
 #include "services/LocalGameServices.h"
 #include "services/online/OnlineGameServices.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's phone features, each a no-op where the browser has none.
+EM_JS(void, PageVibrate, (int ms), { if (navigator.vibrate) try { navigator.vibrate(ms); } catch (e) {} });
+EM_JS(void, PageKeepScreenOn, (int on), { if (Module.keepScreenOn) Module.keepScreenOn(!!on); });
+EM_JS(int, PageCanShare, (), { return typeof navigator.share === 'function' ? 1 : 0; });
+EM_JS(int, PageShare, (const char* text, const char* url), {
+  if (typeof navigator.share !== 'function') return 0;
+  const data = {title: 'Dropshaft', text: UTF8ToString(text)};
+  const link = UTF8ToString(url);
+  if (link) data.url = link;
+  navigator.share(data).catch(() => {});
+  return 1;
+});
+#endif
+
 namespace dropshaft {
 namespace {
 
@@ -245,17 +262,33 @@ void Session::ConnectPlatform() {
   if (p.window) {
     engine::Application& app = engine.App();
     app.SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
-    app.SetNeverSleepHandler([](bool never) {
-      if (never) SDL_DisableScreenSaver();
-      else SDL_EnableScreenSaver();
-    });
 #ifdef __EMSCRIPTEN__
+    // A page keeps the screen on with a wake lock, buzzes through the
+    // phone's vibration and shares through the browser's share sheet.
+    app.SetNeverSleepHandler([](bool never) { PageKeepScreenOn(never ? 1 : 0); });
+    app.SetVibrator([](int ms) { PageVibrate(ms); });
+    if (PageCanShare() != 0)
+      app.SetSharer([](const std::string& text, const std::string& url) { return PageShare(text.c_str(), url.c_str()) != 0; });
     // The page asks with the browser's own input.
     app.SetTextAsker([&p](const std::string& title, const std::string& current, engine::Application::TextAnswer done) {
       auto answer = AskInBrowser(title, current);
       p.platformAnswers.push_back([done = std::move(done), answer = std::move(answer)] { done(answer); });
     });
 #else
+    app.SetNeverSleepHandler([](bool never) {
+      if (never) SDL_DisableScreenSaver();
+      else SDL_EnableScreenSaver();
+    });
+    // A desktop buzzes the game controllers that can rumble.
+    app.SetVibrator([](int ms) {
+      for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {  // counted: the input backend's stays open
+          SDL_GameControllerRumble(pad, 0x6000, 0xA000, static_cast<Uint32>(ms));
+          SDL_GameControllerClose(pad);
+        }
+      }
+    });
     namespace palette = dropshaft::palette;
     p.textEntry = std::make_unique<TextEntryOverlay>(
         engine, services::OverlayStyle{.background = palette::kBackground,

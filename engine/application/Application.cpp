@@ -23,6 +23,16 @@ void Application::SetNeverSleep(bool never) {
   if (neverSleepHandler_) neverSleepHandler_(never);
 }
 
+void Application::Vibrate(int milliseconds) {
+  if (milliseconds <= 0) return;
+  vibrations_.push_back(milliseconds);
+  if (vibrator_) vibrator_(milliseconds);
+}
+
+bool Application::Share(const std::string& text, const std::string& url) {
+  return sharer_ && sharer_(text, url);
+}
+
 void Application::SetQualityLevel(int index, bool /*applyExpensiveChanges*/) {
   // Changes always apply at once here: there is nothing to defer.
   qualityLevel_ = std::clamp(index, 0, static_cast<int>(qualityNames_.size()) - 1);

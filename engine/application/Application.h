@@ -8,7 +8,8 @@
 namespace engine {
 
 // Process-wide settings and requests of a running game: quitting, opening a
-// link, frame pacing, screen sleep and graphics quality levels.
+// link, frame pacing, screen sleep, vibration, sharing and graphics quality
+// levels.
 class Application {
  public:
   Application();
@@ -31,6 +32,20 @@ class Application {
   bool NeverSleep() const { return neverSleep_; }
   void SetNeverSleep(bool never);
   void SetNeverSleepHandler(std::function<void(bool)> handler) { neverSleepHandler_ = std::move(handler); }
+
+  // A short buzz the player feels (a phone's vibration, a game
+  // controller's rumble), `milliseconds` long; nothing where the platform
+  // has none. Headless runs and tests only record it.
+  void Vibrate(int milliseconds);
+  const std::vector<int>& Vibrations() const { return vibrations_; }
+  void SetVibrator(std::function<void(int)> vibrator) { vibrator_ = std::move(vibrator); }
+
+  // Offers a text and a link to the platform's share sheet (a browser's Web
+  // Share). CanShare says whether there is one; Share is false when there
+  // is none or it refused at once.
+  bool CanShare() const { return static_cast<bool>(sharer_); }
+  bool Share(const std::string& text, const std::string& url);
+  void SetSharer(std::function<bool(const std::string&, const std::string&)> sharer) { sharer_ = std::move(sharer); }
 
   // Graphics quality levels: "Low", "Medium", "High".
   const std::vector<std::string>& QualityNames() const { return qualityNames_; }
@@ -77,6 +92,9 @@ class Application {
   bool isEditor_ = false;
   TextAsker textAsker_;
   bool bloom_ = true;
+  std::vector<int> vibrations_;
+  std::function<void(int)> vibrator_;
+  std::function<bool(const std::string&, const std::string&)> sharer_;
 };
 
 }  // namespace engine

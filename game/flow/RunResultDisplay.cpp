@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Entity.h"
 #include "game/sound/AudioController.h"
+#include "game/sound/Haptics.h"
 #include "toolkit/Singletons.h"
 
 namespace dropshaft {
@@ -65,6 +66,7 @@ void RunResultDisplay::Start() {
   if (engine::Animator* animator = celebrationAnimator.Get()) animator->SetTrigger("Celebrate");
   if (newBest_ && Velmora::Singletons::Has<AudioController>())
     Velmora::Singletons::Get<AudioController>()->PlaySound(newBestSound);
+  if (newBest_) Haptics::NewBest(GetEngine());
 }
 
 }  // namespace dropshaft

@@ -12,6 +12,8 @@ void Comfort::EnsureLoaded() {
   if (loaded_) return;
   reducedMotion_ = Read(kReducedMotionKey);
   largerText_ = Read(kLargerTextKey);
+  hapticsChosen_ = engine::PlayerPrefs::HasKey(kHapticsKey);
+  haptics_ = Read(kHapticsKey);
   loaded_ = true;
   ApplyTextScale();
 }
@@ -42,6 +44,18 @@ void Comfort::SetLargerText(bool value) {
   largerText_ = value;
   Store(kLargerTextKey, value);
   ApplyTextScale();
+}
+
+bool Comfort::Haptics() {
+  EnsureLoaded();
+  return hapticsChosen_ ? haptics_ : !reducedMotion_;
+}
+
+void Comfort::SetHaptics(bool value) {
+  EnsureLoaded();
+  hapticsChosen_ = true;
+  haptics_ = value;
+  Store(kHapticsKey, value);
 }
 
 void Comfort::ApplyTextScale() { engine::Text::SetGlobalScale(largerText_ ? kLargerTextScale : 1.0f); }

@@ -9,11 +9,13 @@ namespace dropshaft {
 // 1 or 0, absent reads as off). Loaded at first use; a setter stores the
 // value and flushes at once. Neither shapes play: reduced motion takes the
 // view's shake, the flashes and the ball's squash away, larger text scales
-// every caption. Main thread only.
+// every caption; haptics ("haptics", absent: on unless reduced motion) buzz
+// the phone. Main thread only.
 class Comfort {
  public:
   static constexpr std::string_view kReducedMotionKey = "reducedMotion";
   static constexpr std::string_view kLargerTextKey = "largerText";
+  static constexpr std::string_view kHapticsKey = "haptics";
   // How much larger "larger text" draws every caption.
   static constexpr float kLargerTextScale = 1.15f;
 
@@ -23,6 +25,10 @@ class Comfort {
   static void SetReducedMotion(bool value);
   static bool LargerText();
   static void SetLargerText(bool value);
+  // Buzzes on a lost ball and a new best. Until the player chooses, on
+  // unless reduced motion is asked for.
+  static bool Haptics();
+  static void SetHaptics(bool value);
 
   // Tests only: the next use loads again from the store in use then.
   static void ForgetForTesting();
@@ -35,6 +41,8 @@ class Comfort {
   static inline bool loaded_ = false;
   static inline bool reducedMotion_ = false;
   static inline bool largerText_ = false;
+  static inline bool hapticsChosen_ = false;
+  static inline bool haptics_ = true;
 };
 
 }  // namespace dropshaft

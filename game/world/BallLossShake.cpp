@@ -1,6 +1,7 @@
 #include "game/world/BallLossShake.h"
 
 #include "game/profile/Comfort.h"
+#include "game/sound/Haptics.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
@@ -11,7 +12,10 @@ namespace dropshaft {
 void BallLossShake::LateUpdate() {
   // A ball gone since the last frame has been lost: nothing else takes it away.
   const bool ball = GetEngine().FindObjectOfType<BallController>() != nullptr;
-  if (hadBall_ && !ball) Shake();
+  if (hadBall_ && !ball) {
+    Shake();
+    Haptics::BallLost(GetEngine());
+  }
   hadBall_ = ball;
 }
 
