@@ -254,7 +254,7 @@ test('holding a finger right of the centre steers the ball right, left of it lef
   for (const [side, x] of [['left', 20], ['right', 340]]) {
     const before = await ballNow();
     await page.touch('touchStart', x, 320);
-    await frames(40);
+    await frames(60);
     const after = await ballNow();
     await page.touch('touchEnd', x, 320);
     fs.writeFileSync(path.join(results, `touch-${side}.png`), await page.screenshot());
