@@ -393,7 +393,10 @@ test('installable: Chromium reports no installability error, and the icons and f
   await page.send('Network.enable');
   const failedLoads = [];
   browser.listeners.push(msg => {
-    if (msg.sessionId === page.sessionId && msg.method === 'Network.responseReceived' && msg.params.response.status >= 400)
+    // /healthz is the page's question whether our own server serves it: a
+    // static server's 404 is the answer "no".
+    if (msg.sessionId === page.sessionId && msg.method === 'Network.responseReceived' && msg.params.response.status >= 400 &&
+        new URL(msg.params.response.url).pathname !== '/healthz')
       failedLoads.push(`${msg.params.response.status} ${msg.params.response.url}`);
   });
   await page.navigate(url('--headless --frames 2'));
