@@ -82,6 +82,8 @@ with db:
         devices.append((device, secret))
 db.execute("DELETE FROM board_scores")
 db.execute("INSERT INTO board_scores SELECT board, score, count(*) FROM board_entries GROUP BY board, score")
+db.execute("DELETE FROM board_score_groups")
+db.execute("INSERT INTO board_score_groups SELECT board, score >> 6, sum(entries) FROM board_scores GROUP BY board, score >> 6")
 db.commit()
 db.execute("ANALYZE")
 db.close()

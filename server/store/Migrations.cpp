@@ -78,6 +78,19 @@ INSERT INTO board_scores (board, score, entries) SELECT board, score, count(*) F
     {3, R"sql(
 CREATE INDEX board_scores_counts ON board_scores(board, score, entries);
 )sql"},
+    // Counts by groups of 64 scores: a rank sums the groups above its own
+    // and the scores above it within its group.
+    {4, R"sql(
+CREATE TABLE board_score_groups (
+  board TEXT NOT NULL,
+  score_group INTEGER NOT NULL,
+  entries INTEGER NOT NULL,
+  PRIMARY KEY (board, score_group)
+);
+CREATE INDEX board_score_groups_counts ON board_score_groups(board, score_group, entries);
+INSERT INTO board_score_groups (board, score_group, entries)
+  SELECT board, score >> 6, sum(entries) FROM board_scores GROUP BY board, score >> 6;
+)sql"},
 };
 
 constexpr Migration Postgres[] = {
@@ -150,6 +163,19 @@ INSERT INTO board_scores (board, score, entries) SELECT board, score, count(*) F
     // index too, that sum reads the index alone, not a table row per score.
     {3, R"sql(
 CREATE INDEX board_scores_counts ON board_scores(board, score, entries);
+)sql"},
+    // Counts by groups of 64 scores: a rank sums the groups above its own
+    // and the scores above it within its group.
+    {4, R"sql(
+CREATE TABLE board_score_groups (
+  board TEXT NOT NULL,
+  score_group BIGINT NOT NULL,
+  entries BIGINT NOT NULL,
+  PRIMARY KEY (board, score_group)
+);
+CREATE INDEX board_score_groups_counts ON board_score_groups(board, score_group, entries);
+INSERT INTO board_score_groups (board, score_group, entries)
+  SELECT board, score >> 6, sum(entries) FROM board_scores GROUP BY board, score >> 6;
 )sql"},
 };
 

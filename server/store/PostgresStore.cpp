@@ -294,7 +294,12 @@ class PostgresTransaction final : public Transaction {
               {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId)});
       c_->Run("UPDATE board_scores SET entries = entries - 1 WHERE board = $1 AND score = $2",
               {P::Text(board), P::Int(oldScore)});
+      c_->Run("UPDATE board_score_groups SET entries = entries - 1 WHERE board = $1 AND score_group = $2::bigint >> 6",
+              {P::Text(board), P::Int(oldScore)});
     }
+    c_->Run("INSERT INTO board_score_groups (board, score_group, entries) VALUES ($1, $2::bigint >> 6, 1) "
+            "ON CONFLICT (board, score_group) DO UPDATE SET entries = board_score_groups.entries + 1",
+            {P::Text(board), P::Int(key.score)});
     c_->Run("INSERT INTO board_scores (board, score, entries) VALUES ($1, $2, 1) "
             "ON CONFLICT (board, score) DO UPDATE SET entries = board_scores.entries + 1",
             {P::Text(board), P::Int(key.score)});
@@ -347,8 +352,14 @@ class PostgresTransaction final : public Transaction {
     return rows.front();
   }
   std::int64_t CountAbove(std::string_view board, std::int64_t score) override {
-    return c_->Run("SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = $1 AND score > $2",
-                   {P::Text(board), P::Int(score)})
+    // The groups of 64 scores above this score's group, then the scores
+    // above it in its own group.
+    return c_->Run(
+                  "SELECT (SELECT coalesce(sum(entries), 0) FROM board_score_groups "
+                  "WHERE board = $1 AND score_group > $2::bigint >> 6) "
+                  "+ (SELECT coalesce(sum(entries), 0) FROM board_scores "
+                  "WHERE board = $1 AND score > $2::bigint AND score < (($2::bigint >> 6) + 1) << 6)",
+                  {P::Text(board), P::Int(score)})
         .Int(0, 0);
   }
   std::int64_t CountBefore(std::string_view board, const BoardKey& key) override {

@@ -302,6 +302,17 @@ class SqliteTransaction final : public Transaction {
       auto s = c_->Prepare("UPDATE board_scores SET entries = entries - 1 WHERE board = ?1 AND score = ?2");
       s.Text(1, board).Int(2, *old);
       s.Run();
+      auto g = c_->Prepare(
+          "UPDATE board_score_groups SET entries = entries - 1 WHERE board = ?1 AND score_group = ?2 >> 6");
+      g.Text(1, board).Int(2, *old);
+      g.Run();
+    }
+    {
+      auto g = c_->Prepare(
+          "INSERT INTO board_score_groups (board, score_group, entries) VALUES (?1, ?2 >> 6, 1) "
+          "ON CONFLICT (board, score_group) DO UPDATE SET entries = board_score_groups.entries + 1");
+      g.Text(1, board).Int(2, key.score);
+      g.Run();
     }
     auto s = c_->Prepare(
         "INSERT INTO board_scores (board, score, entries) VALUES (?1, ?2, 1) "
@@ -370,7 +381,12 @@ class SqliteTransaction final : public Transaction {
     return ReadBoardRow(s);
   }
   std::int64_t CountAbove(std::string_view board, std::int64_t score) override {
-    auto s = c_->Prepare("SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = ?1 AND score > ?2");
+    // The groups of 64 scores above this score's group, then the scores
+    // above it in its own group.
+    auto s = c_->Prepare(
+        "SELECT (SELECT coalesce(sum(entries), 0) FROM board_score_groups WHERE board = ?1 AND score_group > ?2 >> 6) "
+        "+ (SELECT coalesce(sum(entries), 0) FROM board_scores "
+        "WHERE board = ?1 AND score > ?2 AND score < ((?2 >> 6) + 1) << 6)");
     s.Text(1, board).Int(2, score);
     s.Step();
     return s.IntAt(0);

@@ -2,6 +2,7 @@
 // the same cases against every engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "TestDatabase.h"
@@ -119,6 +120,32 @@ TEST_P(StoreSuite, EqualScoresShareARankAndTheFirstToGetThereIsListedFirst) {
   }
   EXPECT_EQ(tx->CountAbove("all-time", 19), 4);
   EXPECT_EQ(tx->CountBefore("all-time", {50, 300, a}), 3);
+}
+
+TEST_P(StoreSuite, RanksCountTheScoresAboveAcrossTheGroupsTheCountsAreKeptIn) {
+  // Scores either side of the edges of the groups of 64 the counts are kept
+  // in; the count above each score is checked against counting the list.
+  std::vector<std::int64_t> scores = {0, 1, 63, 63, 64, 65, 127, 128, 129, 1000, 1000, 5000};
+  std::vector<std::string> accounts;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    accounts.push_back(MakeAccount("P" + std::to_string(i)));
+    Offer("all-time", scores[i], 100 + static_cast<std::int64_t>(i), accounts.back());
+  }
+  const auto check = [&](const char* when) {
+    auto tx = store_->Begin(false);
+    for (std::int64_t probe : {-1, 0, 1, 62, 63, 64, 65, 126, 127, 128, 129, 999, 1000, 4999, 5000, 6000}) {
+      const auto above = std::count_if(scores.begin(), scores.end(), [&](std::int64_t s) { return s > probe; });
+      EXPECT_EQ(tx->CountAbove("all-time", probe), above) << when << ": above " << probe;
+    }
+  };
+  check("as offered");
+  // Improvements that leave their group, and one that stays in it.
+  const std::vector<std::pair<std::size_t, std::int64_t>> improvements = {{2, 64}, {0, 130}, {6, 126}, {4, 127}};
+  for (const auto& [index, score] : improvements) {
+    Offer("all-time", score, 900, accounts[index]);
+    scores[index] = std::max(scores[index], score);
+  }
+  check("after improvements");
 }
 
 TEST_P(StoreSuite, ABoardKeepsEachAccountsBestAndAnEqualScoreKeepsTheOlderEntry) {
