@@ -19,6 +19,7 @@
 #include "app/ExportTargets.h"
 #include "app/TextEntryOverlay.h"
 #include "app/PngPicture.h"
+#include "app/ServerClient.h"
 #include "app/StopSignal.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
@@ -226,7 +227,7 @@ void Session::MakeGame() {
   }
   // A replay played back talks to no server: it reports nothing.
   if (options_.services == ServicesMode::Online && !replay_) {
-    game.online = OnlinePlay{.serverUrl = options_.server, .playerName = options_.playerName, .decodePicture = &DecodePngPicture};
+    game.online = ServerPlay({.serverUrl = options_.server, .playerName = options_.playerName, .decodePicture = &DecodePngPicture});
   }
   game.dataFolder = p.data.folder;
   game.dataWritable = p.data.writable;
@@ -423,7 +424,7 @@ ServicesStanding Session::ServicesSummary() const {
   if (const services::LocalGameServices* local = game.LocalServices()) {
     standing.signedIn = local->IsAuthenticated();
     standing.achievements = unlocked(local->AchievementRows());
-  } else if (const services::online::OnlineGameServices* online = game.OnlineServices()) {
+  } else if (const services::online::OnlineGameServices* online = ServerServices(game)) {
     standing.signedIn = online->IsAuthenticated();
     standing.achievements = unlocked(online->AchievementRows());
     standing.online = online->Link();

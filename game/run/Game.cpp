@@ -11,6 +11,7 @@
 #include "engine/prefs/Persistence.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/ScreenLayer.h"
 #include "engine/ui/UiSystem.h"
 #include "game/clients/ClientsPump.h"
 #include "game/clients/GPGSIds.h"
@@ -25,12 +26,9 @@
 #include "game/widgets/UiKit.h"
 #include "services/LocalGameServices.h"
 #include "services/LocalRewardedAds.h"
-#include "services/online/OnlineGameServices.h"
-#include "services/online/OnlineServicesScreens.h"
-#include "services/online/PlatformHttp.h"
 #include "services/overlays/GameServicesOverlay.h"
+#include "services/overlays/OverlayStyle.h"
 #include "services/overlays/RewardedVideoOverlay.h"
-#include "toolkit/SecureBytes.h"
 
 namespace dropshaft {
 namespace {
@@ -81,7 +79,7 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   adsOptions.videoFails = o.adsFail;
   rewardedAds_ = std::make_unique<services::LocalRewardedAds>(adsOptions);
   services::GameServices* client =
-      gameServices_ ? static_cast<services::GameServices*>(gameServices_.get()) : onlineServices_.get();
+      gameServices_ ? static_cast<services::GameServices*>(gameServices_.get()) : &onlineServices_->Services();
   clientsInUse_.emplace(client, rewardedAds_.get());
   if (!o.dataWritable) {
     prefs_->KeepChangesInMemory();
@@ -128,8 +126,8 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   } else {
     // The overlay in the game's colours.
     namespace palette = dropshaft::palette;
-    onlineScreens_ = std::make_unique<services::online::OnlineServicesScreens>(
-        engine, *onlineServices_,
+    onlineScreens_ = onlineServices_->OpenScreens(
+        engine,
         services::OverlayStyle{.background = palette::kBackground,
                                .panel = palette::kPanel,
                                .text = palette::kText,
@@ -167,14 +165,9 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
 // Our server's game service: the player of this device, its outbox in the
 // data folder, runs sent as they end, and boards' runs watched here.
 void Game::OpenOnlineServices() {
-  const OnlinePlay& play = *options_.online;
-  services::online::OnlineGameServicesOptions o;
-  o.serverUrl = play.serverUrl;
+  OnlineClientHooks o;
   o.catalog = GPGSIds::Catalog();
   o.dataFolder = options_.dataFolder;
-  o.playerName = play.playerName;
-  o.randomBytes = Velmora::SecureBytes::Source();
-  o.http = services::online::MakePlatformHttpClient();
   // The best run backs the best score, when it is the run that made it.
   o.runBehindScore = [this](std::int64_t score) -> std::optional<std::string> {
     if (!keeper_) return std::nullopt;
@@ -183,7 +176,6 @@ void Game::OpenOnlineServices() {
     if (!best || best->score != score) return std::nullopt;
     return best->ToJson();
   };
-  o.decodePicture = play.decodePicture;
   o.watchRun = [this](std::string document) {
     std::string error;
     auto replay = Replay::FromJson(document, error);
@@ -195,7 +187,7 @@ void Game::OpenOnlineServices() {
     engine_->LoadScene(SceneIndex::Game);
   };
   o.today = [] { return FormatDate(TodayUtc()); };
-  onlineServices_ = std::make_unique<services::online::OnlineGameServices>(std::move(o));
+  onlineServices_ = options_.online->makeClient(std::move(o));
 }
 
 Game::~Game() { Finish(); }

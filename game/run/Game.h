@@ -15,6 +15,7 @@
 #include "game/replay/InputTrack.h"
 #include "game/replay/Replay.h"
 #include "game/replay/RunDirector.h"
+#include "services/ServiceCatalog.h"
 
 namespace engine {
 class AnimationSystem;
@@ -23,19 +24,18 @@ class InputBackend;
 class Painter;
 class PrefsStore;
 class RenderSystem;
+class ScreenLayer;
 class TapeInput;
 class UiSystem;
 }  // namespace engine
 
 namespace services {
+class GameServices;
 class GameServicesOverlay;
 class LocalGameServices;
 class LocalRewardedAds;
 class RewardedVideoOverlay;
-namespace online {
-class OnlineGameServices;
-class OnlineServicesScreens;
-}  // namespace online
+struct OverlayStyle;
 }  // namespace services
 
 namespace dropshaft {
@@ -45,12 +45,45 @@ class ReplayPlayer;
 class RunHost;
 class RunKeeper;
 
-// Playing against our server (--services online): its address, the
-// player's name, and the platform's PNG reader for the avatars.
+// Our server's client, as the game drives it. The platform makes it: the
+// game links no network code, so a program that only verifies runs loads
+// none.
+class OnlineClient {
+ public:
+  virtual ~OnlineClient() = default;
+  // Its game service, the one the game's clients answer with.
+  virtual services::GameServices& Services() = 0;
+  // Its records (the outbox, the player of this device), written as the
+  // engine's persistence writes every store.
+  virtual bool FlushIfDirty() = 0;
+  virtual bool Flush() = 0;
+  virtual void KeepRecordsInMemory() = 0;
+  // A run of the player's that ended, as a replay document.
+  virtual void SubmitRun(const std::string& replay) = 0;
+  // Waits up to `seconds` for what is still on its way to the server.
+  virtual void Drain(double seconds) = 0;
+  // Its screens, over the game's UI in the given colours; made once the
+  // engine exists, and gone before it.
+  virtual std::unique_ptr<engine::ScreenLayer> OpenScreens(engine::Engine& engine,
+                                                           const services::OverlayStyle& style) = 0;
+};
+
+// What the game tells the client it asks for.
+struct OnlineClientHooks {
+  services::ServiceCatalog catalog;  // the game's achievements and boards
+  std::filesystem::path dataFolder;  // empty: all in memory
+  // The replay behind a best score, when the kept best run made it.
+  std::function<std::optional<std::string>(std::int64_t score)> runBehindScore;
+  // A board's run, to be watched here.
+  std::function<void(std::string replay)> watchRun;
+  // Today's date, as the daily boards name it.
+  std::function<std::string()> today;
+};
+
+// Playing against our server (--services online): the platform's maker of
+// the client.
 struct OnlinePlay {
-  std::string serverUrl;
-  std::string playerName;  // empty: the stored one, else a generated one
-  std::function<std::optional<engine::Image>(const std::string& png)> decodePicture;
+  std::function<std::unique_ptr<OnlineClient>(OnlineClientHooks hooks)> makeClient;
 };
 
 // What a game is made with, besides what the platform hands it.
@@ -135,7 +168,7 @@ class Game {
   RunKeeper& Keeper() { return *keeper_; }
   // The game service in use: the local one, or our server's (the other is none).
   services::LocalGameServices* LocalServices() { return gameServices_.get(); }
-  services::online::OnlineGameServices* OnlineServices() { return onlineServices_.get(); }
+  OnlineClient* OnlineServices() { return onlineServices_.get(); }
 
  private:
   void OpenOnlineServices();
@@ -148,7 +181,7 @@ class Game {
   std::optional<engine::ScopedPlayerPrefs> prefsInUse_;
   // One of the two game services: the local one, or our server's.
   std::unique_ptr<services::LocalGameServices> gameServices_;
-  std::unique_ptr<services::online::OnlineGameServices> onlineServices_;
+  std::unique_ptr<OnlineClient> onlineServices_;
   std::unique_ptr<services::LocalRewardedAds> rewardedAds_;
   std::optional<ScopedClients> clientsInUse_;
   std::unique_ptr<RunKeeper> keeper_;
@@ -162,7 +195,7 @@ class Game {
   std::unique_ptr<engine::RenderSystem> render_;
   std::unique_ptr<ClientsPump> clientsPump_;
   std::unique_ptr<services::GameServicesOverlay> servicesOverlay_;
-  std::unique_ptr<services::online::OnlineServicesScreens> onlineScreens_;
+  std::unique_ptr<engine::ScreenLayer> onlineScreens_;
   std::unique_ptr<services::RewardedVideoOverlay> videoOverlay_;
   bool finished_ = false;
 };
