@@ -28,6 +28,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
+#include "engine/prefs/Persistence.h"
 #include "engine/prefs/DataFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInput.h"
@@ -260,6 +261,9 @@ void Session::MakeGame() {
 void Session::ConnectPlatform() {
   Parts& p = *parts_;
   engine::Engine& engine = p.game->Engine();
+  // A data folder removed while the game runs is made again, with its
+  // lock, before the stores next write.
+  if (p.data.lock) engine.Stores().SetBeforeWriting([lock = p.data.lock.get()] { lock->KeepHeld(); });
   if (p.window) {
     engine::Application& app = engine.App();
     app.SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/base/PrintableText.h"
+#include "engine/prefs/DataFolder.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -20,7 +25,7 @@ EM_JS(int, PageSaysHeldElsewhere, (), {
 
 namespace engine {
 
-DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
+DataFolderLock::DataFolderLock(const std::filesystem::path& folder) : folder_(folder) {
   const std::filesystem::path file = folder / FileName;
   // O_NOFOLLOW: a link planted in the lock's place is not followed to
   // create or lock some other file.
@@ -53,6 +58,49 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
   } else {
     error_ = std::strerror(err);
   }
+}
+
+bool DataFolderLock::Take(const std::filesystem::path& file, int& fd) {
+  fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) return false;
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return true;
+  ::close(fd);
+  fd = -1;
+  return false;
+}
+
+bool DataFolderLock::KeepHeld() {
+  if (fd_ < 0) return false;
+  const std::filesystem::path file = folder_ / FileName;
+  struct stat held {};
+  struct stat there {};
+  const bool same = ::fstat(fd_, &held) == 0 && ::lstat(file.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+                    held.st_ino == there.st_ino;
+  if (same) return true;
+  const bool firstTry = !lost_;
+  lost_ = true;
+  std::string error;
+  int fd = -1;
+  if (DataFolder::Ensure(folder_, error) && Take(file, fd)) {
+    ::close(fd_);
+    fd_ = fd;
+    lost_ = false;
+    if (firstTry)
+      Log::WarningFormat("The data folder {} disappeared while the game ran; it was made again and locked, and what "
+                         "the game holds is written there.",
+                         OneLine(folder_.string()));
+    return true;
+  }
+  if (error.empty()) error = std::strerror(errno);
+  if (firstTry)
+    Log::WarningFormat("The data folder {} disappeared while the game ran and could not be made again with its lock "
+                       "({}); it is tried again before each write.",
+                       OneLine(folder_.string()), error);
+  return false;
 }
 
 DataFolderLock::~DataFolderLock() {

@@ -40,7 +40,19 @@ class DataFolderLock {
   // Why the lock could not be tried, for a log line; empty otherwise.
   const std::string& Error() const { return error_; }
 
+  // For a held lock: whether the folder and the lock file are still the
+  // ones taken. When they are gone (the folder removed while the game
+  // runs), the folder is made again and its lock taken again, said in one
+  // warning line per loss; while that fails it is tried again at each call,
+  // quietly. A lock never held stays as it is. Cheap enough for every frame
+  // (one stat while all is well). Returns whether the lock is held now.
+  bool KeepHeld();
+
  private:
+  bool Take(const std::filesystem::path& file, int& fd);
+
+  std::filesystem::path folder_;
+  bool lost_ = false;  // gone, and not made again yet
   int fd_ = -1;
   Outcome outcome_ = Outcome::Failed;
   std::string error_;

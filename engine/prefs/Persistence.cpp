@@ -12,10 +12,12 @@ void Persistence::Forget(const void* owner) {
 
 // A store that cannot be written has said so itself; the frame goes on.
 void Persistence::EndOfFrame(Engine&) {
+  if (beforeWriting_) beforeWriting_();
   for (const Kept& kept : stores_) kept.store.flushIfDirty();
 }
 
 void Persistence::BeforeLeaving(Engine&) {
+  if (beforeWriting_) beforeWriting_();
   for (const Kept& kept : stores_) kept.store.flush();
 }
 

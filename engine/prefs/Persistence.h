@@ -42,6 +42,10 @@ class Persistence final : public FrameHook {
   }
   void Register(const void* owner, Store store);
   void Forget(const void* owner);
+  // Runs before the stores are written at the end of every frame and before
+  // leaving: the data folder's keeper (DataFolderLock::KeepHeld) makes the
+  // folder again, with its lock, if it has gone. None by default.
+  void SetBeforeWriting(std::function<void()> check) { beforeWriting_ = std::move(check); }
 
   void EndOfFrame(Engine& engine) override;
   void BeforeLeaving(Engine& engine) override;
@@ -52,6 +56,7 @@ class Persistence final : public FrameHook {
     Store store;
   };
   std::vector<Kept> stores_;
+  std::function<void()> beforeWriting_;
 };
 
 }  // namespace engine

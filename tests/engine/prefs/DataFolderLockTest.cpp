@@ -10,6 +10,9 @@
 
 #include <optional>
 
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Persistence.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -76,6 +79,92 @@ TEST(DataFolderLock, WhatCannotBeLockedFailsWithAReasonAndTouchesNothing) {
   EXPECT_EQ(lock.Result(), Outcome::Failed);
   EXPECT_FALSE(lock.Error().empty());
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t Said(const engine::LogCapture& log) { return log.Texts(engine::LogLevel::Warning).size(); }
+
+// A data folder removed under a running game: made again with its lock at
+// the next check, one line per loss, and held against a second copy again.
+TEST(DataFolderLock, AFolderRemovedWhileHeldIsMadeAgainWithItsLockAndSaidOnce) {
+  TempFolder dir;
+  const fs::path folder = dir / "data";
+  fs::create_directory(folder);
+  engine::LogCapture log;
+  DataFolderLock lock(folder);
+  ASSERT_TRUE(lock.Held());
+  EXPECT_TRUE(lock.KeepHeld());
+  EXPECT_EQ(Said(log), 0u) << "nothing to say while all is well";
+
+  struct Loss {
+    const char* name;
+    fs::path removed;
+  };
+  const Loss losses[] = {{"the whole folder", folder}, {"the lock file alone", folder / "instance.lock"},
+                         {"the folder again", folder}};
+  std::size_t lines = 0;
+  for (const Loss& loss : losses) {
+    SCOPED_TRACE(loss.name);
+    fs::remove_all(loss.removed);
+    EXPECT_TRUE(lock.KeepHeld());
+    EXPECT_TRUE(lock.KeepHeld());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_regular_file(folder / "instance.lock"));
+    EXPECT_EQ(DataFolderLock(folder).Result(), Outcome::HeldElsewhere) << "a second copy is kept out again";
+    ASSERT_EQ(Said(log), ++lines) << "one line per loss";
+    EXPECT_NE(log.Texts(engine::LogLevel::Warning).back().find("disappeared while the game ran; it was made again"),
+              std::string::npos);
+  }
+}
+
+// Where the folder cannot be made again (a file in its place), that is said
+// once; it is tried again quietly and taken as soon as it can be.
+TEST(DataFolderLock, AFolderThatCannotBeMadeAgainIsSaidOnceAndTriedAgain) {
+  TempFolder dir;
+  const fs::path folder = dir / "data";
+  fs::create_directory(folder);
+  engine::LogCapture log;
+  DataFolderLock lock(folder);
+  ASSERT_TRUE(lock.Held());
+  fs::remove_all(folder);
+  TempFolder::WriteText(folder, "not a folder");
+  EXPECT_FALSE(lock.KeepHeld());
+  EXPECT_FALSE(lock.KeepHeld());
+  ASSERT_EQ(Said(log), 1u);
+  EXPECT_NE(log.Texts(engine::LogLevel::Warning)[0].find("could not be made again"), std::string::npos);
+  fs::remove(folder);
+  EXPECT_TRUE(lock.KeepHeld());
+  EXPECT_EQ(DataFolderLock(folder).Result(), Outcome::HeldElsewhere);
+  EXPECT_EQ(Said(log), 1u) << "the loss was said already";
+}
+
+// The stores are written at the end of the frame after the check: the first
+// write after a loss finds the folder and its lock there again.
+TEST(DataFolderLock, PersistenceChecksTheFolderBeforeTheStoresWrite) {
+  TempFolder dir;
+  const fs::path folder = dir / "data";
+  fs::create_directory(folder);
+  engine::LogCapture log;
+  DataFolderLock lock(folder);
+  engine::Persistence persistence;
+  persistence.SetBeforeWriting([&lock] { lock.KeepHeld(); });
+  int writes = 0;
+  const auto write = [&] {
+    ++writes;
+    EXPECT_TRUE(fs::is_regular_file(folder / "instance.lock"));
+    return true;
+  };
+  persistence.Register(&lock, {write, write});
+  engine::Engine engine;
+  fs::remove_all(folder);
+  persistence.EndOfFrame(engine);
+  fs::remove_all(folder);
+  persistence.BeforeLeaving(engine);
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(Said(log), 2u);
 }
 
 }  // namespace
