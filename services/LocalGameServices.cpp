@@ -12,7 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/prefs/Utf8Text.h"
-#include "services/AvatarPicture.h"
+#include "services/PlayerAvatar.h"
 
 namespace services {
 namespace {
@@ -119,7 +119,9 @@ void LocalGameServices::CompleteSignIn(std::uint64_t attempt) {
     avatar_.reset();
     Debug("Game services: signed in.");
     answers_.Post(options_.avatarFrames, [this, attempt] {
-      if (attempt == signInAttempt_ && signedIn_) avatar_ = AvatarPicture::Generate(playerName_);
+      // This service knows its player by name alone (its boards are keyed by
+      // it), so the name is the id the picture grows from.
+      if (attempt == signInAttempt_ && signedIn_) avatar_ = PlayerAvatar::Generate(playerName_);
     });
   } else {
     engine::Log::Info("Game services: sign-in failed (the local service is set to fail sign-ins).");

@@ -1,4 +1,5 @@
 #include "services/LocalGameServices.h"
+#include "services/PlayerAvatar.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -126,6 +127,7 @@ TEST_F(LocalGameServicesTest, SignInAnswersFromUpdateOnTheConfiguredFrame) {
   Frames(s, 1);
   ASSERT_NE(s.AvatarImage(), nullptr);
   EXPECT_FALSE(s.AvatarImage()->Empty());
+  EXPECT_EQ(s.AvatarImage()->rgba, services::PlayerAvatar::Generate(kPlayer).rgba) << "the mosaic of the player's id";
 
   Frames(s, 10);
   EXPECT_EQ(a.count, 1) << "exactly once";
