@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/base/Color.h"
@@ -22,6 +23,12 @@ struct RectF {
 };
 
 enum class TextAlign { Left, Center, Right };
+
+// A corner of a painted triangle: a point in screen pixels and its colour.
+struct PaintVertex {
+  Vector2 position;
+  Color color;
+};
 
 // What the world and the UI draw with, in screen pixels with y down. The
 // engine draws only through it; the backends live outside it: the SDL
@@ -65,6 +72,19 @@ class Painter {
     for (int i = kDiscs; i >= 1; --i) {
       const float f = static_cast<float>(i) / kDiscs;
       FillCircle(center, radius * f, {color.r, color.g, color.b, color.a / kDiscs});
+    }
+  }
+  // Triangles, three vertices each, every one filled once with its corners'
+  // colours blended across it: a ribbon drawn as a strip of them has no
+  // seams or doubled overlaps. This default draws a disc at each triangle's
+  // centre, for painters that only stand in for the picture.
+  virtual void FillTriangles(std::span<const PaintVertex> vertices) {
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) {
+      const PaintVertex& a = vertices[i];
+      const PaintVertex& b = vertices[i + 1];
+      const PaintVertex& c = vertices[i + 2];
+      FillCircle({(a.position.x + b.position.x + c.position.x) / 3.0f, (a.position.y + b.position.y + c.position.y) / 3.0f},
+                 1.0f, Color::Lerp(Color::Lerp(a.color, b.color, 0.5f), c.color, 1.0f / 3.0f));
     }
   }
   // A rectangle whose colour runs from `top` at its upper edge to `bottom`

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/application/Application.h"
 #include "engine/core/Entity.h"
@@ -100,32 +101,74 @@ void DrawParticles(Painter& painter, const WorldToPixels& map, const ParticleSys
   }
 }
 
-// A streak of discs from the tail to the head, narrowing and fading
-// towards the tail, close enough together to read as one stroke.
+// One continuous ribbon from the tail to the head, narrowing and fading
+// towards the tail: a strip of triangles along the remembered points, each
+// pixel painted once (so the fade is even, with no beads where points lie
+// close), with a pixel of feather on both edges so the sides are smooth.
 void DrawTrail(Painter& painter, const WorldToPixels& map, const TrailRenderer& trail) {
   const TrailRendererDef& def = trail.Def();
   const auto& points = trail.Points();
   if (points.size() < 2 || def.time <= 0.0f || def.color.a <= 0.0f) return;
-  auto disc = [&](Vector2 world, double time) {
-    const float f = std::clamp(1.0f - static_cast<float>(trail.Now() - time) / def.time, 0.0f, 1.0f);
-    const float radius = (def.endWidth + (def.startWidth - def.endWidth) * f) * 0.5f * map.pixelsPerUnit;
-    if (radius > 0.0f && f > 0.0f)
-      painter.FillCircle(map.Point({world.x, world.y, 0.0f}), radius, {def.color.r, def.color.g, def.color.b, def.color.a * f});
+
+  struct Spine {
+    Vector2 at;       // pixels
+    float halfWidth;  // pixels
+    float alpha;
   };
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const TrailRenderer::Point& a = points[i - 1];
-    const TrailRenderer::Point& b = points[i];
-    const Vector2 from = map.Point({a.position.x, a.position.y, 0.0f});
-    const Vector2 to = map.Point({b.position.x, b.position.y, 0.0f});
-    const float pixels = std::hypot(to.x - from.x, to.y - from.y);
-    const float spacing = std::max(def.startWidth * 0.25f * map.pixelsPerUnit, 2.0f);
-    const int steps = std::max(1, static_cast<int>(std::ceil(pixels / spacing)));
-    for (int k = 0; k < steps; ++k) {
-      const float t = static_cast<float>(k) / steps;
-      disc({a.position.x + (b.position.x - a.position.x) * t, a.position.y + (b.position.y - a.position.y) * t},
-           a.time + (b.time - a.time) * t);
+  std::vector<Spine> spine;
+  spine.reserve(points.size());
+  for (const TrailRenderer::Point& p : points) {
+    const float f = std::clamp(1.0f - static_cast<float>(trail.Now() - p.time) / def.time, 0.0f, 1.0f);
+    const Spine s{map.Point({p.position.x, p.position.y, 0.0f}),
+                  (def.endWidth + (def.startWidth - def.endWidth) * f) * 0.5f * map.pixelsPerUnit, def.color.a * f};
+    // Points closer than half a pixel give no direction: the newer one
+    // stands for both, so a resting ball's trail does not knot.
+    if (!spine.empty() && std::hypot(s.at.x - spine.back().at.x, s.at.y - spine.back().at.y) < 0.5f)
+      spine.back() = s;
+    else
+      spine.push_back(s);
+  }
+  if (spine.size() < 2) return;
+
+  // Each spine point's unit normal: across the average of the segments on
+  // either side (a mitre), or across the one segment where they cancel.
+  auto direction = [](Vector2 from, Vector2 to) {
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float length = std::hypot(dx, dy);
+    return length > 0.0f ? Vector2{dx / length, dy / length} : Vector2{0.0f, 0.0f};
+  };
+  const std::size_t n = spine.size();
+  std::vector<Vector2> normals(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector2 in = i > 0 ? direction(spine[i - 1].at, spine[i].at) : Vector2{0.0f, 0.0f};
+    const Vector2 out = i + 1 < n ? direction(spine[i].at, spine[i + 1].at) : Vector2{0.0f, 0.0f};
+    Vector2 t = direction({0.0f, 0.0f}, {in.x + out.x, in.y + out.y});
+    if (t.x == 0.0f && t.y == 0.0f) t = i + 1 < n ? out : in;
+    normals[i] = {-t.y, t.x};
+  }
+
+  // Across the ribbon at each point: clear edge, solid edge, solid edge, clear edge.
+  constexpr float kFeather = 1.0f;
+  const Color c = def.color;
+  auto across = [&](std::size_t i, int k) {
+    const Spine& s = spine[i];
+    const float inner = std::max(s.halfWidth - kFeather * 0.5f, 0.0f);
+    const float outer = s.halfWidth + kFeather * 0.5f;
+    static constexpr float kSide[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
+    const float d = kSide[k] * (k == 0 || k == 3 ? outer : inner);
+    const float a = k == 0 || k == 3 ? 0.0f : s.alpha;
+    return PaintVertex{{s.at.x + normals[i].x * d, s.at.y + normals[i].y * d}, {c.r, c.g, c.b, a}};
+  };
+  std::vector<PaintVertex> triangles;
+  triangles.reserve((n - 1) * 3 * 6);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const PaintVertex a = across(i, k), b = across(i, k + 1);
+      const PaintVertex d = across(i + 1, k), e = across(i + 1, k + 1);
+      triangles.insert(triangles.end(), {a, b, e, a, e, d});
     }
   }
+  painter.FillTriangles(triangles);
 }
 }  // namespace
 

@@ -177,6 +177,21 @@ void SdlPainter::FillCircle(Vector2 center, float radius, Color color) {
   fill.Flush(renderer_);
 }
 
+void SdlPainter::FillTriangles(std::span<const PaintVertex> vertices) {
+  const std::size_t count = vertices.size() / 3 * 3;
+  if (count == 0) return;
+  std::vector<SDL_Vertex> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const PaintVertex& v = vertices[i];
+    out.push_back({{v.position.x, v.position.y},
+                   {Channel(v.color.r), Channel(v.color.g), Channel(v.color.b), Channel(v.color.a)},
+                   {0.0f, 0.0f}});
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(renderer_, nullptr, out.data(), static_cast<int>(out.size()), nullptr, 0);
+}
+
 void SdlPainter::FillSmoothRoundedRect(const RectF& rect, float radius, Color color) {
   const float hx = rect.w * 0.5f, hy = rect.h * 0.5f;
   const float cx = rect.x + hx, cy = rect.y + hy;

@@ -49,6 +49,8 @@ class SdlPainter final : public Painter {
   bool AntiAliasing() const { return smooth_; }
   // From a texture of the falloff made once per radius (whole pixels).
   void FillGlow(Vector2 center, float radius, Color color) override;
+  // Through the renderer's geometry, blended.
+  void FillTriangles(std::span<const PaintVertex> vertices) override;
   // One band per 8-bit step of the colour.
   void FillVerticalGradient(const RectF& rect, Color top, Color bottom) override;
 

@@ -65,7 +65,7 @@ inline constexpr float kBackdropStrength = 0.2f;
 inline constexpr float kBallGlowScale = 2.6f;
 inline constexpr float kBallGlowAlpha = 0.28f;
 inline constexpr float kBallTrailSeconds = 0.25f;
-inline constexpr float kBallTrailAlpha = 0.07f;
+inline constexpr float kBallTrailAlpha = 0.22f;
 // Splash droplets glow three times their size across.
 inline constexpr float kSplashGlowScale = 3.0f;
 inline constexpr float kSplashGlowAlpha = 0.35f;

@@ -107,3 +107,41 @@ TEST(RenderQuality, TheRendererLeavesTheApplicationsHandlerWhenItGoes) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace {
+
+// At High, a trail is one ribbon painted once per pixel: its brightness
+// along the path follows the fade alone (no beads where the remembered
+// points lie close together), and its sides are straight, not scalloped.
+class TrailRibbon : public render_test::RenderScene {};
+
+TEST_F(TrailRibbon, IsPaintedOnceAlongItsPathWithStraightSides) {
+  E().App().SetQualityLevel(2);
+  engine::Entity& mover = E().CreateEntity("Mover");
+  mover.AddComponent<engine::TrailRenderer>(
+      engine::TrailRendererDef{.time = 1.0f, .startWidth = 0.5f, .endWidth = 0.5f, .color = {1, 1, 1, 0.3f}});
+  // Sweeps from x = -2 to 2 at y = -4 (pixel row 864), a tenth of a unit
+  // (9.6 pixels, a fifth of the width) a frame.
+  for (int i = 0; i <= 40; ++i) {
+    mover.GetTransform().SetPosition({-2.0f + 0.1f * static_cast<float>(i), -4.0f, 0.0f});
+    world.RunFrames(1);
+  }
+  const float ground = At(270, 700).r;
+  float previous = 0.0f;
+  // From x = -1.5 (35 frames old: 0.3 x 0.42) to the head at x = 2 (0.3).
+  for (int px = 270 - 144; px <= 270 + 190; px += 3) {
+    const float r = At(px, 864).r - ground;
+    EXPECT_LE(r, 0.3f + 0.02f) << "x " << px << ": painted more than once";
+    EXPECT_GE(r, 0.11f) << "x " << px;
+    EXPECT_GE(r, previous - 0.01f) << "x " << px << ": brighter towards the head, never in beads";
+    previous = r;
+    // Half the width (24 pixels) each side: solid 2 pixels inside the
+    // edge, clear 2 pixels outside, all along.
+    EXPECT_GT(At(px, 864 - 22).r - ground, r * 0.8f) << "x " << px;
+    EXPECT_LT(At(px, 864 - 26).r - ground, 0.01f) << "x " << px;
+    EXPECT_GT(At(px, 864 + 21).r - ground, r * 0.8f) << "x " << px;
+    EXPECT_LT(At(px, 864 + 26).r - ground, 0.01f) << "x " << px;
+  }
+}
+
+}  // namespace
