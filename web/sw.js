@@ -19,8 +19,9 @@ self.addEventListener('activate', event => {
 });
 
 // The build's own files from the cache, the network for the rest; the page
-// under any ?args= is the one page. A file missing from the cache (it
-// could not be stored) is fetched.
+// under any ?args= is the one page. Other pages of the origin (the server's
+// boards) are not the game's, so a navigation there goes to the network. A
+// file missing from the cache (it could not be stored) is fetched.
 self.addEventListener('fetch', event => {
   const request = event.request;
   if (request.method !== 'GET') return;
@@ -28,7 +29,7 @@ self.addEventListener('fetch', event => {
   if (url.origin !== self.location.origin) return;
   const scope = new URL(self.registration.scope);
   let path = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : null;
-  if (path === '' || request.mode === 'navigate') path = 'dropshaft.html';
+  if (path === '') path = 'dropshaft.html';
   if (path === null || !files.includes(path)) return;
   event.respondWith(caches.open(cacheName)
     .then(cache => cache.match(path))
