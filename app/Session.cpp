@@ -45,7 +45,7 @@
 #include "game/replay/RunSeeds.h"
 #include "game/run/Game.h"
 #include "game/run/RunKeeper.h"
-#include "game/widgets/UiKit.h"
+#include "game/widgets/ClientOverlayStyle.h"
 #include "services/LocalGameServices.h"
 #include "services/online/OnlineGameServices.h"
 
@@ -294,16 +294,7 @@ void Session::ConnectPlatform() {
         }
       }
     });
-    namespace palette = dropshaft::palette;
-    p.textEntry = std::make_unique<TextEntryOverlay>(
-        engine, services::OverlayStyle{.background = palette::kBackground,
-                                       .panel = palette::kPanel,
-                                       .text = palette::kText,
-                                       .dimText = palette::kTextDim,
-                                       .accent = palette::kTeal,
-                                       .gold = palette::kAmber,
-                                       .warning = palette::kCoral,
-                                       .disabled = palette::kDisabled});
+    p.textEntry = std::make_unique<TextEntryOverlay>(engine, dropshaft::ClientOverlayStyle());
     p.game->Render().AddScreenLayer(p.textEntry.get());
     app.SetTextAsker([entry = p.textEntry.get()](const std::string& title, const std::string& current,
                                                  engine::Application::TextAnswer done) {

@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/prefs/Utf8Text.h"
+#include "services/AchievementRequest.h"
 #include "services/PlayerAvatar.h"
 
 namespace services {
@@ -178,9 +179,8 @@ void LocalGameServices::UnlockAchievement(const std::string& achievementId, Comp
     Answer(std::move(done), false);
     return;
   }
-  const AchievementDefinition* def = options_.catalog.FindAchievement(achievementId);
+  const AchievementDefinition* def = AchievementToUnlock(options_.catalog, achievementId);
   if (def == nullptr) {
-    engine::Log::Warning("Game services: an unknown achievement was to be unlocked; the request was refused.");
     Answer(std::move(done), false);
     return;
   }
@@ -201,26 +201,14 @@ void LocalGameServices::IncrementAchievement(const std::string& achievementId, i
     Answer(std::move(done), false);
     return;
   }
-  const AchievementDefinition* def = options_.catalog.FindAchievement(achievementId);
+  const AchievementDefinition* def = AchievementToIncrement(options_.catalog, achievementId, steps);
   if (def == nullptr) {
-    engine::Log::Warning("Game services: an unknown achievement was to be incremented; the request was refused.");
-    Answer(std::move(done), false);
-    return;
-  }
-  if (!def->Incremental()) {
-    engine::Log::Warning("Game services: an achievement that is not incremental was to be incremented; the request was refused.");
-    Answer(std::move(done), false);
-    return;
-  }
-  if (steps < 1) {
-    engine::Log::WarningFormat("Game services: an achievement increment of {0} steps was refused; it must be at least 1.", steps);
     Answer(std::move(done), false);
     return;
   }
   AchievementState& state = achievements_[achievementId];
   if (!state.unlocked) {
-    // Add in 64 bits: a huge increment must not wrap below the total.
-    state.steps = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(state.steps) + steps, def->totalSteps));
+    state.steps = StepsAfterIncrement(*def, state.steps, steps);
     if (state.steps >= def->totalSteps) {
       state.unlocked = true;
       Debug("Game services: achievement unlocked.");

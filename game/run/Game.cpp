@@ -23,11 +23,11 @@
 #include "game/run/RunHost.h"
 #include "game/run/RunKeeper.h"
 #include "game/run/SceneList.h"
+#include "game/widgets/ClientOverlayStyle.h"
 #include "game/widgets/UiKit.h"
 #include "services/LocalGameServices.h"
 #include "services/LocalRewardedAds.h"
 #include "services/overlays/GameServicesOverlay.h"
-#include "services/overlays/OverlayStyle.h"
 #include "services/overlays/RewardedVideoOverlay.h"
 
 namespace dropshaft {
@@ -124,18 +124,7 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
     servicesOverlay_ = std::make_unique<services::GameServicesOverlay>(engine, *gameServices_);
     render_->AddScreenLayer(servicesOverlay_.get());
   } else {
-    // The overlay in the game's colours.
-    namespace palette = dropshaft::palette;
-    onlineScreens_ = onlineServices_->OpenScreens(
-        engine,
-        services::OverlayStyle{.background = palette::kBackground,
-                               .panel = palette::kPanel,
-                               .text = palette::kText,
-                               .dimText = palette::kTextDim,
-                               .accent = palette::kTeal,
-                               .gold = palette::kAmber,
-                               .warning = palette::kCoral,
-                               .disabled = palette::kDisabled});
+    onlineScreens_ = onlineServices_->OpenScreens(engine, ClientOverlayStyle());
     render_->AddScreenLayer(onlineScreens_.get());
   }
   videoOverlay_ = std::make_unique<services::RewardedVideoOverlay>(engine, *rewardedAds_);

@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/prefs/Utf8Text.h"
+#include "services/AchievementRequest.h"
 #include "services/AvatarPicture.h"
 #include "services/online/JsonAnswer.h"
 
@@ -282,9 +283,8 @@ void OnlineGameServices::UnlockAchievement(const std::string& achievementId, Com
     AnswerLater(std::move(done), false);
     return;
   }
-  const AchievementDefinition* def = options_.catalog.FindAchievement(achievementId);
+  const AchievementDefinition* def = AchievementToUnlock(options_.catalog, achievementId);
   if (def == nullptr) {
-    engine::Log::Warning("Game services: an unknown achievement was to be unlocked; the request was refused.");
     AnswerLater(std::move(done), false);
     return;
   }
@@ -307,21 +307,8 @@ void OnlineGameServices::IncrementAchievement(const std::string& achievementId, 
     AnswerLater(std::move(done), false);
     return;
   }
-  const AchievementDefinition* def = options_.catalog.FindAchievement(achievementId);
+  const AchievementDefinition* def = AchievementToIncrement(options_.catalog, achievementId, steps);
   if (def == nullptr) {
-    engine::Log::Warning("Game services: an unknown achievement was to be incremented; the request was refused.");
-    AnswerLater(std::move(done), false);
-    return;
-  }
-  if (!def->Incremental()) {
-    engine::Log::Warning(
-        "Game services: an achievement that is not incremental was to be incremented; the request was refused.");
-    AnswerLater(std::move(done), false);
-    return;
-  }
-  if (steps < 1) {
-    engine::Log::WarningFormat("Game services: an achievement increment of {0} steps was refused; it must be at least 1.",
-                               steps);
     AnswerLater(std::move(done), false);
     return;
   }
@@ -329,8 +316,7 @@ void OnlineGameServices::IncrementAchievement(const std::string& achievementId, 
   if (const auto it = outbox_.Achievements().find(achievementId); it != outbox_.Achievements().end())
     progress = it->second;
   if (!progress.unlocked) {
-    progress.steps =
-        static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(progress.steps) + steps, def->totalSteps));
+    progress.steps = StepsAfterIncrement(*def, progress.steps, steps);
     progress.unlocked = progress.steps >= def->totalSteps;
     outbox_.SetProgress(achievementId, progress);
     // A request id of its own, so that a retry after a lost answer counts once.
