@@ -94,8 +94,12 @@ class Connection {
     // while one writes. FULL: a commit is on the disk before it returns, so
     // an acknowledged run survives a crash of the machine, not only of the
     // process.
+    // mmap: reads of the database file come straight from the kernel's
+    // page cache instead of a copy into each connection's own, which on a
+    // board of a million entries was most of a board read's cost (the WAL
+    // is still read with pread; writes go through it as before).
     sqlite3_busy_timeout(db_, 10000);
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA mmap_size=1073741824;");
   }
   ~Connection() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
