@@ -91,6 +91,15 @@ CREATE INDEX board_score_groups_counts ON board_score_groups(board, score_group,
 INSERT INTO board_score_groups (board, score_group, entries)
   SELECT board, score >> 6, sum(entries) FROM board_scores GROUP BY board, score >> 6;
 )sql"},
+    // Rows of a board read from the indexes alone: the board's order with
+    // the run id in it, and each account's name beside its id, so a row
+    // costs one step along the board and one seek for its name instead of
+    // two seeks into tables as well.
+    {5, R"sql(
+CREATE INDEX board_rows ON board_entries(board, score DESC, at, account_id, run_id);
+DROP INDEX board_order;
+CREATE INDEX account_names ON accounts(id, name);
+)sql"},
 };
 
 constexpr Migration Postgres[] = {
@@ -176,6 +185,12 @@ CREATE TABLE board_score_groups (
 CREATE INDEX board_score_groups_counts ON board_score_groups(board, score_group, entries);
 INSERT INTO board_score_groups (board, score_group, entries)
   SELECT board, score >> 6, sum(entries) FROM board_scores GROUP BY board, score >> 6;
+)sql"},
+    // Rows of a board read from the indexes alone, as in SQLite's step 5.
+    {5, R"sql(
+CREATE INDEX board_rows ON board_entries(board, score DESC, at, account_id) INCLUDE (run_id);
+DROP INDEX board_order;
+CREATE INDEX account_names ON accounts(id) INCLUDE (name);
 )sql"},
 };
 
