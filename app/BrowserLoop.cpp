@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/SdlPlatform.h"
 #include "app/Session.h"
 #include "app/StepClock.h"
 #include "engine/input/FedAccelerometer.h"
@@ -86,7 +87,7 @@ int RunInBrowser(RunOptions options) {
   engine::AtomicFile::SetWrittenHook(
       [](const std::filesystem::path&) { NotifyStoreWritten(); });
   const bool headless = options.headless;
-  current = new BrowserRun{Session(std::move(options)), headless, {}};
+  current = new BrowserRun{Session(std::move(options), std::make_unique<SdlPlatform>()), headless, {}};
   if (!current->session.Start()) {
     const int code = current->session.Finish();
     delete current;

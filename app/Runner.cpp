@@ -3,7 +3,7 @@
 namespace dropshaft {
 
 int Runner::Run() {
-  Session session(options_);
+  Session session(std::move(options_), std::move(platform_));
   if (session.Start()) {
     while (session.Step()) session.WaitForNextFrame();
   }

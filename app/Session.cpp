@@ -1,11 +1,5 @@
 #include "app/Session.h"
 
-#include <SDL.h>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,9 +11,6 @@
 
 #include "app/DataFolderChoice.h"
 #include "app/ExportTargets.h"
-#include "app/TextEntryOverlay.h"
-#include "app/PngPicture.h"
-#include "app/ServerClient.h"
 #include "app/StopSignal.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
@@ -32,85 +23,35 @@
 #include "engine/prefs/DataFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/NullPainter.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/sdl/FontCache.h"
-#include "engine/sdl/MixerAudioDevice.h"
-#include "engine/sdl/Screenshot.h"
-#include "engine/sdl/SdlInputBackend.h"
-#include "engine/sdl/SdlPainter.h"
-#include "engine/sdl/SoftwareCanvas.h"
-#include "engine/sdl/Window.h"
 #include "game/identity/GameVersion.h"
 #include "game/replay/RunSeeds.h"
 #include "game/run/Game.h"
 #include "game/run/RunKeeper.h"
-#include "game/widgets/ClientOverlayStyle.h"
 #include "services/LocalGameServices.h"
-#include "services/online/OnlineGameServices.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-// The page's phone features, each a no-op where the browser has none.
-EM_JS(void, PageVibrate, (int ms), { if (navigator.vibrate) try { navigator.vibrate(ms); } catch (e) {} });
-EM_JS(void, PageKeepScreenOn, (int on), { if (Module.keepScreenOn) Module.keepScreenOn(!!on); });
-EM_JS(int, PageCanShare, (), { return typeof navigator.share === 'function' ? 1 : 0; });
-EM_JS(int, PageShare, (const char* text, const char* url), {
-  if (typeof navigator.share !== 'function') return 0;
-  const data = {title: 'Dropshaft', text: UTF8ToString(text)};
-  const link = UTF8ToString(url);
-  if (link) data.url = link;
-  navigator.share(data).catch(() => {});
-  return 1;
-});
-#endif
 
 namespace dropshaft {
 namespace {
-
-#ifdef __EMSCRIPTEN__
-// The browser's prompt: what was typed, or nothing when cancelled (at most
-// 255 bytes of it).
-EM_JS(int, PromptInBrowser, (const char* title, const char* current, char* out, int size), {
-  const typed = window.prompt(UTF8ToString(title), UTF8ToString(current));
-  if (typed === null) return 0;
-  stringToUTF8(typed, out, size);
-  return 1;
-});
-
-std::optional<std::string> AskInBrowser(const std::string& title, const std::string& current) {
-  char buffer[256] = {};
-  if (PromptInBrowser(title.c_str(), current.c_str(), buffer, sizeof buffer) == 0) return std::nullopt;
-  return std::string(buffer);
-}
-#endif
 
 constexpr std::string_view AppName = "dropshaft";
 
 }  // namespace
 
-// What the platform holds around the game, in the order it is built.
+// What the session holds around the game, in the order it is built.
 // Members are destroyed in reverse: the game leaves first (its engine's
 // entities say goodbye while its stores and clients still exist), and the
-// renderer goes only after the painter and fonts that draw with it.
+// platform (the window, the painter the game drew with) only after it;
+// what the platform laid over the game goes before it (Disconnect).
 struct Session::Parts {
   DataFolderChoice data;  // its lock goes last, after every store's final write
-  std::unique_ptr<engine::Window> window;
-  std::unique_ptr<engine::SoftwareCanvas> canvas;
-  std::unique_ptr<engine::FontCache> fonts;
-  std::unique_ptr<engine::Painter> painter;
-  SDL_Renderer* renderer = nullptr;  // what the painter draws to; none when nothing is drawn
+  engine::Painter* painter = nullptr;  // the platform's
   std::unique_ptr<Autopilot> autopilot;  // the engine's scripted input calls it
   std::unique_ptr<Game> game;
-  // The desktop's text entry (a name), over the game; goes before it.
-  std::unique_ptr<TextEntryOverlay> textEntry;
-  // The browser's answers (its own text input), for the next frame.
-  std::vector<std::function<void()>> platformAnswers;
   engine::FramePacer pacer;
 };
 
-Session::Session(RunOptions options) : options_(std::move(options)) {}
+Session::Session(RunOptions options, std::unique_ptr<Platform> platform)
+    : options_(std::move(options)), platform_(platform ? std::move(platform) : std::make_unique<Platform>()) {}
 
 Session::~Session() { Finish(); }
 
@@ -118,19 +59,9 @@ bool Session::Start() {
   if (started_) return running_;
   started_ = true;
   engine::Log::Init(options_.logLevel);
-  if (options_.headless) {
-    // Nothing of SDL: a headless run draws (for a screenshot) on a software
-    // surface, which needs no SDL subsystem, and catches Ctrl+C itself.
-    CatchStopSignals();
-  } else {
-    SDL_SetMainReady();
-    // Events only; the window and the sound start their own subsystems.
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "dropshaft: SDL could not start: %s\n", SDL_GetError());
-      exitCode_ = 1;
-      return false;
-    }
-    sdlStarted_ = true;
+  if (!platform_->Start(options_)) {
+    exitCode_ = 1;
+    return false;
   }
   parts_ = std::make_unique<Parts>();
   if (!ReadReplay()) return false;
@@ -139,8 +70,7 @@ bool Session::Start() {
     return false;
   }
   engine::Log::Info(fmt::format("Dropshaft {} starting {} at {}x{}.", GameVersion,
-                                options_.headless ? std::string("headless")
-                                                  : "in a window (renderer " + parts_->window->RendererName() + ")",
+                                platform_->Describe(),
                                 options_.windowWidth, options_.windowHeight));
   // A replay played back touches nothing of the player's: its stores live
   // in memory and start from the settings it was recorded with.
@@ -171,35 +101,19 @@ bool Session::CheckExportTargets() {
 
 // The window first: without a display nothing else is worth doing.
 bool Session::OpenWindow() {
-  engine::WindowSettings settings;
-  settings.logicalWidth = options_.windowWidth;
-  settings.logicalHeight = options_.windowHeight;
-  auto opened = engine::Window::Open(settings);
-  if (!opened.window) {
+  if (const auto error = platform_->OpenWindow(options_.windowWidth, options_.windowHeight)) {
     std::fprintf(stderr, "dropshaft: cannot open a window: %s. To play without a display, run: dropshaft --headless\n",
-                 opened.error.c_str());
+                 error->c_str());
     return false;
   }
-  parts_->window = std::move(opened.window);
   return true;
 }
 
 // Drawing: the window, an off-screen canvas for a headless screenshot, or
 // nothing at all.
 void Session::OpenPainter() {
-  Parts& p = *parts_;
-  if (p.window) {
-    p.renderer = p.window->Renderer();
-  } else if (!options_.screenshot.empty()) {
-    p.canvas = engine::SoftwareCanvas::Create(options_.windowWidth, options_.windowHeight);
-    if (p.canvas) p.renderer = p.canvas->Renderer();
-  }
-  if (p.renderer != nullptr) {
-    p.fonts = engine::FontCache::Open();
-    p.painter = std::make_unique<engine::SdlPainter>(p.renderer, p.fonts.get());
-  } else {
-    p.painter = std::make_unique<engine::NullPainter>(options_.windowWidth, options_.windowHeight);
-  }
+  parts_->painter =
+      &platform_->OpenPainter(options_.windowWidth, options_.windowHeight, !options_.screenshot.empty());
 }
 
 // The game, with what the command line asked of it (or, for a replay, what
@@ -228,7 +142,7 @@ void Session::MakeGame() {
   }
   // A replay played back talks to no server: it reports nothing.
   if (options_.services == ServicesMode::Online && !replay_) {
-    game.online = ServerPlay({.serverUrl = options_.server, .playerName = options_.playerName, .decodePicture = &DecodePngPicture});
+    game.online = platform_->ServerClient(options_);
   }
   game.dataFolder = p.data.folder;
   game.dataWritable = p.data.writable;
@@ -245,10 +159,9 @@ void Session::MakeGame() {
       pilot->Drive(e, input);
     });
     live = std::move(scripted);
-  } else if (p.window) {
-    live = std::make_unique<engine::SdlInputBackend>();
   } else {
-    live = std::make_unique<engine::ScriptedInput>();
+    live = platform_->PersonInput();
+    if (!live) live = std::make_unique<engine::ScriptedInput>();
   }
   p.game = std::make_unique<Game>(std::move(game), *p.painter, std::move(live));
   // The game holds the replay's input now; the verdict needs only what the
@@ -264,49 +177,7 @@ void Session::ConnectPlatform() {
   // A data folder removed while the game runs is made again, with its
   // lock, before the stores next write.
   if (p.data.lock) engine.Stores().SetBeforeWriting([lock = p.data.lock.get()] { lock->KeepHeld(); });
-  if (p.window) {
-    engine::Application& app = engine.App();
-    app.SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
-#ifdef __EMSCRIPTEN__
-    // A page keeps the screen on with a wake lock, buzzes through the
-    // phone's vibration and shares through the browser's share sheet.
-    app.SetNeverSleepHandler([](bool never) { PageKeepScreenOn(never ? 1 : 0); });
-    app.SetVibrator([](int ms) { PageVibrate(ms); });
-    if (PageCanShare() != 0)
-      app.SetSharer([](const std::string& text, const std::string& url) { return PageShare(text.c_str(), url.c_str()) != 0; });
-    // The page asks with the browser's own input.
-    app.SetTextAsker([&p](const std::string& title, const std::string& current, engine::Application::TextAnswer done) {
-      auto answer = AskInBrowser(title, current);
-      p.platformAnswers.push_back([done = std::move(done), answer = std::move(answer)] { done(answer); });
-    });
-#else
-    app.SetNeverSleepHandler([](bool never) {
-      if (never) SDL_DisableScreenSaver();
-      else SDL_EnableScreenSaver();
-    });
-    // A desktop buzzes the game controllers that can rumble.
-    app.SetVibrator([](int ms) {
-      for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {  // counted: the input backend's stays open
-          SDL_GameControllerRumble(pad, 0x6000, 0xA000, static_cast<Uint32>(ms));
-          SDL_GameControllerClose(pad);
-        }
-      }
-    });
-    p.textEntry = std::make_unique<TextEntryOverlay>(engine, dropshaft::ClientOverlayStyle());
-    p.game->Render().AddScreenLayer(p.textEntry.get());
-    app.SetTextAsker([entry = p.textEntry.get()](const std::string& title, const std::string& current,
-                                                 engine::Application::TextAnswer done) {
-      entry->Open(title, current, std::move(done));
-    });
-#endif
-  }
-  if (options_.headless) {
-    engine::Log::Info("Headless run: the sound is silent.");
-  } else {
-    engine.Audio().OpenDevice(engine::MixerAudioDevice::Opener());
-  }
+  platform_->Connect(*p.game, options_);
 }
 
 bool Session::ReadReplay() {
@@ -348,23 +219,14 @@ bool Session::Step() {
   if (!running_) return false;
   Parts& p = *parts_;
   const float delta = p.pacer.MeasureFrame();
-  auto answers = std::move(p.platformAnswers);
-  p.platformAnswers.clear();
-  for (auto& answer : answers) answer();
-  if (p.window && drawing_) {
-    p.window->SetVSync(p.game->Engine().App().VSyncCount());
-    p.window->BeginFrame();
-  }
+  platform_->BeginFrame(*p.game, drawing_);
   p.game->Step(delta);
   ++frames_;
   running_ = !ShouldStop();
   // The last frame is the one the screenshot shows; a window's picture is
   // gone once it has been presented.
   if (!running_ && !options_.screenshot.empty()) SaveScreenshot();
-  if (p.window && drawing_) {
-    p.window->SetBarColour(p.game->Render().ClearColour());
-    p.window->Present();
-  }
+  platform_->EndFrame(*p.game, drawing_);
   return running_;
 }
 
@@ -375,16 +237,13 @@ void Session::SetDrawing(bool drawing) {
 }
 
 void Session::WaitForNextFrame() {
-  if (running_ && parts_->window) parts_->pacer.WaitForNextFrame(parts_->game->Engine().App().TargetFrameRate());
+  if (running_ && !options_.headless) parts_->pacer.WaitForNextFrame(parts_->game->Engine().App().TargetFrameRate());
 }
 
 void Session::SaveScreenshot() {
   Parts& p = *parts_;
   if (options_.headless) p.game->Render().Draw(p.game->Engine());
-  if (p.renderer == nullptr) {
-    engine::Log::Error("No screenshot: nothing could be drawn to.");
-    exitCode_ = 1;
-  } else if (auto error = engine::SaveScreenshot(p.renderer, options_.screenshot)) {
+  if (auto error = platform_->SaveScreenshot(options_.screenshot)) {
     engine::Log::Error(
         fmt::format("The screenshot could not be saved to {}: {}", engine::OneLine(options_.screenshot), *error));
     exitCode_ = 1;
@@ -419,11 +278,8 @@ ServicesStanding Session::ServicesSummary() const {
   if (const services::LocalGameServices* local = game.LocalServices()) {
     standing.signedIn = local->IsAuthenticated();
     standing.achievements = unlocked(local->AchievementRows());
-  } else if (const services::online::OnlineGameServices* online = ServerServices(game)) {
-    standing.signedIn = online->IsAuthenticated();
-    standing.achievements = unlocked(online->AchievementRows());
-    standing.online = online->Link();
-    standing.sent = online->RunsSent();
+  } else if (const auto online = platform_->OnlineStanding(game)) {
+    standing = *online;
   }
   return standing;
 }
@@ -442,9 +298,9 @@ int Session::Finish() {
     ReportRuns();
     std::fflush(stdout);
   }
+  platform_->Disconnect();
   parts_.reset();
-  if (sdlStarted_) SDL_Quit();
-  sdlStarted_ = false;
+  platform_->Stop();
   return exitCode_;
 }
 

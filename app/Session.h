@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/Platform.h"
 #include "app/RunOptions.h"
 #include "app/autopilot/Summary.h"
 #include "game/replay/Replay.h"
@@ -14,15 +15,16 @@ namespace dropshaft {
 // loop can drive it: a desktop loops on Step and paces itself, a browser
 // calls Step from its own per-frame callback.
 //
-//   Session session(options);
+//   Session session(options, platform);
 //   if (session.Start()) {
 //     while (session.Step()) session.WaitForNextFrame();
 //   }
 //   return session.Finish();
 //
-// Start sets up the platform (SDL, the window or an off-screen canvas, the
-// data folder, who plays, links and sound), makes the game on it (a Game:
-// the stores, the clients, the engine and the runs) and boots it; a replay
+// Start sets up the platform (see Platform: the window or an off-screen
+// canvas, who plays, links and sound; headless, none of them) and the data
+// folder, makes the game on it (a Game: the stores, the clients, the
+// engine and the runs) and boots it; a replay
 // given to play back or verify is the game's one run (GameOptions::ForReplay),
 // as PlayReplay plays it headless. Step runs one frame and
 // says whether the run goes on: it stops when the game quits, the window
@@ -42,7 +44,8 @@ inline constexpr int NoDisplayExitCode = 3;
 
 class Session {
  public:
-  explicit Session(RunOptions options);
+  // Without a platform, the headless one (Platform itself).
+  explicit Session(RunOptions options, std::unique_ptr<Platform> platform = nullptr);
   // Finishes the session if Finish has not been called.
   ~Session();
   Session(const Session&) = delete;
@@ -79,9 +82,9 @@ class Session {
   ServicesStanding ServicesSummary() const;
 
   RunOptions options_;
+  std::unique_ptr<Platform> platform_;
   std::unique_ptr<Parts> parts_;
   bool started_ = false;
-  bool sdlStarted_ = false;
   bool running_ = false;
   bool finished_ = false;
   int frames_ = 0;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/RunOptions.h"
+#include "app/SdlPlatform.h"
 #include "app/Session.h"
 
 namespace {
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
   std::vector<double> frames;
   int status = 0;
   {
-    dropshaft::Session session(options);
+    dropshaft::Session session(options, std::make_unique<dropshaft::SdlPlatform>());
     if (!session.Start()) {
       std::fprintf(stderr, "OnlineFrameBench: the game did not start\n");
       return 1;

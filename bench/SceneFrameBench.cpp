@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/RunOptions.h"
+#include "app/SdlPlatform.h"
 #include "app/Session.h"
 #include "engine/application/Application.h"
 #include "engine/core/Engine.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
   std::string renderer;
   int status = 0;
   {
-    dropshaft::Session session(options);
+    dropshaft::Session session(options, std::make_unique<dropshaft::SdlPlatform>());
     if (!session.Start()) {
       std::fprintf(stderr, "SceneFrameBench: the game did not start in a window\n");
       return 1;

@@ -280,6 +280,38 @@ TEST(Program, BadOptionsExitWithTwoAndOneLine) {
   }
 }
 
+// The program runs headless work itself and hands a run that needs a
+// window, a picture or the network to the SDL program beside it: a copy of
+// the program alone in a folder still plays, replays and verifies headless,
+// and says what is missing for the rest.
+TEST(Program, HeadlessWorkNeedsNothingBesideTheProgramAndTheRestSaysWhatIsMissing) {
+  TempFolder scratch;
+  const fs::path alone = scratch / "alone" / "dropshaft";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(DROPSHAFT_PROGRAM, alone);
+  const std::string data = (scratch / "data").string();
+  const fs::path record = scratch / "run.json";
+  const Outcome played = RunProgram(
+      scratch, {"--headless", "--autoplay", "--seed", "2", "--record", record.string(), "--data-dir", data}, "",
+      alone.string());
+  ASSERT_EQ(played.exitCode, 0);
+  const Outcome verified = RunProgram(scratch, {"--verify", record.string()}, "", alone.string());
+  EXPECT_EQ(verified.exitCode, 0);
+  EXPECT_NE(verified.out.find(" verified\n"), std::string::npos) << verified.out;
+
+  const std::vector<std::vector<std::string>> needMore{
+      {"--frames", "1", "--data-dir", data},
+      {"--headless", "--frames", "1", "--screenshot", (scratch / "shot.png").string(), "--data-dir", data},
+      {"--headless", "--frames", "1", "--services", "online", "--server", "http://127.0.0.1:9", "--data-dir", data}};
+  for (const auto& args : needMore) {
+    const Outcome o = RunProgram(scratch, args, "", alone.string());
+    EXPECT_EQ(o.exitCode, 1) << args[2];
+    ASSERT_EQ(o.errLines.size(), 1u) << args[2];
+    EXPECT_NE(o.errLines[0].find("dropshaft-sdl"), std::string::npos) << o.errLines[0];
+  }
+  EXPECT_FALSE(fs::exists(scratch / "shot.png"));
+}
+
 TEST(Program, WithoutADisplayItSaysHowToRunHeadless) {
   TempFolder scratch;
   const Outcome o = RunProgram(scratch, {"--frames", "1"}, "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=");

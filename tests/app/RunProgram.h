@@ -38,10 +38,11 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Runs the program with `args` (and `env` assignments in front), capturing
-// both streams into files of `scratch`.
-inline Outcome RunProgram(const TempFolder& scratch, const std::vector<std::string>& args, const std::string& env = "") {
-  std::string command = env + " " + Quote(DROPSHAFT_PROGRAM);
+// Runs the program (or another one) with `args` (and `env` assignments in
+// front), capturing both streams into files of `scratch`.
+inline Outcome RunProgram(const TempFolder& scratch, const std::vector<std::string>& args, const std::string& env = "",
+                          const std::string& program = DROPSHAFT_PROGRAM) {
+  std::string command = env + " " + Quote(program);
   for (const auto& a : args) command += " " + Quote(a);
   const std::filesystem::path out = scratch / "stdout.txt";
   const std::filesystem::path err = scratch / "stderr.txt";

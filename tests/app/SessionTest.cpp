@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/SdlPlatform.h"
 #include "app/Session.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -68,7 +69,7 @@ TEST_F(SessionTest, AScreenshotThatCannotBeSavedIsTheExitCode) {
   TempFolder data;
   RunOptions options = Headless(data, 1);
   options.screenshot = (data / "no-such-folder" / "shot.png").string();
-  Session session(options);
+  Session session(options, std::make_unique<dropshaft::SdlPlatform>());
   ASSERT_TRUE(session.Start());
   EXPECT_FALSE(session.Step());
   EXPECT_EQ(session.Finish(), 1);
