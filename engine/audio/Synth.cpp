@@ -253,7 +253,7 @@ std::vector<Note> Synth::ParseNotes(std::string_view text) {
   return notes;
 }
 
-Samples Synth::Sequence(const std::vector<Track>& tracks, float beatsPerMinute, float totalBeats) {
+std::size_t Synth::SequenceLength(const std::vector<Track>& tracks, float beatsPerMinute, float totalBeats) {
   if (!std::isfinite(beatsPerMinute) || beatsPerMinute <= 0.0f)
     throw ArgumentOutOfRangeError("beatsPerMinute", "The tempo must be more than 0 beats per minute.");
   CheckNonNegative(totalBeats, "totalBeats");
@@ -266,7 +266,12 @@ Samples Synth::Sequence(const std::vector<Track>& tracks, float beatsPerMinute, 
       beats = std::max(beats, length);
     }
   }
-  Samples out(SampleCount(beats * secondsPerBeat), 0.0f);
+  return SampleCount(beats * secondsPerBeat);
+}
+
+Samples Synth::Sequence(const std::vector<Track>& tracks, float beatsPerMinute, float totalBeats) {
+  Samples out(SequenceLength(tracks, beatsPerMinute, totalBeats), 0.0f);
+  const double secondsPerBeat = 60.0 / beatsPerMinute;
   for (const Track& track : tracks) {
     double at = 0.0;
     std::uint32_t index = 0;

@@ -94,6 +94,10 @@ class Synth {
   // `totalBeats` (the longest track when 0); notes past the end are cut.
   // Note starts fall on exact sample positions, so a loop never drifts.
   static Samples Sequence(const std::vector<Track>& tracks, float beatsPerMinute, float totalBeats = 0.0f);
+  // How many samples Sequence gives for the same arguments, found without
+  // rendering (or allocating) them, for a clip whose samples come later.
+  // Throws as Sequence does.
+  static std::size_t SequenceLength(const std::vector<Track>& tracks, float beatsPerMinute, float totalBeats = 0.0f);
 
   // Adds `source` × `gain` into `target` from sample `offset`, growing it.
   static void MixInto(Samples& target, const Samples& source, float gain = 1.0f, std::size_t offset = 0);

@@ -23,6 +23,7 @@ using Velmora::Encryption;
 
 struct ScoreState {
   bool loaded = false;
+  bool inMemory = false;
   int score = 0;
   std::optional<std::string> secretFromCode;
   std::optional<std::string> secret;  // chosen at first use
@@ -130,6 +131,7 @@ void ScoreController::SetScore(int score, bool save) {
 
 void ScoreController::SaveScore() {
   EnsureLoaded();
+  if (State().inMemory) return;
   const std::string& secret = Secret();
   const int score = State().score;
   const std::string scoreName = E(key, secret);
@@ -159,9 +161,17 @@ void ScoreController::ReportScore() {
 void ScoreController::Forget() {
   ScoreState& state = State();
   state.loaded = false;
+  state.inMemory = false;
   state.score = 0;
   state.secretFromCode.reset();
   state.secret.reset();
+}
+
+void ScoreController::KeepInMemory() {
+  ScoreState& state = State();
+  state.inMemory = true;
+  state.loaded = true;
+  state.score = 0;
 }
 
 }  // namespace dropshaft

@@ -66,8 +66,15 @@ class ScoreController {
 
   // Forgets the loaded score and the chosen secret (a secret set from code
   // too), so the next use reads the environment and loads again, as a new
-  // process would (ResetProcessState).
+  // process would (ResetProcessState); a score kept in memory is stored
+  // again from then on.
   static void Forget();
+  // For a game that is not the player's own (a replay played back or
+  // verified): the best score starts at 0 and lives in memory only, so the
+  // store is neither read nor written and no key is derived, until Forget.
+  // A replay's store starts empty and is thrown away, so this reads and
+  // shows exactly what storing it would.
+  static void KeepInMemory();
 
  private:
   static void EnsureLoaded();

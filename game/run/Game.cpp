@@ -16,6 +16,7 @@
 #include "game/clients/ClientsPump.h"
 #include "game/clients/GPGSIds.h"
 #include "game/identity/SceneIndex.h"
+#include "game/profile/ScoreController.h"
 #include "game/profile/Settings.h"
 #include "game/replay/RunSeeds.h"
 #include "game/run/ProcessState.h"
@@ -56,6 +57,10 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   keeper_ = std::make_unique<RunKeeper>(options_.dataFolder, options_.dataWritable, options_.recordFile);
   if (!options_.replay) keeper_->PlayStoredBest();
   ResetProcessState(options_.seed);
+  // A replay's best score starts from nothing, as its empty store would
+  // give, without deriving the key that reading and writing that store
+  // takes.
+  if (options_.replay) ScoreController::KeepInMemory();
   const GameOptions& o = options_;
 
   // The stores and the clients first: the settings load as the engine is

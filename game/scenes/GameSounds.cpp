@@ -127,7 +127,9 @@ struct Piece {
   const char* hatsPerBar;
 };
 
-engine::AudioClipPtr Render(const Piece& piece) {
+constexpr float kPieceBeats = 32.0f;
+
+std::vector<Track> Tracks(const Piece& piece) {
   Track bass{Waveform::Triangle, Envelope{0.01f, 0.08f, 0.8f, 0.08f}, 0.45f, Synth::ParseNotes(piece.bass + piece.bass)};
   Track lead = piece.leadVoice;
   lead.notes = Synth::ParseNotes(piece.lead);
@@ -135,28 +137,39 @@ engine::AudioClipPtr Render(const Piece& piece) {
   for (int bar = 0; bar < 8; ++bar) hatText += piece.hatsPerBar;
   // Soft hats: noise with its fizz filtered off.
   Track hats{Waveform::Noise, Envelope{0.002f, 0.04f, 0.0f, 0.012f}, 0.12f, Synth::ParseNotes(hatText), 3, 7000.0f};
-  Samples s = Synth::Sequence({bass, lead, hats}, piece.beatsPerMinute, 32.0f);
-  Synth::Normalize(s, kMusicPeak);
-  return Synth::ToClip(piece.name, std::move(s));
+  return {bass, lead, hats};
 }
 
-engine::AudioClipPtr Descent() {
+// A piece's clip, rendered when it is first played. Its length is the
+// sequence's, found without rendering: measuring the recipe (Synth::Lazily)
+// would fill a few megabytes of samples that a silent device never reads.
+engine::AudioClipPtr Deferred(Piece piece) {
+  const std::size_t frames = Synth::SequenceLength(Tracks(piece), piece.beatsPerMinute, kPieceBeats);
+  const std::string name = piece.name;
+  return engine::AudioClip::Deferred(name, Synth::kSampleRate, 1, frames, [piece = std::move(piece)] {
+    Samples s = Synth::Sequence(Tracks(piece), piece.beatsPerMinute, kPieceBeats);
+    Synth::Normalize(s, kMusicPeak);
+    return s;
+  });
+}
+
+Piece Descent() {
   // Minor and steady: the first piece of the rotation.
-  return Render(Piece{"music-descent", 112.0f, "A2:2 A2:2 F2:2 F2:2 C3:2 C3:2 G2:2 G2:2 ",
-                      "r:1 E4:1 A4:1 C5:1 B4:2 A4:2 r:1 F4:1 A4:1 C5:1 E5:2 D5:2 "
-                      "r:1 E4:1 G4:1 C5:1 B4:2 G4:2 r:1 D4:1 G4:1 B4:1 A4:4 ",
-                      Track{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f, {}, 1, 3000.0f},
-                      "r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 "});
+  return Piece{"music-descent", 112.0f, "A2:2 A2:2 F2:2 F2:2 C3:2 C3:2 G2:2 G2:2 ",
+               "r:1 E4:1 A4:1 C5:1 B4:2 A4:2 r:1 F4:1 A4:1 C5:1 E5:2 D5:2 "
+               "r:1 E4:1 G4:1 C5:1 B4:2 G4:2 r:1 D4:1 G4:1 B4:1 A4:4 ",
+               Track{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f, {}, 1, 3000.0f},
+               "r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 "};
 }
 
-engine::AudioClipPtr Updraft() {
+Piece Updraft() {
   // Major and brighter, so the rotation changes mood.
-  return Render(Piece{"music-updraft", 124.0f,
-                      "C3:1 C3:1 G2:1 G2:1 A2:1 A2:1 E2:1 E2:1 F2:1 F2:1 C3:1 C3:1 F2:1 F2:1 G2:1 G2:1 ",
-                      "E5:1 G5:1 C6:2 B5:1 G5:1 E5:2 F5:1 A5:1 C6:1 A5:1 G5:4 "
-                      "E5:1 G5:1 C6:2 D6:1 B5:1 G5:2 A5:1 F5:1 D5:1 B4:1 C5:4 ",
-                      Track{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.6f, 0.1f}, 0.25f},
-                      "A6:0.5 A6:0.5 r:0.5 A6:0.5 A6:0.5 A6:0.5 r:0.5 A6:0.5 "});
+  return Piece{"music-updraft", 124.0f,
+               "C3:1 C3:1 G2:1 G2:1 A2:1 A2:1 E2:1 E2:1 F2:1 F2:1 C3:1 C3:1 F2:1 F2:1 G2:1 G2:1 ",
+               "E5:1 G5:1 C6:2 B5:1 G5:1 E5:2 F5:1 A5:1 C6:1 A5:1 G5:4 "
+               "E5:1 G5:1 C6:2 D6:1 B5:1 G5:2 A5:1 F5:1 D5:1 B4:1 C5:4 ",
+               Track{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.6f, 0.1f}, 0.25f},
+               "A6:0.5 A6:0.5 r:0.5 A6:0.5 A6:0.5 A6:0.5 r:0.5 A6:0.5 "};
 }
 
 }  // namespace
@@ -196,7 +209,7 @@ const std::vector<int>& GameSounds::RewardGroup() {
 }
 
 const std::vector<engine::AudioClipPtr>& GameSounds::Music() {
-  static const std::vector<engine::AudioClipPtr> music{Synth::Lazily(Descent), Synth::Lazily(Updraft)};
+  static const std::vector<engine::AudioClipPtr> music{Deferred(Descent()), Deferred(Updraft())};
   return music;
 }
 

@@ -295,9 +295,28 @@ TEST(Program, HeadlessWorkNeedsNothingBesideTheProgramAndTheRestSaysWhatIsMissin
       scratch, {"--headless", "--autoplay", "--seed", "2", "--record", record.string(), "--data-dir", data}, "",
       alone.string());
   ASSERT_EQ(played.exitCode, 0);
-  const Outcome verified = RunProgram(scratch, {"--verify", record.string()}, "", alone.string());
+  // A verification stands on the replay alone: the player's folder (which
+  // now holds this run's best score, achievements and settings) is neither
+  // read nor written, and the verdict is the one without any folder.
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    if (entry.is_regular_file()) before.emplace_back(entry.path().filename(), TempFolder::ReadText(entry.path()));
+  }
+  std::sort(before.begin(), before.end());
+  ASSERT_FALSE(before.empty());
+  const Outcome verified = RunProgram(scratch, {"--verify", record.string(), "--data-dir", data}, "", alone.string());
   EXPECT_EQ(verified.exitCode, 0);
   EXPECT_NE(verified.out.find(" verified\n"), std::string::npos) << verified.out;
+  const Outcome nowhere = RunProgram(scratch, {"--verify", record.string()},
+                                     "XDG_DATA_HOME=" + Quote((scratch / "no-such-folder").string()), alone.string());
+  EXPECT_EQ(nowhere.out, verified.out);
+  EXPECT_FALSE(fs::exists(scratch / "no-such-folder"));
+  std::vector<std::pair<std::string, std::string>> after;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    if (entry.is_regular_file()) after.emplace_back(entry.path().filename(), TempFolder::ReadText(entry.path()));
+  }
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
 
   const std::vector<std::vector<std::string>> needMore{
       {"--frames", "1", "--data-dir", data},

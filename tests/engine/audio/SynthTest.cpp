@@ -205,6 +205,27 @@ TEST(Synth, ASequencePlacesNotesOnTheBeat) {
   EXPECT_THROW((void)Synth::Sequence({melody}, 0.0f), engine::ArgumentOutOfRangeError);
 }
 
+// A clip made later is promised its length now: the length alone is what
+// the sequence comes out at, for tempos that do not divide the rate,
+// tracks of unequal length, a cut, and nothing at all.
+TEST(Synth, ASequencesLengthIsKnownWithoutRenderingIt) {
+  const engine::Track melody{.wave = Waveform::Sine, .notes = Synth::ParseNotes("A4 r:0.75 A5:1.5")};
+  const engine::Track bass{.wave = Waveform::Triangle, .notes = Synth::ParseNotes("A2:7")};
+  struct Case {
+    std::vector<engine::Track> tracks;
+    float tempo;
+    float beats;
+  };
+  const std::vector<Case> cases{{{melody}, 120.0f, 0.0f}, {{melody, bass}, 113.0f, 0.0f}, {{melody, bass}, 97.0f, 2.5f},
+                                {{bass}, 124.0f, 32.0f},  {{}, 140.0f, 0.0f},            {{}, 112.0f, 32.0f}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Synth::SequenceLength(c.tracks, c.tempo, c.beats), Synth::Sequence(c.tracks, c.tempo, c.beats).size())
+        << c.tracks.size() << " tracks at " << c.tempo << ", " << c.beats << " beats";
+  }
+  EXPECT_THROW((void)Synth::SequenceLength({melody}, 0.0f), engine::ArgumentOutOfRangeError);
+  EXPECT_THROW((void)Synth::SequenceLength({melody}, 120.0f, -1.0f), engine::ArgumentOutOfRangeError);
+}
+
 TEST(Synth, NotesOfASequenceEndSilentSoALoopNeverClicks) {
   engine::Track lead{.wave = Waveform::Square, .notes = Synth::ParseNotes("C5:0.5 E5:0.5 G5:1")};
   const Samples s = Synth::Sequence({lead}, 140.0f);

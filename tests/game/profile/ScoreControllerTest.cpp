@@ -124,6 +124,26 @@ TEST_F(ScoreStore, OnlyAHigherScoreChangesAnythingAndOnlyASaveWritesIt) {
   EXPECT_EQ(Reload(), 40);
 }
 
+// A replay's best score lives in memory: the store (here one holding a best
+// of 30) is neither read nor written, and no key is derived, until Forget.
+TEST_F(ScoreStore, AScoreKeptInMemoryNeverTouchesTheStoreOrDerivesAKey) {
+  Store(30);
+  ASSERT_TRUE(store.Flush());
+  Encryption::ForgetDerivedKeys();
+  const std::uint64_t derivations = Encryption::KeyDerivationsForTesting();
+  ScoreController::KeepInMemory();
+  EXPECT_EQ(ScoreController::Score(), 0) << "the stored best is not read";
+  ScoreController::SetScore(12, true);
+  ScoreController::SaveScore();
+  EXPECT_EQ(ScoreController::Score(), 12);
+  ScoreController::SetScore(7, true);
+  EXPECT_EQ(ScoreController::Score(), 12);
+  EXPECT_FALSE(store.Dirty()) << "nothing is written";
+  EXPECT_EQ(Encryption::KeyDerivationsForTesting(), derivations);
+
+  EXPECT_EQ(Reload(), 30) << "after Forget the store is the player's again";
+}
+
 // ------------------------------------------------------------------ every failure loads 0
 
 struct DamageCase {

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/base/Log.h"
+
 namespace dropshaft {
 namespace {
 
@@ -36,6 +38,9 @@ TEST(GameSounds, TheMusicRotationHasTwoDistinctLongPieces) {
 
 }  // namespace
 TEST(GameSounds, EveryClipIsMadeAtTheLengthItDeclaredAndIsNotSilent) {
+  // A clip that comes out at another length than it declared says so in
+  // the log (and is padded or cut to it).
+  engine::LogCapture log;
   std::vector<engine::AudioClipPtr> clips = GameSounds::Music();
   for (const auto& effect : GameSounds::Effects()) clips.push_back(effect.clip);
   for (const auto& clip : clips) {
@@ -46,6 +51,7 @@ TEST(GameSounds, EveryClipIsMadeAtTheLengthItDeclaredAndIsNotSilent) {
     for (float s : samples) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.05f) << clip->Name();
   }
+  EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty()) << log.Texts(engine::LogLevel::Error).front();
 }
 
 }  // namespace dropshaft
