@@ -40,6 +40,19 @@ macro(dropshaft_configure_sanitizers)
   endif()
 endmacro()
 
+# How the programs link, natively. Everything of ours is a static library,
+# so the dynamic loader only looks up what the system libraries export:
+# --as-needed keeps a library that no object uses off a program's list of
+# libraries to load (a link line may name more than a program uses), and
+# -O1 gives the loader's hash tables their optimised form. Binding stays
+# lazy: binding every import at start (-z now) was measured at 0.4 % more
+# instructions to the first frame of a headless start, for nothing gained.
+macro(dropshaft_configure_linking)
+  if(NOT EMSCRIPTEN)
+    add_link_options(LINKER:--as-needed LINKER:-O1)
+  endif()
+endmacro()
+
 # The fuzzing build: every target compiled with libFuzzer's coverage
 # instrumentation and AddressSanitizer + UBSan; the programs in fuzz/ link
 # libFuzzer's driver themselves. Clang only, and not with another sanitizer.
