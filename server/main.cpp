@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   double ratePerAccount = 10;
   int boardCacheMs = 1000;
   bool listRoutes = false;
+  int writeGroups = -1;
   cli.add_option("--data", data, "folder of the SQLite database (default server-data)");
   cli.add_option("--database", database, "a PostgreSQL address, postgresql://…, instead of SQLite")
       ->excludes(cli.get_option("--data"));
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   cli.add_option("--web", web, "folder of the browser build served at / (default build-web/app when present)");
   cli.add_option("--verifier", verifier, "the program that replays a run and says whether it holds (default: dropshaft-verify beside this one)");
   cli.add_option("--workers", workers, "verification workers (default 2)")->check(CLI::Range(0, 64));
-  cli.add_option("--threads", http.handlerThreads, "request handler threads (default 8)")->check(CLI::Range(1, 256));
+  cli.add_option("--threads", http.handlerThreads, "request handler threads; a writing request holds one until its group commits (default 32)")->check(CLI::Range(1, 256));
   cli.add_option("--io-threads", http.ioThreads, "connection threads (default 2)")->check(CLI::Range(1, 64));
   cli.add_option("--max-replay-bytes", maxReplayBytes, "largest replay accepted (default 2 MiB)");
   cli.add_option("--max-run-minutes", maxRunMinutes, "longest run accepted (default 60)")->check(CLI::Range(1, 120));
@@ -95,6 +96,11 @@ int main(int argc, char** argv) {
   cli.add_option("--board-cache-ms", boardCacheMs,
                  "how long a board's page is kept before it is read again; what other servers verified shows after "
                  "at most this (default 1000, 0: never kept)");
+  cli.add_option("--write-groups", writeGroups,
+                 "transactions committing writing requests at once, each holding every request that came meanwhile "
+                 "(default 1 on SQLite, which writes one transaction at a time, 4 on PostgreSQL; 0: each request "
+                 "commits alone)")
+      ->check(CLI::Range(0, 64));
   cli.add_option("--log-level", logLevel, "debug, info (default), warn or error");
   cli.add_flag("--routes", listRoutes, "print every route (method and path) and exit");
   CLI11_PARSE(cli, argc, argv);
@@ -130,7 +136,8 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   std::unique_ptr<server::Store> store;
-  const int connections = http.handlerThreads + workers + 1;
+  if (writeGroups < 0) writeGroups = database.empty() ? 1 : 4;
+  const int connections = http.handlerThreads + workers + writeGroups + 1;
   try {
     store = database.empty() ? server::OpenSqliteStore(data, connections)
                              : server::OpenPostgresStore(database, connections);
@@ -144,10 +151,15 @@ int main(int argc, char** argv) {
   runsOptions.maxReplayBytes = maxReplayBytes;
   runsOptions.maxFrames = static_cast<std::int64_t>(maxRunMinutes) * 60 * 60;
 
+  // Before the HTTP server, so that it outlives every request that waits on it.
+  std::unique_ptr<server::GroupCommit> writes;
+  if (writeGroups > 0) writes = std::make_unique<server::GroupCommit>(*store, server::GroupCommitOptions{.committers = writeGroups});
+
   server::Metrics metrics;
   server::RateLimiter perAccount(ratePerAccount, ratePerAccount * 5);
   server::ResponseCache boardPages{std::chrono::milliseconds(boardCacheMs)};
   server::Api api{.store = *store,
+                  .writes = writes.get(),
                   .runs = server::Runs{runsOptions},
                   .boards = server::Boards{dropshaft::GPGSIds::leaderboard_top_score},
                   .achievements = server::Achievements{server::Achievements::GameCatalogue()},

@@ -21,6 +21,14 @@ void AddRoutes(Router& router, Api& api) {
 Response InTransaction(Api& api, bool write, const std::function<Response(Transaction&)>& body) {
   for (int attempt = 0;; ++attempt) {
     try {
+      if (write && api.writes) {
+        Response response;
+        api.writes->Run([&](Transaction& tx) {
+          response = body(tx);
+          return response.status < 400;
+        });
+        return response;
+      }
       auto tx = api.store.Begin(write);
       Response response = body(*tx);
       if (response.status < 400) tx->Commit();

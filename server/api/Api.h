@@ -15,6 +15,7 @@
 #include "server/http/ResponseCache.h"
 #include "server/http/Router.h"
 #include "server/http/StaticFiles.h"
+#include "server/store/GroupCommit.h"
 #include "server/store/Store.h"
 
 namespace server {
@@ -22,6 +23,7 @@ namespace server {
 // What the routes stand on. Lives as long as the server.
 struct Api {
   Store& store;
+  GroupCommit* writes = nullptr;  // where writing requests are committed, in groups; without it each alone
   Accounts accounts{};
   Runs runs;
   Boards boards{};
@@ -49,7 +51,9 @@ void AddWebRoutes(Router& router, Api& api);
 // Runs `body` in one transaction: committed when it answers with a status
 // below 400, rolled back otherwise, so a refused request leaves nothing
 // behind. A database that fails is 503; a uniqueness race is tried once
-// more from the start.
+// more from the start. A writing request's transaction is its part of a
+// group's (api.writes): all its writes kept or none, and answered only
+// once the group's commit returned.
 Response InTransaction(Api& api, bool write, const std::function<Response(Transaction&)>& body);
 
 // The same, for a route that needs a signed-in player: the bearer token is

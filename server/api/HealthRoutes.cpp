@@ -21,6 +21,12 @@ static Response GetMetrics(Api& api, Request&) {
   } catch (const StoreError&) {
     if (api.metrics) api.metrics->CountDatabaseError();
   }
+  if (api.writes) {
+    gauges.push_back({"dropshaft_write_groups_total", "Transactions that committed writing requests together.",
+                      static_cast<double>(api.writes->Groups()), "counter"});
+    gauges.push_back({"dropshaft_write_group_requests_total", "Writing requests those transactions held.",
+                      static_cast<double>(api.writes->Requests()), "counter"});
+  }
   if (api.openConnections)
     gauges.push_back({"dropshaft_http_open_connections", "Connections open to this server.",
                       static_cast<double>(api.openConnections())});

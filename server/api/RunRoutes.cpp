@@ -6,18 +6,22 @@ namespace server {
 
 // POST /v1/runs, body: a replay document
 static Response PostRuns(Api& api, Request& request) {
+  // The document is read and checked before the transaction, so that the
+  // writes of everyone else wait for none of it; a player who is not signed
+  // in is still told that first.
+  const std::int64_t now = NowMillis();
+  const auto checked = api.runs.Check(request.body, now);
   Response response = AsPlayer(api, request, true, [&](Transaction& tx, const std::string& accountId) {
-    auto submitted = api.runs.Submit(tx, accountId, request.body, NowMillis());
-    if (!submitted) return ErrorResponse(submitted.Err());
-    Response r = JsonResponse(submitted->seenBefore ? 200 : 202,
-                              {{"runId", submitted->runId}, {"status", "pending"}});
-    if (submitted->seenBefore) {
+    if (!checked) return ErrorResponse(checked.Err());
+    const auto submitted = api.runs.Submit(tx, accountId, *checked, now);
+    Response r = JsonResponse(submitted.seenBefore ? 200 : 202, {{"runId", submitted.runId}, {"status", "pending"}});
+    if (submitted.seenBefore) {
       // The first run's own status, which may be past pending by now.
-      if (auto first = tx.FindRun(submitted->runId)) {
-        r = JsonResponse(200, {{"runId", submitted->runId}, {"status", RunStatusName(first->status)}});
+      if (auto first = tx.FindRun(submitted.runId)) {
+        r = JsonResponse(200, {{"runId", submitted.runId}, {"status", RunStatusName(first->status)}});
       }
     }
-    r.headers.emplace_back("Location", "/v1/runs/" + submitted->runId);
+    r.headers.emplace_back("Location", "/v1/runs/" + submitted.runId);
     return r;
   });
   // Committed: the verifiers may take it now.

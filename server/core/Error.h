@@ -46,6 +46,7 @@ class Result {
   T* operator->() { return &Value(); }
   const T* operator->() const { return &Value(); }
   T& operator*() { return Value(); }
+  const T& operator*() const { return Value(); }
   const Error& Err() const { return std::get<1>(state_); }
 
  private:

@@ -24,8 +24,7 @@ bool WrongDailySeed(std::string_view body) {
 
 }  // namespace
 
-Result<Submission> Runs::Submit(Transaction& tx, std::string_view accountId, std::string_view body,
-                                std::int64_t now) const {
+Result<CheckedRun> Runs::Check(std::string_view body, std::int64_t now) const {
   if (body.size() > options_.maxReplayBytes)
     return MakeError(ErrorCode::PayloadTooLarge,
                      fmt::format("A replay may be at most {} bytes.", options_.maxReplayBytes));
@@ -54,19 +53,26 @@ Result<Submission> Runs::Submit(Transaction& tx, std::string_view accountId, std
 
   // The same run sent twice counts once, whatever its spacing: the hash is
   // of the document as the game writes it.
-  const std::string canonical = replay->ToJson();
-  const std::string hash = Secrets::Sha256(canonical);
-  if (auto first = tx.FindRunByHash(hash)) return Submission{std::move(*first), true};
+  CheckedRun checked;
+  checked.canonical = replay->ToJson();
+  checked.contentHash = Secrets::Sha256(checked.canonical);
+  checked.claimedScore = replay->score;
+  checked.daily = replay->daily;
+  return checked;
+}
 
+Submission Runs::Submit(Transaction& tx, std::string_view accountId, const CheckedRun& checked,
+                        std::int64_t now) const {
+  if (auto first = tx.FindRunByHash(checked.contentHash)) return Submission{std::move(*first), true};
   RunRecord run;
   run.id = Secrets::RandomToken(12);
   run.accountId = std::string(accountId);
-  run.contentHash = hash;
-  run.claimedScore = replay->score;
-  run.daily = replay->daily;
+  run.contentHash = checked.contentHash;
+  run.claimedScore = checked.claimedScore;
+  run.daily = checked.daily;
   run.week = Boards::WeeklyBoardAt(now);
   run.submittedAt = now;
-  tx.InsertRun(run, canonical);
+  tx.InsertRun(run, checked.canonical);
   return Submission{std::move(run.id), false};
 }
 

@@ -17,6 +17,15 @@ struct RunsOptions {
   std::int64_t maxFrames = 60LL * 60 * 60;  // one hour of play at 60 frames a second
 };
 
+// A replay document that passed every check that needs no database: the
+// run to queue, as the game writes it, and its content hash.
+struct CheckedRun {
+  std::string canonical;
+  std::string contentHash;
+  int claimedScore = 0;
+  std::optional<std::string> daily;
+};
+
 struct Submission {
   std::string runId;
   bool seenBefore = false;  // the same replay was submitted before: runId is the first one's
@@ -36,11 +45,14 @@ class Runs {
  public:
   explicit Runs(RunsOptions options) : options_(std::move(options)) {}
 
-  // Checks a replay document and queues it. Refused at once: a body that is
-  // not a replay, another version's, a daily run whose date does not give
-  // its seed (or whose date has not come yet), one over the caps.
-  Result<Submission> Submit(Transaction& tx, std::string_view accountId, std::string_view body,
-                            std::int64_t now) const;
+  // Checks a replay document, with no database: refused at once are a body
+  // that is not a replay, another version's, a daily run whose date does
+  // not give its seed (or whose date has not come yet), one over the caps.
+  // This is the costly part of a submission (the whole document is read
+  // and written again), so it is done before any transaction begins.
+  Result<CheckedRun> Check(std::string_view body, std::int64_t now) const;
+  // Queues a checked run, or names the first run of the same content.
+  Submission Submit(Transaction& tx, std::string_view accountId, const CheckedRun& run, std::int64_t now) const;
   Result<RunRecord> Find(Transaction& tx, std::string_view runId) const;
   Result<std::string> Replay(Transaction& tx, std::string_view runId) const;
   // Records a verdict: a verified run goes onto its boards.

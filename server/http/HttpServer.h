@@ -31,7 +31,7 @@ struct HttpServerOptions {
   double burstPerAddress = 400;
   std::uint16_t port = 8080;  // 0: any free port
   int ioThreads = 2;          // connections: reading, writing, timeouts
-  int handlerThreads = 8;     // routes: the database work
+  int handlerThreads = 32;    // routes: the database work (a writing request waits on its group's commit in one)
   HttpLimits limits;
 };
 

@@ -59,7 +59,7 @@ std::string Metrics::Render(const std::vector<Gauge>& gauges) const {
   out += "# TYPE dropshaft_database_errors_total counter\n";
   out += fmt::format("dropshaft_database_errors_total {}\n", databaseErrors_);
   for (const auto& g : gauges) {
-    out += fmt::format("# HELP {} {}\n# TYPE {} gauge\n{} {}\n", g.name, g.help, g.name, g.name, g.value);
+    out += fmt::format("# HELP {} {}\n# TYPE {} {}\n{} {}\n", g.name, g.help, g.name, g.type, g.name, g.value);
   }
   return out;
 }

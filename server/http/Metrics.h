@@ -20,10 +20,12 @@ class Metrics {
   void CountVerification(const std::string& outcome, double seconds);
   void CountDatabaseError();
 
+  // A value read at scrape time: a gauge, or a counter kept elsewhere.
   struct Gauge {
     std::string name;
     std::string help;
     double value = 0;
+    const char* type = "gauge";
   };
   std::string Render(const std::vector<Gauge>& gauges) const;
 

@@ -181,6 +181,9 @@ class PostgresTransaction final : public Transaction {
     c_->Exec("COMMIT");
     committed_ = true;
   }
+  void BeginPart() override { c_->Exec("SAVEPOINT part"); }
+  void KeepPart() override { c_->Exec("RELEASE SAVEPOINT part"); }
+  void UndoPart() override { c_->Exec("ROLLBACK TO SAVEPOINT part; RELEASE SAVEPOINT part"); }
 
   std::optional<AccountRecord> FindAccountByDevice(std::string_view deviceId) override {
     return ReadAccount(c_->Run(

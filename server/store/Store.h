@@ -35,6 +35,15 @@ class Transaction {
  public:
   virtual ~Transaction() = default;
   virtual void Commit() = 0;
+  // One part of a transaction that can be undone alone (SQL's savepoint;
+  // one at a time): after BeginPart(), UndoPart() takes back everything
+  // written since and KeepPart() keeps it for the commit. A failed
+  // statement inside a part leaves the transaction usable once the part is
+  // undone; any StoreError but a StoreConflict may have ended the whole
+  // transaction.
+  virtual void BeginPart() = 0;
+  virtual void KeepPart() = 0;
+  virtual void UndoPart() = 0;
 
   // Accounts and sessions.
   virtual std::optional<AccountRecord> FindAccountByDevice(std::string_view deviceId) = 0;
