@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -38,6 +40,32 @@ class AudioDevice {
   // `voice`, looping it forever when `loop` holds. False when it could not
   // start (an empty clip, or a backend error, which the backend logs).
   virtual bool Start(VoiceId voice, const AudioClipPtr& clip, bool loop, float gain) = 0;
+
+  // One voice of StartTogether.
+  struct VoiceStart {
+    VoiceId voice;
+    AudioClipPtr clip;
+    bool loop = false;
+    float gain = 1.0f;
+    float pan = 0.0f;
+  };
+  // Starts every voice on the same output sample, so clips of one length
+  // stay in step for as long as they play (the layers of one piece of
+  // music). A voice whose clip is still being made holds the others back:
+  // they all start together once every clip is ready. False, with none of
+  // them left playing, when one could not start. This default starts them
+  // one after another, which is the same moment on a device that only
+  // keeps time.
+  virtual bool StartTogether(std::span<const VoiceStart> voices) {
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+      if (!Start(voices[i].voice, voices[i].clip, voices[i].loop, voices[i].gain)) {
+        for (std::size_t j = 0; j < i; ++j) Stop(voices[j].voice);
+        return false;
+      }
+      if (voices[i].pan != 0.0f) SetPan(voices[i].voice, voices[i].pan);
+    }
+    return true;
+  }
   virtual void Stop(VoiceId voice) = 0;
   // A paused voice holds its position and stays active until stopped.
   virtual void Pause(VoiceId voice) = 0;

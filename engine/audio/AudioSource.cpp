@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/ArgumentErrors.h"
@@ -52,6 +53,25 @@ void AudioSource::Play() {
   if (!voice_.IsNone()) audio.Stop(voice_);
   voice_ = clip_ ? audio.Play(clip_, loop_, volume_, mute_) : VoiceId{};
   if (!voice_.IsNone() && pan_ != 0.0f) audio.SetPan(voice_, pan_);
+}
+
+void AudioSource::PlayTogether(std::span<AudioSource* const> sources) {
+  std::vector<AudioSource*> playing;
+  std::vector<AudioSystem::TogetherPlay> plays;
+  for (AudioSource* source : sources) {
+    if (source == nullptr) continue;
+    if (!source->IsActiveAndEnabled()) {
+      Log::Warning("Can not play a disabled audio source.");
+      continue;
+    }
+    source->Stop();
+    if (!source->clip_) continue;
+    playing.push_back(source);
+    plays.push_back({source->clip_, source->loop_, source->volume_, source->mute_, source->pan_});
+  }
+  if (playing.empty()) return;
+  const std::vector<VoiceId> voices = playing.front()->GetEngine().Audio().PlayTogether(plays);
+  for (std::size_t i = 0; i < voices.size(); ++i) playing[i]->voice_ = voices[i];
 }
 
 void AudioSource::Stop() {

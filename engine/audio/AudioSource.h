@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Component.h"
@@ -51,6 +53,12 @@ class AudioSource : public Component {
   // paused. Without a clip nothing plays; on a disabled or inactive source
   // nothing plays and a warning is logged.
   void Play();
+  // Plays each source's clip as Play does, every one from the same output
+  // sample, so clips of one length stay in step (the layers of a piece of
+  // music). Sources without a clip are passed over; a disabled or inactive
+  // one is passed over with Play's warning. When the device cannot start
+  // them all, none plays.
+  static void PlayTogether(std::span<AudioSource* const> sources);
   // Stops and rewinds; nothing when not playing.
   void Stop();
   // Holds the position; IsPlaying is false until UnPause.

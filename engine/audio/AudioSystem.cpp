@@ -61,6 +61,21 @@ VoiceId AudioSystem::Play(const AudioClipPtr& clip, bool loop, float volume, boo
   return voice;
 }
 
+std::vector<VoiceId> AudioSystem::PlayTogether(std::span<const TogetherPlay> plays) {
+  std::vector<AudioDevice::VoiceStart> starts;
+  std::vector<VoiceId> ids;
+  for (const TogetherPlay& play : plays) {
+    const VoiceId voice{nextVoice_++};
+    ids.push_back(voice);
+    const float pan = std::isnan(play.pan) ? 0.0f : std::clamp(play.pan, -1.0f, 1.0f);
+    starts.push_back({voice, play.clip, play.loop, GainOf(Mix{play.volume, play.mute}), pan});
+  }
+  if (!device_->StartTogether(starts)) return {};
+  std::erase_if(voices_, [this](const auto& entry) { return !device_->IsActive(VoiceId{entry.first}); });
+  for (std::size_t i = 0; i < plays.size(); ++i) voices_[ids[i].value] = Mix{plays[i].volume, plays[i].mute};
+  return ids;
+}
+
 void AudioSystem::Stop(VoiceId voice) {
   device_->Stop(voice);
   voices_.erase(voice.value);

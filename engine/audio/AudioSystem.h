@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,16 @@ class AudioSystem {
   // ---- used by AudioSource ----
   // Starts `clip` from its beginning; none when nothing could start.
   VoiceId Play(const AudioClipPtr& clip, bool loop, float volume, bool mute);
+  struct TogetherPlay {
+    AudioClipPtr clip;
+    bool loop = false;
+    float volume = 1.0f;
+    bool mute = false;
+    float pan = 0.0f;
+  };
+  // Starts the clips on the same output sample (AudioDevice::StartTogether):
+  // one voice each, in order, or none at all when one could not start.
+  std::vector<VoiceId> PlayTogether(std::span<const TogetherPlay> plays);
   void Stop(VoiceId voice);
   void Pause(VoiceId voice);
   void Resume(VoiceId voice);

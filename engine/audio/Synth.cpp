@@ -285,6 +285,8 @@ Samples Synth::Sequence(const std::vector<Track>& tracks, float beatsPerMinute, 
       Tone tone;
       tone.wave = track.wave;
       tone.frequency = MidiToFrequency(n.pitch);
+      if (track.detuneCents != 0.0f)
+        tone.frequency *= static_cast<float>(std::pow(2.0, track.detuneCents / 1200.0));
       tone.duration = static_cast<float>(noteBeats * secondsPerBeat);
       tone.amplitude = track.amplitude * n.velocity;
       tone.envelope = track.envelope;
@@ -331,6 +333,50 @@ void Synth::Normalize(Samples& samples, float peak) {
 AudioClipPtr Synth::ToClip(std::string name, Samples samples) {
   if (t_measuring == 0 && Peak(samples) > kMaxPeak) Normalize(samples, kMaxPeak);
   return AudioClip::FromFloat(std::move(name), kSampleRate, 1, std::move(samples));
+}
+
+Samples Synth::Pan(const Samples& mono, float pan) {
+  if (!(pan >= -1.0f && pan <= 1.0f)) throw ArgumentOutOfRangeError("pan", "The pan must be from -1 (left) to 1 (right).");
+  const float left = std::min(1.0f, 1.0f - pan);
+  const float right = std::min(1.0f, 1.0f + pan);
+  Samples out(mono.size() * 2, 0.0f);
+  if (t_measuring != 0) return out;
+  for (std::size_t i = 0; i < mono.size(); ++i) {
+    out[2 * i] = mono[i] * left;
+    out[2 * i + 1] = mono[i] * right;
+  }
+  return out;
+}
+
+void Synth::PingPongEcho(Samples& stereo, float delaySeconds, float level, float feedback) {
+  if (!std::isfinite(delaySeconds) || delaySeconds <= 0.0f)
+    throw ArgumentOutOfRangeError("delaySeconds", "The echo's delay must be more than 0 seconds.");
+  if (!(level >= 0.0f && level < 1.0f)) throw ArgumentOutOfRangeError("level", "The echo's level must be from 0 to below 1.");
+  if (!(feedback >= 0.0f && feedback < 1.0f))
+    throw ArgumentOutOfRangeError("feedback", "The echo's feedback must be from 0 to below 1.");
+  if (stereo.size() % 2 != 0) throw ArgumentError("Stereo samples come in pairs.", "stereo");
+  const std::size_t frames = stereo.size() / 2;
+  if (t_measuring != 0 || frames == 0) return;
+  const std::size_t delay = std::max<std::size_t>(1, SampleCount(delaySeconds));
+  const Samples dry = stereo;
+  float gain = level;
+  for (std::size_t tap = 1; gain >= 0.01f; ++tap, gain *= feedback) {
+    // Odd repeats cross to the other side, even ones come back.
+    const bool cross = tap % 2 == 1;
+    const std::size_t shift = (tap * delay) % frames;
+    for (std::size_t i = 0; i < frames; ++i) {
+      const std::size_t to = (i + shift) % frames;
+      stereo[2 * to] += gain * dry[2 * i + (cross ? 1 : 0)];
+      stereo[2 * to + 1] += gain * dry[2 * i + (cross ? 0 : 1)];
+    }
+    if (feedback == 0.0f) break;
+  }
+}
+
+AudioClipPtr Synth::ToStereoClip(std::string name, Samples interleaved) {
+  if (interleaved.size() % 2 != 0) throw ArgumentOutOfRangeError("samples", "Stereo samples come in pairs.");
+  if (t_measuring == 0 && Peak(interleaved) > kMaxPeak) Normalize(interleaved, kMaxPeak);
+  return AudioClip::FromFloat(std::move(name), kSampleRate, 2, std::move(interleaved));
 }
 
 AudioClipPtr Synth::Lazily(std::function<AudioClipPtr()> recipe) {

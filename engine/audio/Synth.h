@@ -63,6 +63,9 @@ struct Track {
   std::vector<Note> notes{};
   std::uint32_t seed = 1;  // noise tracks
   float lowPass = 0.0f;    // as Tone::lowPass, for every note
+  // Every note this many cents (hundredths of a semitone) sharp, or flat
+  // below 0: two copies a few cents apart, one per speaker, sound wide.
+  float detuneCents = 0.0f;
 };
 
 using Samples = std::vector<float>;
@@ -111,6 +114,25 @@ class Synth {
   // A mono 44100 Hz clip of the samples, scaled down if need be so that no
   // sample exceeds kMaxPeak.
   static AudioClipPtr ToClip(std::string name, Samples samples);
+
+  // ---- stereo: samples interleaved left, right ----
+  // `mono` placed between the speakers, -1 left to +1 right, as a balance
+  // (the nearer side keeps full level), so a centred sound is as loud on
+  // each side as the mono one. Throws ArgumentOutOfRangeError ("pan")
+  // outside [-1, 1].
+  static Samples Pan(const Samples& mono, float pan);
+  // Adds a ping-pong echo to a stereo piece that loops: repeats every
+  // `delaySeconds`, each on the other side from the last (the first on the
+  // side opposite each channel) and `feedback` times as loud, the first at
+  // `level`, until they fall below 1 %. Repeats that run past the end wrap
+  // round to the beginning, so the piece still loops without a seam. Throws
+  // ArgumentOutOfRangeError for a delay that is not positive ("delaySeconds"),
+  // a level or feedback outside [0, 1) ("level", "feedback") and ArgumentError
+  // for an odd sample count ("stereo").
+  static void PingPongEcho(Samples& stereo, float delaySeconds, float level, float feedback);
+  // A stereo 44100 Hz clip of interleaved samples, scaled down as ToClip
+  // does. Throws ArgumentOutOfRangeError ("samples") for an odd count.
+  static AudioClipPtr ToStereoClip(std::string name, Samples interleaved);
 
   // The clip `recipe` makes (calls of these functions ending in ToClip),
   // made only when its samples are first needed (see AudioClip::Deferred).

@@ -29,6 +29,23 @@ int ToMixVolume(float gain) {
 }
 }  // namespace
 
+class MixerAudioDevice::OutputLock {
+ public:
+  explicit OutputLock(std::uint32_t id) : id_(id) {
+    // SDL's lock is the one the mixer's own calls take, and it may be taken
+    // again by the same thread, so Mix_PlayChannel inside it is safe.
+    if (id_ != 0) SDL_LockAudioDevice(id_);
+  }
+  ~OutputLock() {
+    if (id_ != 0) SDL_UnlockAudioDevice(id_);
+  }
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+
+ private:
+  std::uint32_t id_;
+};
+
 struct MixerAudioDevice::Converted {
   std::weak_ptr<const AudioClip> clip;
   std::vector<Uint8> pcm;  // in the device's format; the chunk points into it
@@ -70,6 +87,14 @@ MixerAudioDevice::OpenResult MixerAudioDevice::Open(AudioClock clock, const Mixe
   std::unique_ptr<MixerAudioDevice> device(
       new MixerAudioDevice(std::move(clock), driver != nullptr ? driver : "?", frequency, format, channels));
   device->channelOwner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(settings.initialChannels)), 0);
+  // SDL numbers its open outputs from 1 up; asking about an id that is not
+  // open answers "stopped" (and leaves an error text, cleared here).
+  for (SDL_AudioDeviceID id = 1; id <= 32; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED) continue;
+    device->outputId_ = device->outputId_ == 0 ? id : ~0u;
+  }
+  if (device->outputId_ == ~0u) device->outputId_ = 0;
+  SDL_ClearError();
   return {std::move(device), {}};
 }
 
@@ -120,6 +145,51 @@ bool MixerAudioDevice::Start(VoiceId voice, const AudioClipPtr& clip, bool loop,
   return true;
 }
 
+bool MixerAudioDevice::StartTogether(std::span<const VoiceStart> voices) {
+  if (voices.empty()) return true;
+  for (const VoiceStart& start : voices)
+    if (!start.clip || start.clip->Frames() == 0) return false;
+  StartWaiting();
+  bool ready = true;
+  for (const VoiceStart& start : voices) {
+    if (!start.clip->IsRendered() && !ClipPreparer::RunsInBackground()) start.clip->Render();
+    ready = ready && start.clip->IsRendered();
+  }
+  const double now = clock_();
+  const std::uint64_t together = nextTogether_++;
+  auto voiceFor = [&](const VoiceStart& start) {
+    Voice v{-1, start.clip, start.loop, {}, start.gain, std::clamp(start.pan, -1.0f, 1.0f), together};
+    v.clock.Start(now);
+    return v;
+  };
+  if (!ready) {
+    std::vector<AudioClipPtr> unmade;
+    for (const VoiceStart& start : voices) {
+      if (!start.clip->IsRendered()) unmade.push_back(start.clip);
+      voices_[start.voice.value] = voiceFor(start);
+    }
+    preparing_.push_back(std::make_unique<ClipPreparer>(std::move(unmade)));
+    anyWaiting_ = true;
+    return true;
+  }
+  // Converted before the lock, which the audio thread waits on.
+  for (const VoiceStart& start : voices)
+    if (ChunkFor(start.clip) == nullptr) {
+      Log::Error(fmt::format("[Audio] Could not play clip \"{}\": {}", start.clip->Name(), FirstLine(SDL_GetError())));
+      return false;
+    }
+  OutputLock lock(outputId_);
+  for (std::size_t i = 0; i < voices.size(); ++i) {
+    Voice v = voiceFor(voices[i]);
+    if (!Play(v, voices[i].voice.value)) {
+      for (std::size_t j = 0; j < i; ++j) Stop(voices[j].voice);
+      return false;
+    }
+    voices_[voices[i].voice.value] = std::move(v);
+  }
+  return true;
+}
+
 bool MixerAudioDevice::Play(Voice& v, std::uint64_t voice) {
   const AudioClipPtr& clip = v.clip;
   auto report = [&](const std::string& why) {
@@ -150,10 +220,20 @@ bool MixerAudioDevice::Play(Voice& v, std::uint64_t voice) {
 void MixerAudioDevice::StartWaiting() {
   if (!anyWaiting_) return;
   anyWaiting_ = false;
+  // Voices to start together wait for the slowest clip among them.
+  std::vector<std::uint64_t> heldBack;
+  for (const auto& [id, v] : voices_)
+    if (v.channel < 0 && v.together != 0 && !v.clip->IsRendered()) heldBack.push_back(v.together);
+  // Converted before the lock, which the audio thread waits on (a clip that
+  // cannot be converted fails again in Play, which reports it).
+  for (auto& [id, v] : voices_)
+    if (v.channel < 0 && v.clip->IsRendered()) ChunkFor(v.clip);
   std::vector<std::uint64_t> failed;
+  OutputLock lock(outputId_);
   for (auto& [id, v] : voices_) {
     if (v.channel >= 0) continue;
-    if (!v.clip->IsRendered()) {
+    if (!v.clip->IsRendered() ||
+        (v.together != 0 && std::find(heldBack.begin(), heldBack.end(), v.together) != heldBack.end())) {
       anyWaiting_ = true;
       continue;
     }

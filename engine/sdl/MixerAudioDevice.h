@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +59,9 @@ class MixerAudioDevice final : public AudioDevice {
   std::string Description() const override;
   bool IsSilent() const override { return false; }
   bool Start(VoiceId voice, const AudioClipPtr& clip, bool loop, float gain) override;
+  // The channels are started while the audio thread is held off, so the
+  // mixer begins them in the same pass.
+  bool StartTogether(std::span<const VoiceStart> voices) override;
   void Stop(VoiceId voice) override;
   void Pause(VoiceId voice) override;
   void Resume(VoiceId voice) override;
@@ -84,9 +89,15 @@ class MixerAudioDevice final : public AudioDevice {
     PlaybackClock clock;
     float gain = 1.0f;  // for a waiting voice: what it starts at
     float pan = 0.0f;
+    // Voices started together share a number (0: started alone); a waiting
+    // one starts only when every clip of its number has its samples.
+    std::uint64_t together = 0;
   };
 
   MixerAudioDevice(AudioClock clock, std::string driver, int frequency, unsigned format, int channels);
+  // Holds SDL's audio thread off the mixer's channels while it lives (where
+  // the mixer's output was found; see outputId_).
+  class OutputLock;
   Mix_Chunk* ChunkFor(const AudioClipPtr& clip);
   int FreeChannel();
   void ApplyPan(int channel, float pan);
@@ -109,6 +120,11 @@ class MixerAudioDevice final : public AudioDevice {
   // here, off the main thread, and their voices start once they are ready.
   std::vector<std::unique_ptr<ClipPreparer>> preparing_;
   bool anyWaiting_ = false;
+  std::uint64_t nextTogether_ = 1;
+  // SDL's id of the output the mixer opened (SDL_mixer keeps it to itself):
+  // the one output open once the mixer is, or 0 when that is not clear, in
+  // which case voices started together are started one after another.
+  std::uint32_t outputId_ = 0;
   std::vector<std::string> failedClips_;     // clips whose errors were logged once
 };
 

@@ -1,5 +1,9 @@
 #include "game/scenes/GameSounds.h"
 
+#include <array>
+#include <cmath>
+#include <string>
+
 #include "engine/audio/Synth.h"
 
 namespace dropshaft {
@@ -116,60 +120,121 @@ engine::AudioClipPtr NewBest() {
   return Synth::ToClip("new-best", std::move(s));
 }
 
-// One piece of the music rotation: a bass line played twice under a lead,
-// with noise hats, looped seamlessly over 32 beats.
+// One piece of the music rotation, 32 beats that loop seamlessly, made as
+// three stereo layers of one length that play in step: the bed (a bass line
+// played twice under held chords, a copy of each chord a few cents sharp on
+// the left and flat on the right), the rhythm (a soft kick, a clap and
+// hats, spread across the speakers) and the lead (the tune, a little right
+// of centre, with an echo that answers from the left and the right).
 struct Piece {
   const char* name;
   float beatsPerMinute;
-  std::string bass;
-  std::string lead;
+  std::string bass;                 // 16 beats, played twice
+  std::array<std::string, 3> pad;   // the chords' voices, 16 beats each, played twice
+  Track padVoice;
+  std::string lead;                 // 32 beats
   Track leadVoice;
-  const char* hatsPerBar;
+  const char* hatsPerBar;           // 4 beats
+  std::vector<float> kicksPerBar;   // beats into each bar of 4
 };
 
+// The layers' peaks add up to the music's peak, so all three at full level
+// never go past it, whatever they do together.
+constexpr float kBedPeak = 0.2f;
+constexpr float kRhythmPeak = 0.17f;
+constexpr float kLeadPeak = kMusicPeak - kBedPeak - kRhythmPeak;
 constexpr float kPieceBeats = 32.0f;
 
-std::vector<Track> Tracks(const Piece& piece) {
-  Track bass{Waveform::Triangle, Envelope{0.01f, 0.08f, 0.8f, 0.08f}, 0.45f, Synth::ParseNotes(piece.bass + piece.bass)};
-  Track lead = piece.leadVoice;
-  lead.notes = Synth::ParseNotes(piece.lead);
-  std::string hatText;
-  for (int bar = 0; bar < 8; ++bar) hatText += piece.hatsPerBar;
-  // Soft hats: noise with its fizz filtered off.
-  Track hats{Waveform::Noise, Envelope{0.002f, 0.04f, 0.0f, 0.012f}, 0.12f, Synth::ParseNotes(hatText), 3, 7000.0f};
-  return {bass, lead, hats};
+std::size_t FrameAt(float beat, float beatsPerMinute) {
+  return static_cast<std::size_t>(std::llround(beat * 60.0 / beatsPerMinute * Synth::kSampleRate));
 }
 
-// A piece's clip, rendered when it is first played. Its length is the
-// sequence's, found without rendering: measuring the recipe (Synth::Lazily)
-// would fill a few megabytes of samples that a silent device never reads.
-engine::AudioClipPtr Deferred(Piece piece) {
-  const std::size_t frames = Synth::SequenceLength(Tracks(piece), piece.beatsPerMinute, kPieceBeats);
-  const std::string name = piece.name;
-  return engine::AudioClip::Deferred(name, Synth::kSampleRate, 1, frames, [piece = std::move(piece)] {
-    Samples s = Synth::Sequence(Tracks(piece), piece.beatsPerMinute, kPieceBeats);
-    Synth::Normalize(s, kMusicPeak);
-    return s;
-  });
+// One track as stereo, placed by `pan`.
+Samples Placed(const Track& track, float beatsPerMinute, float pan) {
+  return Synth::Pan(Synth::Sequence({track}, beatsPerMinute, kPieceBeats), pan);
+}
+
+Samples Bed(const Piece& piece) {
+  Track bass{Waveform::Triangle, Envelope{0.01f, 0.08f, 0.8f, 0.08f}, 0.45f, Synth::ParseNotes(piece.bass + piece.bass)};
+  Samples s = Placed(bass, piece.beatsPerMinute, 0.0f);
+  for (const std::string& voice : piece.pad) {
+    Track pad = piece.padVoice;
+    pad.notes = Synth::ParseNotes(voice + voice);
+    pad.detuneCents = 7.0f;
+    Synth::MixInto(s, Placed(pad, piece.beatsPerMinute, -0.6f));
+    pad.detuneCents = -7.0f;
+    Synth::MixInto(s, Placed(pad, piece.beatsPerMinute, 0.6f));
+  }
+  Synth::Normalize(s, kBedPeak);
+  return s;
+}
+
+Samples Rhythm(const Piece& piece) {
+  std::string hatText;
+  std::string clapText;
+  for (int bar = 0; bar < 8; ++bar) {
+    hatText += piece.hatsPerBar;
+    clapText += "r:1 A4:1 r:1 A4:1 ";
+  }
+  // Soft hats: noise with its fizz filtered off, a little left; the clap
+  // on two and four, duller, a little right.
+  Track hats{Waveform::Noise, Envelope{0.002f, 0.04f, 0.0f, 0.012f}, 0.9f, Synth::ParseNotes(hatText), 3, 7000.0f};
+  Track clap{Waveform::Noise, Envelope{0.002f, 0.06f, 0.0f, 0.02f}, 0.7f, Synth::ParseNotes(clapText), 11, 2600.0f};
+  Samples s = Placed(hats, piece.beatsPerMinute, -0.45f);
+  Synth::MixInto(s, Placed(clap, piece.beatsPerMinute, 0.35f));
+  // The kick: a quick fall in pitch, in the middle.
+  const Samples kick = Synth::Pan(
+      Synth::Render(Tone{Waveform::Sine, 140.0f, 45.0f, 0.2f, 0.8f, Envelope{0.002f, 0.06f, 0.5f, 0.1f}}), 0.0f);
+  for (int bar = 0; bar < 8; ++bar)
+    for (float beat : piece.kicksPerBar) Synth::MixInto(s, kick, 1.0f, 2 * FrameAt(bar * 4.0f + beat, piece.beatsPerMinute));
+  // The last kick's tail is cut at the loop's end, so the layer is as long as the bed.
+  s.resize(2 * Synth::SequenceLength({}, piece.beatsPerMinute, kPieceBeats), 0.0f);
+  Synth::Normalize(s, kRhythmPeak);
+  return s;
+}
+
+Samples Lead(const Piece& piece) {
+  Track lead = piece.leadVoice;
+  lead.notes = Synth::ParseNotes(piece.lead);
+  Samples s = Placed(lead, piece.beatsPerMinute, 0.2f);
+  // A dotted eighth: the echo falls between the tune's notes.
+  Synth::PingPongEcho(s, 0.75f * 60.0f / piece.beatsPerMinute, 0.35f, 0.45f);
+  Synth::Normalize(s, kLeadPeak);
+  return s;
+}
+
+// A layer's clip, made when it is first played. Every layer of a piece
+// lasts its 32 beats, a length found without rendering: measuring a recipe
+// (Synth::Lazily) would fill megabytes of samples a silent device never
+// reads. Each layer's peak is far below the clip limit, so none is scaled.
+engine::AudioClipPtr Deferred(std::string name, Piece piece, Samples (*make)(const Piece&)) {
+  const std::size_t frames = Synth::SequenceLength({}, piece.beatsPerMinute, kPieceBeats);
+  return engine::AudioClip::Deferred(std::move(name), Synth::kSampleRate, 2, frames,
+                                     [piece = std::move(piece), make] { return make(piece); });
 }
 
 Piece Descent() {
-  // Minor and steady: the first piece of the rotation.
+  // Minor and steady: the first piece of the rotation (Am F C G).
   return Piece{"music-descent", 112.0f, "A2:2 A2:2 F2:2 F2:2 C3:2 C3:2 G2:2 G2:2 ",
+               {"A3:4 A3:4 G3:4 G3:4 ", "C4:4 C4:4 C4:4 B3:4 ", "E4:4 F4:4 E4:4 D4:4 "},
+               Track{Waveform::Saw, Envelope{0.35f, 0.5f, 0.7f, 0.5f}, 0.2f, {}, 1, 1100.0f},
                "r:1 E4:1 A4:1 C5:1 B4:2 A4:2 r:1 F4:1 A4:1 C5:1 E5:2 D5:2 "
                "r:1 E4:1 G4:1 C5:1 B4:2 G4:2 r:1 D4:1 G4:1 B4:1 A4:4 ",
                Track{Waveform::Square, Envelope{0.01f, 0.08f, 0.5f, 0.1f}, 0.12f, {}, 1, 3000.0f},
-               "r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 "};
+               "r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 r:0.5 A6:0.5 ", {0.0f, 2.0f}};
 }
 
 Piece Updraft() {
-  // Major and brighter, so the rotation changes mood.
+  // Major and brighter, so the rotation changes mood (C G Am Em F C F G).
   return Piece{"music-updraft", 124.0f,
                "C3:1 C3:1 G2:1 G2:1 A2:1 A2:1 E2:1 E2:1 F2:1 F2:1 C3:1 C3:1 F2:1 F2:1 G2:1 G2:1 ",
+               {"G3:2 G3:2 A3:2 G3:2 A3:2 G3:2 A3:2 G3:2 ", "C4:2 B3:2 C4:2 B3:2 C4:2 C4:2 C4:2 B3:2 ",
+                "E4:2 D4:2 E4:2 E4:2 F4:2 E4:2 F4:2 D4:2 "},
+               Track{Waveform::Triangle, Envelope{0.2f, 0.4f, 0.7f, 0.3f}, 0.22f, {}, 1, 2000.0f},
                "E5:1 G5:1 C6:2 B5:1 G5:1 E5:2 F5:1 A5:1 C6:1 A5:1 G5:4 "
                "E5:1 G5:1 C6:2 D6:1 B5:1 G5:2 A5:1 F5:1 D5:1 B4:1 C5:4 ",
                Track{Waveform::Triangle, Envelope{0.01f, 0.1f, 0.6f, 0.1f}, 0.25f},
-               "A6:0.5 A6:0.5 r:0.5 A6:0.5 A6:0.5 A6:0.5 r:0.5 A6:0.5 "};
+               "A6:0.5 A6:0.5 r:0.5 A6:0.5 A6:0.5 A6:0.5 r:0.5 A6:0.5 ", {0.0f, 1.0f, 2.0f, 3.0f}};
 }
 
 }  // namespace
@@ -209,8 +274,17 @@ const std::vector<int>& GameSounds::RewardGroup() {
 }
 
 const std::vector<engine::AudioClipPtr>& GameSounds::Music() {
-  static const std::vector<engine::AudioClipPtr> music{Deferred(Descent()), Deferred(Updraft())};
+  static const std::vector<engine::AudioClipPtr> music{Deferred("music-descent", Descent(), Bed),
+                                                       Deferred("music-updraft", Updraft(), Bed)};
   return music;
+}
+
+const std::vector<std::vector<engine::AudioClipPtr>>& GameSounds::MusicLayers() {
+  static const std::vector<std::vector<engine::AudioClipPtr>> layers{
+      {Deferred("music-descent-rhythm", Descent(), Rhythm), Deferred("music-updraft-rhythm", Updraft(), Rhythm)},
+      {Deferred("music-descent-lead", Descent(), Lead), Deferred("music-updraft-lead", Updraft(), Lead)},
+  };
+  return layers;
 }
 
 }  // namespace dropshaft

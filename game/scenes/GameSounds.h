@@ -49,8 +49,14 @@ class GameSounds {
   static std::vector<int> ComboSteps();
   // The ids of the reward group, in order.
   static const std::vector<int>& RewardGroup();
-  // The music rotation, in playing order (at least two pieces).
+  // The music rotation, in playing order (at least two pieces): each
+  // piece's bed, the layer that always plays. Stereo.
   static const std::vector<engine::AudioClipPtr>& Music();
+  // The layers that join the bed as the shaft deepens, in the order
+  // MusicDepth gives their levels (the rhythm, then the lead): for each
+  // layer one clip per piece of Music(), the length of that piece, to be
+  // played in step with it. Stereo.
+  static const std::vector<std::vector<engine::AudioClipPtr>>& MusicLayers();
 };
 
 }  // namespace dropshaft

@@ -1,6 +1,7 @@
 #include "game/sound/AudioController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -89,6 +90,12 @@ void AudioController::CheckGroups() {
   Log::Info("[AudioController] Sound Groups checked.");
 }
 
+float AudioController::MusicLevel() {
+  if (musicLevel_ < 0.0f)
+    if (engine::AudioSource* source = musicAudioSource.Get()) musicLevel_ = source->Volume();
+  return std::max(musicLevel_, 0.0f);
+}
+
 void AudioController::UpdateDuck() {
   bool under = duckHeld_;
   for (int id : duckUnderSounds) under = under || IsSoundPlaying(id);
@@ -96,22 +103,64 @@ void AudioController::UpdateDuck() {
   if (duck_ == target) return;
   engine::AudioSource* source = musicAudioSource.Get();
   if (source == nullptr) return;
-  if (musicLevel_ < 0.0f) musicLevel_ = source->Volume();
+  const float level = MusicLevel();
   const float step = duckSeconds > 0.0f ? GetEngine().Clock().unscaledDeltaTime * (1.0f - duckLevel) / duckSeconds : 1.0f;
   duck_ = target < duck_ ? std::max(target, duck_ - step) : std::min(target, duck_ + step);
-  source->SetVolume(musicLevel_ * duck_);
+  source->SetVolume(level * duck_);
+}
+
+void AudioController::SetMusicLayerLevels(std::span<const float> levels) {
+  layerWanted_.assign(musicLayers.size(), 0.0f);
+  for (std::size_t i = 0; i < levels.size() && i < layerWanted_.size(); ++i)
+    layerWanted_[i] = std::isnan(levels[i]) ? 0.0f : std::clamp(levels[i], 0.0f, 1.0f);
+}
+
+float AudioController::MusicLayerLevel(std::size_t layer) const {
+  return layer < layerLevel_.size() ? layerLevel_[layer] : 0.0f;
+}
+
+void AudioController::UpdateLayers() {
+  layerWanted_.resize(musicLayers.size(), 0.0f);
+  layerLevel_.resize(musicLayers.size(), 0.0f);
+  const float step =
+      layerFadeSeconds > 0.0f ? GetEngine().Clock().unscaledDeltaTime / layerFadeSeconds : 1.0f;
+  const float level = MusicLevel() * duck_;
+  for (std::size_t i = 0; i < musicLayers.size(); ++i) {
+    float& now = layerLevel_[i];
+    const float wanted = layerWanted_[i];
+    now = wanted < now ? std::max(wanted, now - step) : std::min(wanted, now + step);
+    engine::AudioSource* source = musicLayers[i].source.Get();
+    // Written only when it changes: a source's volume reaches the mixer's channel.
+    if (source != nullptr && source->Volume() != level * now) source->SetVolume(level * now);
+  }
+}
+
+void AudioController::StartPiece(const engine::AudioClipPtr& clip) {
+  engine::AudioSource* bed = musicAudioSource.Get();
+  bed->SetClip(clip);
+  // The piece's place in the configured list names its layers' clips.
+  const auto at = std::find(music.begin(), music.end(), clip);
+  const std::size_t piece = static_cast<std::size_t>(at - music.begin());
+  std::vector<engine::AudioSource*> together{bed};
+  for (const MusicLayer& layer : musicLayers) {
+    engine::AudioSource* source = layer.source.Get();
+    if (source == nullptr) continue;
+    source->SetClip(piece < layer.clips.size() ? layer.clips[piece] : nullptr);
+    if (source->Clip() != nullptr) together.push_back(source);
+  }
+  engine::AudioSource::PlayTogether(together);
 }
 
 void AudioController::Update() {
   if (duplicate_) return;
   UpdateDuck();
+  UpdateLayers();
   if (musicPlaylist.empty()) return;
   engine::AudioSource* source = musicAudioSource.Get();
   if (source == nullptr || source->IsPlaying() || !musicOn || !playMusic) return;
   engine::AudioClipPtr clip = musicPlaylist.front();
   musicPlaylist.pop_front();
-  source->SetClip(clip);
-  source->Play();
+  StartPiece(clip);
   Log::Info("[AudioController] Now playing: " + clip->Name());
   musicPlaylist.push_back(std::move(clip));
 }
@@ -215,6 +264,7 @@ bool AudioController::IsSoundPlaying(int id) const {
 void AudioController::SetMusicVolume(float volume) {
   musicLevel_ = musicScale * volume;
   if (auto* source = musicAudioSource.Get()) source->SetVolume(musicLevel_ * duck_);
+  // The layers take it up in this frame's Update.
 }
 
 void AudioController::SetMusicVolume(const engine::Slider& slider) { SetMusicVolume(slider.Value()); }
@@ -227,6 +277,8 @@ void AudioController::SetSoundVolume(const engine::Slider& slider) { SetSoundVol
 
 void AudioController::StopMusicSource() {
   if (auto* source = musicAudioSource.Get()) source->Stop();
+  for (const MusicLayer& layer : musicLayers)
+    if (auto* source = layer.source.Get()) source->Stop();
 }
 
 void AudioController::PlayMusic(bool play) {

@@ -97,6 +97,28 @@ class AudioController final : public engine::Component {
   // The music's dip now: 1 not dipped, duckLevel fully dipped.
   float Duck() const { return duck_; }
 
+  // ---- music layers ----
+  // Parts of the music that play in step with it, each on a source of its
+  // own: one clip per entry of `music` (none where that piece has no such
+  // layer), as long as that entry. Whenever the rotation starts a piece its
+  // layers start with it, on the same output sample, so they stay in step
+  // for as long as it plays; they stop with the music (its switch, PlayMusic).
+  // Each sounds at its level (0 to 1) of the music's volume and follows
+  // the music's dip. A level eases to what is asked for, from silent to
+  // full in `layerFadeSeconds` of real time, so a layer fades in and out
+  // and never cuts in.
+  struct MusicLayer {
+    engine::Ref<engine::AudioSource> source{};
+    std::vector<engine::AudioClipPtr> clips{};
+  };
+  std::vector<MusicLayer> musicLayers{};
+  float layerFadeSeconds = 2.0f;
+  // The levels wanted, in the order of musicLayers; a layer left out is
+  // asked for 0, and each level is clamped to [0, 1] (NaN reads as 0).
+  void SetMusicLayerLevels(std::span<const float> levels);
+  // A layer's level now (0 for one that does not exist).
+  float MusicLayerLevel(std::size_t layer) const;
+
   // Read-only views for tools and tests.
   bool SoundOn() const { return soundOn; }
   bool MusicOn() const { return musicOn; }
@@ -119,6 +141,9 @@ class AudioController final : public engine::Component {
   void CheckGroups();
   void StopMusicSource();
   void UpdateDuck();
+  void UpdateLayers();
+  float MusicLevel();
+  void StartPiece(const engine::AudioClipPtr& clip);
 
   bool soundOn = false;
   bool musicOn = false;
@@ -126,6 +151,8 @@ class AudioController final : public engine::Component {
   float duck_ = 1.0f;
   float musicLevel_ = -1.0f;  // the music source's volume without the dip; read at the first dip
   bool playMusic = false;
+  std::vector<float> layerWanted_{};
+  std::vector<float> layerLevel_{};
   std::deque<engine::AudioClipPtr> musicPlaylist{};
 
   bool duplicate_ = false;

@@ -379,3 +379,68 @@ TEST(Synth, NoClipEverReachesFullScale) {
   for (float x : quiet->FloatSamples()) peak = std::max(peak, std::abs(x));
   EXPECT_NEAR(peak, 0.3f, 0.01f);
 }
+
+namespace {
+
+TEST(SynthStereo, PanIsABalanceThatKeepsTheNearerSideWhole) {
+  const Samples mono{0.5f, -0.25f};
+  struct Case {
+    float pan;
+    float left;
+    float right;
+  };
+  for (const Case& c : {Case{-1.0f, 1.0f, 0.0f}, Case{-0.5f, 1.0f, 0.5f}, Case{0.0f, 1.0f, 1.0f}, Case{0.6f, 0.4f, 1.0f},
+                        Case{1.0f, 0.0f, 1.0f}}) {
+    const Samples s = Synth::Pan(mono, c.pan);
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_FLOAT_EQ(s[0], 0.5f * c.left) << c.pan;
+    EXPECT_FLOAT_EQ(s[1], 0.5f * c.right) << c.pan;
+    EXPECT_FLOAT_EQ(s[2], -0.25f * c.left) << c.pan;
+    EXPECT_FLOAT_EQ(s[3], -0.25f * c.right) << c.pan;
+  }
+  for (float bad : {-1.5f, 2.0f, std::nanf("")}) {
+    try {
+      Synth::Pan(mono, bad);
+      ADD_FAILURE() << bad;
+    } catch (const engine::ArgumentOutOfRangeError& e) {
+      EXPECT_EQ(e.ParamName(), "pan");
+    }
+  }
+}
+
+TEST(SynthStereo, APingPongEchoCrossesSidesAndWrapsRoundALoop) {
+  // One click on the left of a 10-frame loop; repeats every 4 frames at
+  // half, then a quarter, ... of the click, crossing sides each time.
+  const float delay = 4.0f / kRate;
+  Samples s(20, 0.0f);
+  s[2 * 1] = 0.8f;  // frame 1, left
+  Synth::PingPongEcho(s, delay, 0.5f, 0.5f);
+  auto left = [&](int frame) { return s[static_cast<std::size_t>(2 * frame)]; };
+  auto right = [&](int frame) { return s[static_cast<std::size_t>(2 * frame + 1)]; };
+  EXPECT_FLOAT_EQ(left(1), 0.8f) << "the dry sound is kept";
+  EXPECT_FLOAT_EQ(right(5), 0.4f) << "the first repeat is on the other side";
+  EXPECT_FLOAT_EQ(left(5), 0.0125f) << "only the sixth repeat, wrapped twice, lands on the left here";
+  EXPECT_FLOAT_EQ(left(9), 0.2f) << "the second comes back";
+  EXPECT_FLOAT_EQ(right(3), 0.1f) << "the third wraps past the end (frame 13 is frame 3)";
+  EXPECT_FLOAT_EQ(left(7), 0.05f);
+  // Six repeats are at least 1 % (0.5 down to 0.5^6); the seventh is not.
+  float sum = 0.0f;
+  for (float v : s) sum += v;
+  EXPECT_NEAR(sum, 0.8f * (1.0f + 0.5f + 0.25f + 0.125f + 0.0625f + 0.03125f + 0.015625f), 1e-5f);
+
+  Samples odd(3, 0.0f);
+  EXPECT_THROW(Synth::PingPongEcho(odd, delay, 0.5f, 0.5f), engine::ArgumentError);
+  EXPECT_THROW(Synth::PingPongEcho(s, 0.0f, 0.5f, 0.5f), engine::ArgumentOutOfRangeError);
+  EXPECT_THROW(Synth::PingPongEcho(s, delay, 1.0f, 0.5f), engine::ArgumentOutOfRangeError);
+  EXPECT_THROW(Synth::PingPongEcho(s, delay, 0.5f, 1.0f), engine::ArgumentOutOfRangeError);
+}
+
+TEST(SynthStereo, AStereoClipHasTwoChannelsAndNoPeakAboveTheLimit) {
+  const auto clip = Synth::ToStereoClip("wide", Samples{0.2f, -2.0f, 1.5f, 0.1f});
+  EXPECT_EQ(clip->Channels(), 2);
+  EXPECT_EQ(clip->Frames(), 2u);
+  EXPECT_NEAR(clip->FloatSamples()[1], -Synth::kMaxPeak, 1e-6f);
+  EXPECT_THROW(Synth::ToStereoClip("odd", Samples{0.1f, 0.2f, 0.3f}), engine::ArgumentOutOfRangeError);
+}
+
+}  // namespace

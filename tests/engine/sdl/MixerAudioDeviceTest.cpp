@@ -3,6 +3,11 @@
 #include <SDL_mixer.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <functional>
@@ -16,6 +21,8 @@
 #include "engine/audio/Synth.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 // SDL_mixer on SDL's dummy driver: it consumes sound in real time with no
@@ -233,6 +240,8 @@ TEST_F(MixerOnDummy, ASecondEngineGoesSilentWhileTheFirstHoldsTheDevice) {
   EXPECT_FALSE(world.Engine().Audio().IsSilent()) << "the first keeps its sound";
 }
 
+// Voices started together wait for the slowest of their clips, then all
+// get their channels in one go.
 }  // namespace
 
 namespace {
@@ -253,6 +262,87 @@ TEST_F(MixerOnDummy, ASourcesPanReachesItsVoice) {
   AudioSource& centre = NewSource(Tone(0.05f));
   centre.Play();
   EXPECT_EQ(Mixer().Pan(centre.Voice()), 0.0f);
+}
+
+// Voices started together wait for the slowest of their clips, then all
+// get their channels in one go.
+TEST_F(MixerOnDummy, VoicesStartedTogetherWaitForEachOthersSamples) {
+  GatedClip gated(0.2f);
+  AudioSource& slow = NewSource(gated.clip);
+  AudioSource& ready = NewSource(Tone(0.2f));
+  AudioSource* both[] = {&slow, &ready};
+  AudioSource::PlayTogether(both);
+  EXPECT_TRUE(slow.IsPlaying());
+  EXPECT_TRUE(ready.IsPlaying()) << "it counts as playing while it waits";
+  EXPECT_EQ(Mixer().ChannelOf(ready.Voice()), -1) << "a ready clip waits for the one being made";
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  gated.Open();
+  ASSERT_TRUE(Eventually([&] { return slow.IsPlaying() && Mixer().ChannelOf(slow.Voice()) >= 0; }));
+  EXPECT_GE(Mixer().ChannelOf(ready.Voice()), 0);
+  EXPECT_EQ(Mix_Playing(-1), 2);
+}
+
+// SDL's disk driver writes what a speaker would get, in real time, to a
+// file: a clip and its negative started together cancel to silence there,
+// which they do only when they begin on the same output sample.
+class MixerOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_DISKAUDIOFILE", output.string().c_str(), 1);
+    if (!world.Engine().Audio().OpenDevice(engine::MixerAudioDevice::Opener({.driver = "disk"})))
+      GTEST_SKIP() << "SDL's disk audio driver is not available";
+  }
+  void TearDown() override { unsetenv("SDL_DISKAUDIOFILE"); }
+  AudioSource& NewSource(engine::AudioClipPtr clip) {
+    return world.Engine().CreateEntity("SoundAudioSource").AddComponent<AudioSource>(
+        AudioSourceDef{.clip = std::move(clip), .playOnAwake = false});
+  }
+  // Closes the device (so the file is complete) and reads it: signed
+  // 16-bit stereo.
+  std::vector<std::int16_t> Written() {
+    world.Engine().Audio().UseDevice(std::make_unique<engine::SilentAudioDevice>(world.Engine().Audio().Clock()));
+    std::ifstream in(output, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+  dropshaft::test::TempFolder folder;
+  std::filesystem::path output = folder / "out.raw";
+  TestWorld world;
+};
+
+int PeakOf(const std::vector<std::int16_t>& samples) {
+  int peak = 0;
+  for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  return peak;
+}
+
+TEST_F(MixerOnDisk, VoicesStartedTogetherStayInStepToTheSample) {
+  engine::Samples wave = engine::Synth::Render({.frequency = 440.0f, .duration = 0.3f, .amplitude = 0.5f});
+  engine::Samples negative = wave;
+  for (float& s : negative) s = -s;
+  AudioSource& a = NewSource(engine::Synth::ToClip("wave", wave));
+  AudioSource& b = NewSource(engine::Synth::ToClip("negative", negative));
+  // Several times over, so a start that straddled the audio thread's pass
+  // would be caught.
+  for (int round = 0; round < 5; ++round) {
+    AudioSource* both[] = {&a, &b};
+    AudioSource::PlayTogether(both);
+    ASSERT_TRUE(Eventually([&] { return !a.IsPlaying() && !b.IsPlaying(); }));
+  }
+  const std::vector<std::int16_t> together = Written();
+  ASSERT_GT(together.size(), 5u * 2 * 13230) << "the rounds were written";
+  EXPECT_LE(PeakOf(together), 2) << "the two voices did not start on the same sample";
+}
+
+TEST_F(MixerOnDisk, TheFileHearsAVoiceAlone) {
+  // The check above is worth something only if the file carries sound.
+  AudioSource& a = NewSource(engine::Synth::ToClip("wave", engine::Synth::Render({.frequency = 440.0f, .duration = 0.3f, .amplitude = 0.5f})));
+  a.Play();
+  ASSERT_TRUE(Eventually([&] { return !a.IsPlaying(); }));
+  EXPECT_GT(PeakOf(Written()), 10000);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -397,6 +398,107 @@ TEST_F(AudioControllerTest, AGoneControllerNoLongerFollowsTheSettings) {
   EXPECT_FALSE(Singletons::Has<AudioController>()) << "the registry holds no dead controller";
   Settings::SetMusic(false);
   Settings::SetSound(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Two layers over the two-piece rotation; the second has nothing to add to
+// Song B. Levels ease over four frames of 0.1 s.
+class MusicLayersTest : public AudioControllerTest {
+ protected:
+  AudioController& LayeredController() {
+    AudioController& c = MakeController();
+    c.music = {songA, songB};
+    for (int i = 0; i < 2; ++i) {
+      engine::Entity& e = world.Engine().CreateEntity("Layer");
+      e.GetTransform().SetParent(c.GetEntity().Id(), false);
+      c.musicLayers.push_back(AudioController::MusicLayer{
+          .source = &e.AddComponent<AudioSource>(engine::AudioSourceDef{.volume = 0.0f, .playOnAwake = false})});
+    }
+    c.musicLayers[0].clips = {rhythmA, rhythmB};
+    c.musicLayers[1].clips = {leadA};
+    c.layerFadeSeconds = 0.4f;
+    world.RunFrames(1);
+    return c;
+  }
+  AudioSource& Layer(AudioController& c, int i) { return *c.musicLayers[static_cast<std::size_t>(i)].source; }
+
+  AudioClipPtr rhythmA = Beep("rhythm A", 0.3f, 880.0f);
+  AudioClipPtr rhythmB = Beep("rhythm B", 0.3f, 660.0f);
+  AudioClipPtr leadA = Beep("lead A", 0.3f, 1320.0f);
+};
+
+TEST_F(MusicLayersTest, EachPieceStartsItsOwnLayersInStepWithIt) {
+  AudioController& c = LayeredController();
+  AudioSource& music = *c.musicAudioSource;
+  ASSERT_EQ(music.Clip(), songA);
+  EXPECT_EQ(Layer(c, 0).Clip(), rhythmA);
+  EXPECT_EQ(Layer(c, 1).Clip(), leadA);
+  world.RunFrames(1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(Layer(c, i).IsPlaying()) << "a silent layer still plays, so it can come in on the beat";
+    EXPECT_FLOAT_EQ(Layer(c, i).Time(), music.Time());
+  }
+  // Song A ends in its third frame; Song B starts in the next with its one layer.
+  world.RunFrames(2);
+  ASSERT_EQ(music.Clip(), songB);
+  EXPECT_EQ(Layer(c, 0).Clip(), rhythmB);
+  EXPECT_TRUE(Layer(c, 0).IsPlaying());
+  EXPECT_FLOAT_EQ(Layer(c, 0).Time(), music.Time());
+  EXPECT_FALSE(Layer(c, 1).IsPlaying()) << "Song B has no second layer";
+
+  // The music's switch and PlayMusic stop the layers with it.
+  Settings::SetMusic(false);
+  EXPECT_FALSE(Layer(c, 0).IsPlaying());
+  Settings::SetMusic(true);
+  world.RunFrames(1);
+  EXPECT_EQ(Layer(c, 0).Clip(), rhythmA);
+  EXPECT_TRUE(Layer(c, 1).IsPlaying());
+  c.PlayMusic(false);
+  EXPECT_FALSE(Layer(c, 0).IsPlaying());
+  EXPECT_FALSE(Layer(c, 1).IsPlaying());
+}
+
+TEST_F(MusicLayersTest, LevelsEaseToWhatIsAskedAndFollowTheMusicsVolumeAndDip) {
+  AudioController& c = LayeredController();
+  c.SetMusicVolume(0.8f);  // musicScale 1
+  const float asked[] = {1.0f, 0.5f};
+  c.SetMusicLayerLevels(asked);
+  struct Step {
+    int frames;
+    float rhythm;
+    float lead;
+  };
+  // A quarter of the way per frame; the lead stops at its half.
+  for (const Step& step : {Step{1, 0.25f, 0.25f}, Step{1, 0.5f, 0.5f}, Step{2, 1.0f, 0.5f}}) {
+    world.RunFrames(step.frames);
+    EXPECT_FLOAT_EQ(c.MusicLayerLevel(0), step.rhythm);
+    EXPECT_FLOAT_EQ(c.MusicLayerLevel(1), step.lead);
+    EXPECT_FLOAT_EQ(Layer(c, 0).Volume(), 0.8f * step.rhythm);
+    EXPECT_FLOAT_EQ(Layer(c, 1).Volume(), 0.8f * step.lead);
+  }
+  // Left out, out of range or not a number: silent, or clamped.
+  const float fewer[] = {2.0f};
+  c.SetMusicLayerLevels(fewer);
+  world.RunFrames(4);
+  EXPECT_FLOAT_EQ(c.MusicLayerLevel(0), 1.0f);
+  EXPECT_FLOAT_EQ(c.MusicLayerLevel(1), 0.0f);
+  const float odd[] = {std::nanf(""), -1.0f};
+  c.SetMusicLayerLevels(odd);
+  world.RunFrames(4);
+  EXPECT_FLOAT_EQ(c.MusicLayerLevel(0), 0.0f);
+  EXPECT_FLOAT_EQ(c.MusicLayerLevel(2), 0.0f) << "no such layer";
+
+  // The dip under a video takes the layers down with the bed.
+  c.SetMusicLayerLevels(asked);
+  world.RunFrames(4);
+  c.SetDucked(true);
+  world.RunFrames(3);
+  ASSERT_FLOAT_EQ(c.Duck(), c.duckLevel);
+  EXPECT_FLOAT_EQ(Layer(c, 0).Volume(), 0.8f * c.duckLevel);
+  EXPECT_FLOAT_EQ(c.musicAudioSource->Volume(), 0.8f * c.duckLevel);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "game/flow/MusicDepthFollower.h"
+
+#include "engine/core/Engine.h"
+#include "game/flow/InGameUIController.h"
+#include "game/sound/AudioController.h"
+#include "game/sound/MusicDepth.h"
+#include "toolkit/Singletons.h"
+
+namespace dropshaft {
+
+void MusicDepthFollower::Update() {
+  if (!Velmora::Singletons::Has<AudioController>()) return;
+  const auto* run = GetEngine().FindObjectOfType<InGameUIController>();
+  const MusicDepth::Levels levels = run != nullptr ? MusicDepth::AtRows(run->RowsReached()) : MusicDepth::InMenu();
+  Velmora::Singletons::Get<AudioController>()->SetMusicLayerLevels(levels);
+}
+
+}  // namespace dropshaft
