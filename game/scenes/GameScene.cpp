@@ -16,6 +16,7 @@
 #include "game/world/InGameCameraController.h"
 #include "game/world/InputController.h"
 #include "game/world/LevelGenerator.h"
+#include "game/world/ShaftScenery.h"
 
 namespace dropshaft::scenes {
 
@@ -35,6 +36,7 @@ void BuildGameScene(engine::Engine& engine) {
   view.backgroundColor = palette::kBackground;
   viewEntity.AddComponent<BoundsController>();
   viewEntity.AddComponent<BackdropController>().strength = tuning::kBackdropStrength;
+  viewEntity.AddComponent<ShaftScenery>();
   engine::Entity& shakeEntity = engine.CreateEntity("Camera Shake");
   shakeEntity.GetTransform().SetParent(camera.Id(), false);
   shakeEntity.SetActive(false);

@@ -20,6 +20,7 @@
 #include "game/flow/PauseController.h"
 #include "game/flow/AchievementToast.h"
 #include "game/flow/ColourFlash.h"
+#include "game/flow/DepthMarker.h"
 #include "game/flow/PauseMenu.h"
 #include "game/flow/RunHud.h"
 #include "game/flow/SteeringHint.h"
@@ -275,6 +276,24 @@ void BuildGameUi(engine::Engine& engine) {
       MakePanel(engine, root, {.name = "ColourFlash", .color = engine::Color{1.0f, 1.0f, 1.0f, 0.0f}});
   flashImage.raycastTarget = false;
   engine.CreateEntity("ColourFlashController").AddComponent<ColourFlash>().flash = &flashImage;
+
+  // The depth written over the left end of each depth band's line, outlined
+  // like the combo so a platform passing behind leaves it legible; under the
+  // HUD's band, which it scrolls beneath.
+  engine::Text& depthLabel = MakeText(engine, root,
+                                      {.name = "DepthMarkerLabel",
+                                       .text = "",
+                                       .fontSize = 40.0f,
+                                       .anchor = {0.0f, 0.5f},
+                                       .size = {300.0f, 56.0f},
+                                       .position = {24.0f, 4.0f},
+                                       .color = palette::kTextDim});
+  depthLabel.alignment = engine::TextAlign::Left;
+  depthLabel.bold = true;
+  depthLabel.outlineWidth = 6.0f;
+  depthLabel.outlineColor = palette::kBackground;
+  depthLabel.GetEntity().GetComponent<engine::RectTransform>()->pivot = {0.0f, 0.0f};
+  engine.CreateEntity("DepthMarker").AddComponent<DepthMarker>().label = &depthLabel;
 
   // The HUD's ground: a band along the top that the shaft scrolls under,
   // reaching up over whatever the phone keeps above its safe area.

@@ -52,8 +52,11 @@ inline constexpr float kPlatformHeight = 0.3f;
 // Rows are kept at least two view heights ahead of the camera.
 inline constexpr int kDistanceToGenerate = 24;
 inline constexpr int kRowsPerJob = 10;
-// The first colour change after 20 rows (then 40, 80, ...), fading for 1 s.
-inline constexpr int kColourChangeRows = 20;
+// The first colour change after 30 rows (then 60, 120, ...), fading for
+// 1 s. Rows are made well ahead of the camera, so the 30th is made about
+// 20 s into a run: a first run settles before the shaft changes colour
+// (at 20 it changed 3 s in). Only the colour and its sound depend on it.
+inline constexpr int kColourChangeRows = 30;
 inline constexpr float kColourChangeSeconds = 1.0f;
 
 // What the High graphics level adds. The bottom of the view leans a fifth
