@@ -25,6 +25,7 @@
 #include "game/run/RunKeeper.h"
 #include "game/run/SceneList.h"
 #include "game/widgets/ClientOverlayStyle.h"
+#include "game/widgets/ShaftReel.h"
 #include "game/widgets/UiKit.h"
 #include "services/LocalGameServices.h"
 #include "services/LocalRewardedAds.h"
@@ -133,6 +134,8 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
     render_->AddScreenLayer(onlineScreens_.get());
   }
   videoOverlay_ = std::make_unique<services::RewardedVideoOverlay>(engine, *rewardedAds_);
+  // The video is a reel of the game's own, drawn by the overlay's painter.
+  videoOverlay_->SetStage(DrawShaftReel);
   render_->AddScreenLayer(videoOverlay_.get());
 
   // The replay's input moves to its player: a long one is held once.

@@ -59,22 +59,36 @@ void RewardedVideoOverlay::DrawScreen(engine::Engine& engine, engine::Painter& p
   const float h = static_cast<float>(engine.ScreenHeight());
   painter.FillRect(RectF{0.0f, 0.0f, w, h}, kScreen);
 
-  // The "video": a stage with the seconds left in its middle.
-  const RectF stage{24.0f * u, h * 0.5f - 200.0f * u, std::max(w - 48.0f * u, 0.0f), 400.0f * u};
-  painter.FillRoundedRect(stage, 28.0f * u, kStage);
   const float remaining = ads_->RemainingSeconds();
   const int seconds = static_cast<int>(std::ceil(std::max(remaining, 0.0f)));
-  const float big = 160.0f * u;
-  painter.DrawText(std::to_string(seconds), {w * 0.5f, stage.y + (stage.h - big) * 0.5f - 20.0f * u}, big, kText,
-                   TextAlign::Center);
-  const float caption = 24.0f * u;
-  painter.DrawText(seconds == 1 ? "second left" : "seconds left",
-                   {w * 0.5f, stage.y + stage.h - 70.0f * u}, caption, kDimText, TextAlign::Center);
-
-  painter.DrawText(ads_->TestMode() ? "Test video" : "Rewarded video", {24.0f * u, 40.0f * u}, 28.0f * u, kText,
-                   TextAlign::Left);
-  painter.DrawText("Watch to the end to earn your reward", {w * 0.5f, stage.y + stage.h + 32.0f * u}, 22.0f * u,
-                   kDimText, TextAlign::Center);
+  const char* title = ads_->TestMode() ? "Test video" : "Rewarded video";
+  if (stage_) {
+    // The video's own picture, nearly the whole screen, and the seconds
+    // left in a badge beside the title.
+    const RectF stage{24.0f * u, 104.0f * u, std::max(w - 48.0f * u, 0.0f), std::max(h - 104.0f * u - 120.0f * u, 0.0f)};
+    stage_(painter, stage, std::max(ads_->VideoSeconds() - remaining, 0.0f), u);
+    const float badge = 28.0f * u;
+    const engine::Vector2 centre{24.0f * u + badge, 56.0f * u};
+    painter.FillCircle(centre, badge, kStage);
+    const float digits = 30.0f * u;
+    painter.DrawText(std::to_string(seconds), {centre.x, centre.y - digits * 0.58f}, digits, kText, TextAlign::Center);
+    painter.DrawText(title, {centre.x + badge + 14.0f * u, 40.0f * u}, 28.0f * u, kText, TextAlign::Left);
+    painter.DrawText("Watch to the end to earn your reward", {w * 0.5f, stage.y + stage.h + 24.0f * u}, 22.0f * u,
+                     kDimText, TextAlign::Center);
+  } else {
+    // A stage with the seconds left in its middle.
+    const RectF stage{24.0f * u, h * 0.5f - 200.0f * u, std::max(w - 48.0f * u, 0.0f), 400.0f * u};
+    painter.FillRoundedRect(stage, 28.0f * u, kStage);
+    const float big = 160.0f * u;
+    painter.DrawText(std::to_string(seconds), {w * 0.5f, stage.y + (stage.h - big) * 0.5f - 20.0f * u}, big, kText,
+                     TextAlign::Center);
+    const float caption = 24.0f * u;
+    painter.DrawText(seconds == 1 ? "second left" : "seconds left",
+                     {w * 0.5f, stage.y + stage.h - 70.0f * u}, caption, kDimText, TextAlign::Center);
+    painter.DrawText(title, {24.0f * u, 40.0f * u}, 28.0f * u, kText, TextAlign::Left);
+    painter.DrawText("Watch to the end to earn your reward", {w * 0.5f, stage.y + stage.h + 32.0f * u}, 22.0f * u,
+                     kDimText, TextAlign::Center);
+  }
 
   // How much has been watched.
   const float total = ads_->VideoSeconds();

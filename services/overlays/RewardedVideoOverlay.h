@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Painter.h"
 #include "engine/render/ScreenLayer.h"
@@ -36,6 +38,14 @@ class RewardedVideoOverlay final : public engine::FrameHook, public engine::Scre
   RewardedVideoOverlay& operator=(const RewardedVideoOverlay&) = delete;
 
   bool IsOpen() const { return ads_->Showing(); }
+
+  // What the video shows: draws its picture into `stage` (screen pixels,
+  // y down) `seconds` into the video, `unit` pixels to a point of a 540×960
+  // design. Called from DrawScreen only. With one, the seconds left move to
+  // a badge beside the title; without, the stage is a plain card of them.
+  using StagePainter =
+      std::function<void(engine::Painter& painter, const engine::RectF& stage, float seconds, float unit)>;
+  void SetStage(StagePainter stage) { stage_ = std::move(stage); }
   // Where the skip control is now, in screen pixels (y down).
   engine::RectF SkipButtonRect() const;
 
@@ -49,6 +59,7 @@ class RewardedVideoOverlay final : public engine::FrameHook, public engine::Scre
   engine::Engine* engine_;
   LocalRewardedAds* ads_;
   ModalInput input_;
+  StagePainter stage_;
 };
 
 }  // namespace services

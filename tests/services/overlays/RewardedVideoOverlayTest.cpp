@@ -123,6 +123,40 @@ TEST_F(RewardedVideoOverlayTest, CountdownRunsInUnscaledTimeAndWatchingToTheEndR
   EXPECT_TRUE(painter.calls.empty());
 }
 
+// A video with a picture of its own: the overlay hands it the stage and the
+// time into the video, keeps the countdown, the title and the skip control
+// around it, and the notifications are the plain card's.
+TEST_F(RewardedVideoOverlayTest, AStagePainterDrawsTheVideoAtItsTimeInsideTheScreen) {
+  std::vector<float> drawnAt;
+  engine::RectF stage{};
+  overlay.SetStage([&](engine::Painter& p, const engine::RectF& r, float seconds, float unit) {
+    drawnAt.push_back(seconds);
+    stage = r;
+    EXPECT_FLOAT_EQ(unit, 1.0f) << "a 540x960 screen is the design";
+    p.FillRect(r, engine::Color{0.1f, 0.2f, 0.3f, 1.0f});
+  });
+  Draw();
+  EXPECT_TRUE(drawnAt.empty()) << "no picture before a video shows";
+
+  StartVideo();
+  EXPECT_EQ(Countdown(), "2");
+  EXPECT_TRUE(painter.FindText("Rewarded video"));
+  EXPECT_TRUE(painter.FindText("Skip"));
+  world.RunFrames(3);
+  EXPECT_EQ(Countdown(), "2") << "1.25 s left";
+  ASSERT_GE(drawnAt.size(), 2u);
+  EXPECT_FLOAT_EQ(drawnAt.front(), 0.0f);
+  EXPECT_FLOAT_EQ(drawnAt.back(), 0.75f);
+  // The picture lies inside the screen, clear of the skip control.
+  EXPECT_GE(stage.x, 0.0f);
+  EXPECT_LE(stage.x + stage.w, 540.0f);
+  EXPECT_GE(stage.y, overlay.SkipButtonRect().y + overlay.SkipButtonRect().h);
+  EXPECT_LE(stage.y + stage.h, 960.0f);
+  EXPECT_GT(stage.h, 600.0f) << "most of the screen";
+  world.RunFrames(5);
+  EXPECT_EQ(heard, Heard{"Finished(rewardedVideo,Finished)"});
+}
+
 TEST_F(RewardedVideoOverlayTest, SkipControlReportsSkippedAndTheGameUnderItGetsNoTap) {
   StartVideo();
   world.Input().Tap({270, 480});  // anywhere but the skip control
