@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DataFolderChoice.h"
@@ -123,7 +124,12 @@ void Session::MakeGame() {
   Parts& p = *parts_;
   GameOptions game;
   if (replay_) {
-    game = GameOptions::ForReplay(*replay_);
+    // The game takes the replay's input (a long one is held once); the
+    // verdict needs only what the file claims.
+    engine::InputTape input = std::exchange(replay_->frames, {});
+    Replay played = *replay_;
+    played.frames = std::move(input);
+    game = GameOptions::ForReplay(std::move(played));
   } else {
     game.screenWidth = options_.windowWidth;
     game.screenHeight = options_.windowHeight;
@@ -164,9 +170,6 @@ void Session::MakeGame() {
     if (!live) live = std::make_unique<engine::ScriptedInput>();
   }
   p.game = std::make_unique<Game>(std::move(game), *p.painter, std::move(live));
-  // The game holds the replay's input now; the verdict needs only what the
-  // file claims.
-  if (replay_) replay_->frames.Clear();
 }
 
 // What the game may ask of the platform: links, the screen saver, and the

@@ -20,13 +20,15 @@ void TapeInput::Poll(Engine& engine, InputState& state) {
     liveState_.gyro.updateInterval = state.gyro.updateInterval;
     live_->Poll(engine, liveState_);
     if (next_ < tape_.Frames()) {
-      const InputTape::Stretch& stretch = tape_.Stretches()[stretch_];
-      last_ = stretch.frame;
-      ++next_;
-      if (++intoStretch_ == stretch.count) {
-        ++stretch_;
-        intoStretch_ = 0;
+      if (leftInStretch_ == 0) {
+        if (!reader_) reader_.emplace(tape_);
+        reader_->Next();
+        leftInStretch_ = reader_->Count();
       }
+      // Assigned over the last one: the same number of touches needs no new memory.
+      last_ = reader_->Frame();
+      ++next_;
+      --leftInStretch_;
     } else {
       last_ = InputFrame{};
     }
@@ -77,8 +79,8 @@ void TapeInput::StopPlaying() {
 
 void TapeInput::Rewind() {
   next_ = 0;
-  stretch_ = 0;
-  intoStretch_ = 0;
+  reader_.reset();
+  leftInStretch_ = 0;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputFrame.h"
@@ -64,8 +65,8 @@ class TapeInput final : public InputBackend {
   bool resumeLive_ = false;      // the first live poll after a tape takes over the live picture
   InputTape tape_;                // being recorded, or being played
   std::size_t next_ = 0;          // frames played
-  std::size_t stretch_ = 0;       // of the next frame to play
-  std::size_t intoStretch_ = 0;   // frames of that stretch played
+  std::optional<InputTape::Reader> reader_;  // at the stretch being played
+  std::size_t leftInStretch_ = 0;  // frames of that stretch still to play
   InputState liveState_;          // what the live backend writes while a tape plays
 };
 

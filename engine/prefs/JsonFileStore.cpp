@@ -88,7 +88,9 @@ void JsonFileStore::Load(const Decoder& decode) {
     } catch (const Json::exception&) {
       return SetAside("not valid JSON");
     }
-    text = std::string();  // the parsed document replaces it
+    // The parsed document replaces it; a swap gives its memory back, where
+    // assigning an empty string would keep the buffer.
+    std::string().swap(text);
     if (keys.Duplicated()) return SetAside("not valid as a store, an object names one key twice");
 
     Decoding decoding;

@@ -166,7 +166,7 @@ int DigitValue(char c) {
 // channel, some frames (at least 1) that hold one value.
 class ChannelReader {
  public:
-  ChannelReader(const std::string& name, const std::string& text) : name_(name), text_(text) {}
+  ChannelReader(const std::string& name, std::string_view text) : name_(name), text_(text) {}
 
   bool AtEnd() const { return i_ >= text_.size(); }
 
@@ -236,7 +236,7 @@ class ChannelReader {
   }
 
   const std::string& name_;
-  const std::string& text_;
+  std::string_view text_;
   std::size_t i_ = 0;
   std::int64_t value_ = 0;
 };
@@ -244,17 +244,25 @@ class ChannelReader {
 }  // namespace
 
 std::map<std::string, std::string> InputTrack::Encode(const engine::InputTape& frames) {
+  // One walk over the tape, every channel written alongside.
+  const auto& defs = Channels();
+  std::vector<ChannelWriter> writers(defs.size());
+  for (engine::InputTape::Reader reader(frames); reader.Next();)
+    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Add(defs[i].get(reader.Frame()), reader.Count());
   std::map<std::string, std::string> out;
-  for (const ChannelDef& def : Channels()) {
-    ChannelWriter writer;
-    for (const engine::InputTape::Stretch& s : frames.Stretches()) writer.Add(def.get(s.frame), s.count);
-    if (writer.Changed()) out.emplace(def.name, writer.Finish());
-  }
+  for (std::size_t i = 0; i < defs.size(); ++i)
+    if (writers[i].Changed()) out.emplace(defs[i].name, writers[i].Finish());
   return out;
 }
 
 std::optional<engine::InputTape> InputTrack::Decode(const std::map<std::string, std::string>& channels,
                                                     std::size_t frameCount, std::string& error) {
+  const std::map<std::string, std::string_view> views(channels.begin(), channels.end());
+  return DecodeViews(views, frameCount, error);
+}
+
+std::optional<engine::InputTape> InputTrack::DecodeViews(const std::map<std::string, std::string_view>& channels,
+                                                         std::size_t frameCount, std::string& error) {
   // A replay's track is its run's frames and the lead frame before them.
   if (frameCount > MaxFrames + 1) {
     error = fmt::format("the track is longer than {} frames", MaxFrames + 1);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/input/InputTape.h"
 
@@ -42,6 +43,9 @@ class InputTrack {
   // shorter than the track, a value no input can have).
   static std::optional<engine::InputTape> Decode(const std::map<std::string, std::string>& channels,
                                                  std::size_t frameCount, std::string& error);
+  // The same for texts held elsewhere (a parsed document's), read where they lie.
+  static std::optional<engine::InputTape> DecodeViews(const std::map<std::string, std::string_view>& channels,
+                                                      std::size_t frameCount, std::string& error);
 };
 
 }  // namespace dropshaft

@@ -154,17 +154,18 @@ Replay Parse(const Json& doc, std::string* versionOut) {
   if (static_cast<std::int64_t>(frames) != r.result.frames + 1)
     Bad("input.frames is not one more than run.frames (the lead frame and the run's)");
   const Json& channels = Object(input, "channels");
-  std::map<std::string, std::string> texts;
+  // Read where they lie in the document: a long run's texts are most of it.
+  std::map<std::string, std::string_view> texts;
   for (const auto& [name, text] : channels.items()) {
     if (!text.is_string()) Bad("an input channel is not a text");
-    texts.emplace(name, text.get<std::string>());
+    texts.emplace(name, text.get_ref<const std::string&>());
   }
   std::string error;
-  auto track = InputTrack::Decode(texts, frames, error);
+  auto track = InputTrack::DecodeViews(texts, frames, error);
   if (!track) Bad(error);
   // The lead frame is the track's first; the run's frames are the rest,
   // taken from the track rather than copied (a long run holds much input).
-  r.lead = track->Stretches().front().frame;
+  r.lead = track->First();
   r.frames = std::move(*track).WithoutFirstFrame();
   return r;
 }
@@ -225,9 +226,12 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
   return FromJson(text, error, nullptr);
 }
 
-std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error, std::string* versionOut) {
-  if (text.size() > MaxFileBytes) {
-    error = fmt::format("the replay is larger than {} bytes", MaxFileBytes);
+namespace {
+
+// The document of a replay's text, or nothing with `error`.
+std::optional<Json> ParseDocument(std::string_view text, std::string& error) {
+  if (text.size() > Replay::MaxFileBytes) {
+    error = fmt::format("the replay is larger than {} bytes", Replay::MaxFileBytes);
     return std::nullopt;
   }
   // The parser would take a NUL byte as the end of its input.
@@ -241,11 +245,11 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
   auto unique = keys.Callback();
   try {
     doc = Json::parse(text, [&unique](int depth, Json::parse_event_t event, Json& parsed) {
-      if (depth > MaxDepth) throw TooDeep{};
+      if (depth > Replay::MaxDepth) throw TooDeep{};
       return unique(depth, event, parsed);
     });
   } catch (const TooDeep&) {
-    error = fmt::format("the replay nests deeper than {} levels", MaxDepth);
+    error = fmt::format("the replay nests deeper than {} levels", Replay::MaxDepth);
     return std::nullopt;
   } catch (const Json::exception& e) {
     error = fmt::format("the replay is not valid JSON ({})", engine::OneLine(e.what()));
@@ -256,7 +260,15 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
     error = "the replay names one field twice in an object";
     return std::nullopt;
   }
-  return FromDocument(doc, error, versionOut);
+  return doc;
+}
+
+}  // namespace
+
+std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error, std::string* versionOut) {
+  const auto doc = ParseDocument(text, error);
+  if (!doc) return std::nullopt;
+  return FromDocument(*doc, error, versionOut);
 }
 
 std::optional<Replay> Replay::FromDocument(const nlohmann::json& doc, std::string& error, std::string* versionOut) {
@@ -290,7 +302,12 @@ std::optional<Replay> Replay::ReadFile(const std::filesystem::path& path, std::s
       error = readError;
       return std::nullopt;
   }
-  return FromJson(text, error, versionOut);
+  const auto doc = ParseDocument(text, error);
+  if (!doc) return std::nullopt;
+  // The document holds what the replay says now. (Assigning an empty
+  // string would keep the buffer: only a swap gives it back.)
+  std::string().swap(text);
+  return FromDocument(*doc, error, versionOut);
 }
 
 bool Replay::WriteFile(const std::filesystem::path& path, std::string& error) const {

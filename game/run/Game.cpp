@@ -37,7 +37,7 @@ namespace {
 constexpr float FixedFrameTime = 1.0f / 60.0f;
 }  // namespace
 
-GameOptions GameOptions::ForReplay(const Replay& replay) {
+GameOptions GameOptions::ForReplay(Replay replay) {
   const RunSettings& s = replay.settings;
   GameOptions options;
   options.screenWidth = s.screenWidth;
@@ -47,7 +47,7 @@ GameOptions GameOptions::ForReplay(const Replay& replay) {
   options.adsFail = s.adsFail;
   options.inputMode = s.inputMode;
   options.tiltSensitivity = s.tiltSensitivity;
-  options.replay = replay;
+  options.replay = std::move(replay);
   return options;
 }
 

@@ -123,8 +123,9 @@ struct GameOptions {
 
   // A game that plays `replay` back exactly as it was recorded: the
   // settings, the screen and the clients it was recorded with, and nothing
-  // of the player's (every store in memory).
-  static GameOptions ForReplay(const Replay& replay);
+  // of the player's (every store in memory). The replay moves in: pass a
+  // copy to keep one.
+  static GameOptions ForReplay(Replay replay);
 };
 
 // The game assembled around one engine, with everything a run needs but

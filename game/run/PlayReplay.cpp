@@ -10,8 +10,10 @@
 
 namespace dropshaft {
 
-RunReport PlayReplay(const Replay& replay) {
-  GameOptions options = GameOptions::ForReplay(replay);
+RunReport PlayReplay(const Replay& replay) { return PlayReplay(Replay(replay)); }
+
+RunReport PlayReplay(Replay&& replay) {
+  GameOptions options = GameOptions::ForReplay(std::move(replay));
   engine::NullPainter painter(options.screenWidth, options.screenHeight);
   // Nobody plays along: the replay's input is all there is.
   Game game(std::move(options), painter, std::make_unique<engine::ScriptedInput>());

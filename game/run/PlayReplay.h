@@ -17,5 +17,7 @@ namespace dropshaft {
 // The replay must be of this game's version (GameVersion): one of another
 // version plays out differently, and the callers refuse it first.
 RunReport PlayReplay(const Replay& replay);
+// The same, taking the replay's input over rather than copying it.
+RunReport PlayReplay(Replay&& replay);
 
 }  // namespace dropshaft

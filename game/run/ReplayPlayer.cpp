@@ -7,11 +7,11 @@
 namespace dropshaft {
 
 void ReplayPlayer::Start(engine::Engine& engine, engine::TapeInput& tape) {
+  // The tape holds the input from now on, taken over as it is joined to the
+  // lead frame; the replay keeps the rest of what it says (the run it
+  // claims, its seed and settings).
   engine::InputTape frames{replay_.lead};
-  frames.Append(replay_.frames);
-  // The tape holds the input from now on; the replay keeps the rest of
-  // what it says (the run it claims, its seed and settings).
-  replay_.frames.Clear();
+  frames.Append(std::move(replay_.frames));
   tape.Play(std::move(frames));
   engine.LoadScene(SceneIndex::Game);
 }
