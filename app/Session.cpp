@@ -178,8 +178,14 @@ void Session::ConnectPlatform() {
   Parts& p = *parts_;
   engine::Engine& engine = p.game->Engine();
   // A data folder removed while the game runs is made again, with its
-  // lock, before the stores next write.
-  if (p.data.lock) engine.Stores().SetBeforeWriting([lock = p.data.lock.get()] { lock->KeepHeld(); });
+  // lock, before the stores next write; one that another copy of the game
+  // took meanwhile is that copy's, and the stores write nothing more there.
+  if (p.data.lock) {
+    engine.Stores().SetBeforeWriting([lock = p.data.lock.get()] {
+      lock->KeepHeld();
+      return lock->Result() != engine::DataFolderLock::Outcome::HeldElsewhere;
+    });
+  }
   platform_->Connect(*p.game, options_);
 }
 

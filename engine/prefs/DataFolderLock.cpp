@@ -26,51 +26,35 @@ EM_JS(int, PageSaysHeldElsewhere, (), {
 namespace engine {
 
 DataFolderLock::DataFolderLock(const std::filesystem::path& folder) : folder_(folder) {
-  const std::filesystem::path file = folder / FileName;
-  // O_NOFOLLOW: a link planted in the lock's place is not followed to
-  // create or lock some other file.
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-  if (fd_ < 0) {
-    error_ = std::strerror(errno);
-    return;
-  }
-  int rc;
-  do {
-    rc = ::flock(fd_, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
+  outcome_ = Take(folder / FileName, fd_, error_);
 #ifdef __EMSCRIPTEN__
-  if (rc == 0 && PageSaysHeldElsewhere() != 0) {
+  if (outcome_ == Outcome::Taken && PageSaysHeldElsewhere() != 0) {
     ::close(fd_);
     fd_ = -1;
     outcome_ = Outcome::HeldElsewhere;
-    return;
   }
 #endif
-  if (rc == 0) {
-    outcome_ = Outcome::Taken;
-    return;
-  }
-  const int err = errno;
-  ::close(fd_);
-  fd_ = -1;
-  if (err == EWOULDBLOCK) {
-    outcome_ = Outcome::HeldElsewhere;
-  } else {
-    error_ = std::strerror(err);
-  }
 }
 
-bool DataFolderLock::Take(const std::filesystem::path& file, int& fd) {
+DataFolderLock::Outcome DataFolderLock::Take(const std::filesystem::path& file, int& fd, std::string& error) {
+  // O_NOFOLLOW: a link planted in the lock's place is not followed to
+  // create or lock some other file.
   fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return Outcome::Failed;
+  }
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc == 0) return true;
+  if (rc == 0) return Outcome::Taken;
+  const int err = errno;  // before close, which may change it
   ::close(fd);
   fd = -1;
-  return false;
+  if (err == EWOULDBLOCK) return Outcome::HeldElsewhere;
+  error = std::strerror(err);
+  return Outcome::Failed;
 }
 
 bool DataFolderLock::KeepHeld() {
@@ -85,7 +69,8 @@ bool DataFolderLock::KeepHeld() {
   lost_ = true;
   std::string error;
   int fd = -1;
-  if (DataFolder::Ensure(folder_, error) && Take(file, fd)) {
+  const Outcome taken = DataFolder::Ensure(folder_, error) ? Take(file, fd, error) : Outcome::Failed;
+  if (taken == Outcome::Taken) {
     ::close(fd_);
     fd_ = fd;
     lost_ = false;
@@ -95,7 +80,17 @@ bool DataFolderLock::KeepHeld() {
                          OneLine(folder_.string()));
     return true;
   }
-  if (error.empty()) error = std::strerror(errno);
+  if (taken == Outcome::HeldElsewhere) {
+    // Another copy made the folder again first and holds it: what is there
+    // now is its own, and this copy writes nothing more there.
+    ::close(fd_);
+    fd_ = -1;
+    outcome_ = Outcome::HeldElsewhere;
+    Log::WarningFormat("The data folder {} disappeared while the game ran and another copy of the game is using it "
+                       "now: this copy keeps its changes in memory from now on.",
+                       OneLine(folder_.string()));
+    return false;
+  }
   if (firstTry)
     Log::WarningFormat("The data folder {} disappeared while the game ran and could not be made again with its lock "
                        "({}); it is tried again before each write.",

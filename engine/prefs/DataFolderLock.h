@@ -44,12 +44,17 @@ class DataFolderLock {
   // ones taken. When they are gone (the folder removed while the game
   // runs), the folder is made again and its lock taken again, said in one
   // warning line per loss; while that fails it is tried again at each call,
-  // quietly. A lock never held stays as it is. Cheap enough for every frame
-  // (one stat while all is well). Returns whether the lock is held now.
+  // quietly. When another copy of the game made the folder its own first,
+  // it is theirs: the lock is given up for good (Result becomes
+  // HeldElsewhere), said in one line, and the caller stops writing there.
+  // A lock never held stays as it is. Cheap enough for every frame (one
+  // stat while all is well). Returns whether the lock is held now.
   bool KeepHeld();
 
  private:
-  bool Take(const std::filesystem::path& file, int& fd);
+  // Opens and locks `file` without waiting: Taken with `fd`, HeldElsewhere,
+  // or Failed with errno's text in `error`.
+  static Outcome Take(const std::filesystem::path& file, int& fd, std::string& error);
 
   std::filesystem::path folder_;
   bool lost_ = false;  // gone, and not made again yet

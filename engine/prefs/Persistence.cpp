@@ -4,7 +4,21 @@
 
 namespace engine {
 
-void Persistence::Register(const void* owner, Store store) { stores_.push_back({owner, std::move(store)}); }
+void Persistence::Register(const void* owner, Store store) {
+  if (inMemory_ && store.keepInMemory) store.keepInMemory();
+  stores_.push_back({owner, std::move(store)});
+}
+
+void Persistence::KeepStoresInMemory() {
+  if (inMemory_) return;
+  inMemory_ = true;
+  for (const Kept& kept : stores_)
+    if (kept.store.keepInMemory) kept.store.keepInMemory();
+}
+
+void Persistence::CheckBeforeWriting() {
+  if (beforeWriting_ && !beforeWriting_()) KeepStoresInMemory();
+}
 
 void Persistence::Forget(const void* owner) {
   std::erase_if(stores_, [owner](const Kept& kept) { return kept.owner == owner; });
@@ -12,12 +26,12 @@ void Persistence::Forget(const void* owner) {
 
 // A store that cannot be written has said so itself; the frame goes on.
 void Persistence::EndOfFrame(Engine&) {
-  if (beforeWriting_) beforeWriting_();
+  CheckBeforeWriting();
   for (const Kept& kept : stores_) kept.store.flushIfDirty();
 }
 
 void Persistence::BeforeLeaving(Engine&) {
-  if (beforeWriting_) beforeWriting_();
+  CheckBeforeWriting();
   for (const Kept& kept : stores_) kept.store.flush();
 }
 

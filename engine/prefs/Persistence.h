@@ -22,10 +22,12 @@ class Persistence final : public FrameHook {
  public:
   // A store as persistence sees it: the end-of-frame write of what changed,
   // which after a failed write waits for the next change, and the write
-  // that always tries. Both return whether the store is now kept.
+  // that always tries. Both return whether the store is now kept. And how
+  // it stops writing, keeping its changes in memory (none: it cannot stop).
   struct Store {
     std::function<bool()> flushIfDirty;
     std::function<bool()> flush;
+    std::function<void()> keepInMemory;
   };
 
   Persistence() = default;
@@ -36,16 +38,32 @@ class Persistence final : public FrameHook {
   // preference store, a client's records, the game's replay files) from now
   // on, registered under its own address; it must outlive this object or be
   // dropped with Forget before it goes.
+  // A store stops writing through its KeepChangesInMemory or
+  // KeepRecordsInMemory, which every registered store must have.
   template <class Written>
   void Register(Written& store) {
-    Register(&store, Store{[&store] { return store.FlushIfDirty(); }, [&store] { return store.Flush(); }});
+    Store s{[&store] { return store.FlushIfDirty(); }, [&store] { return store.Flush(); }, {}};
+    if constexpr (requires { store.KeepChangesInMemory(); }) {
+      s.keepInMemory = [&store] { store.KeepChangesInMemory(); };
+    } else {
+      static_assert(requires { store.KeepRecordsInMemory(); }, "a store must be able to stop writing");
+      s.keepInMemory = [&store] { store.KeepRecordsInMemory(); };
+    }
+    Register(&store, std::move(s));
   }
   void Register(const void* owner, Store store);
   void Forget(const void* owner);
   // Runs before the stores are written at the end of every frame and before
   // leaving: the data folder's keeper (DataFolderLock::KeepHeld) makes the
-  // folder again, with its lock, if it has gone. None by default.
-  void SetBeforeWriting(std::function<void()> check) { beforeWriting_ = std::move(check); }
+  // folder again, with its lock, if it has gone. It answers whether the
+  // stores may still write there; once it says no (another copy of the game
+  // holds the folder now), every store keeps its changes in memory from
+  // then on (KeepStoresInMemory). None by default.
+  void SetBeforeWriting(std::function<bool()> check) { beforeWriting_ = std::move(check); }
+  // Every store, and every one registered later, stops writing and keeps its
+  // changes in memory, for the rest of the run.
+  void KeepStoresInMemory();
+  bool StoresInMemory() const { return inMemory_; }
 
   void EndOfFrame(Engine& engine) override;
   void BeforeLeaving(Engine& engine) override;
@@ -55,8 +73,11 @@ class Persistence final : public FrameHook {
     const void* owner;
     Store store;
   };
+  void CheckBeforeWriting();
+
   std::vector<Kept> stores_;
-  std::function<void()> beforeWriting_;
+  std::function<bool()> beforeWriting_;
+  bool inMemory_ = false;
 };
 
 }  // namespace engine

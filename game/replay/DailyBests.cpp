@@ -77,6 +77,11 @@ void DailyBests::LoadOnce() {
   if (!writable_) file_->KeepChangesInMemory();
 }
 
+void DailyBests::KeepChangesInMemory() {
+  writable_ = false;
+  if (loaded_) file_->KeepChangesInMemory();
+}
+
 std::optional<int> DailyBests::Best(const std::string& date) {
   LoadOnce();
   const auto it = best_.find(date);

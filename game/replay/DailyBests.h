@@ -52,6 +52,9 @@ class DailyBests {
   bool Flush() { return file_->Flush(); }
   // Like Flush, but after a failed write it waits for the next change.
   bool FlushIfDirty() { return file_->FlushIfDirty(); }
+  // Writes nothing more: the bests live in memory from now on (what is
+  // stored is still read, when it has not been yet).
+  void KeepChangesInMemory();
 
  private:
   void LoadOnce();

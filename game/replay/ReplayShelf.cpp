@@ -94,6 +94,12 @@ bool ReplayShelf::Flush() {
   return bestFile_->Flush() && last;
 }
 
+void ReplayShelf::KeepChangesInMemory() {
+  writable_ = false;
+  lastFile_->KeepChangesInMemory();
+  if (bestLoaded_) bestFile_->KeepChangesInMemory();
+}
+
 bool ReplayShelf::FlushIfDirty() {
   const bool last = lastFile_->FlushIfDirty();
   return bestFile_->FlushIfDirty() && last;

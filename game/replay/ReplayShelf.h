@@ -61,6 +61,9 @@ class ReplayShelf {
   bool Flush();
   // Like Flush, but after a failed write a file waits for its next change.
   bool FlushIfDirty();
+  // Writes nothing more: the replays live in memory from now on (the best
+  // is still read, when it has not been yet).
+  void KeepChangesInMemory();
 
   // The best run's score, when a best replay exists.
   std::optional<int> BestScore();

@@ -47,6 +47,11 @@ const Replay& RunKeeper::Keep(Replay run, RunKind kind) {
   return *last_;
 }
 
+void RunKeeper::KeepChangesInMemory() {
+  shelf_.KeepChangesInMemory();
+  daily_.KeepChangesInMemory();
+}
+
 bool RunKeeper::FlushIfDirty() {
   const bool shelf = shelf_.FlushIfDirty();
   return daily_.FlushIfDirty() && shelf;

@@ -47,6 +47,10 @@ class RunKeeper {
   // whatever failed before.
   bool FlushIfDirty();
   bool Flush();
+  // Writes no kept file more (another copy of the game holds the data
+  // folder now): the runs live in memory from now on. A --record file is
+  // still written, as asked.
+  void KeepChangesInMemory();
 
   // The last run kept (tests), and the last one written to the --record file.
   const std::optional<Replay>& LastReplay() const { return last_; }

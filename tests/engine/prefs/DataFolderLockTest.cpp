@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Persistence.h"
+#include "engine/prefs/PrefsStore.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -150,14 +151,17 @@ TEST(DataFolderLock, PersistenceChecksTheFolderBeforeTheStoresWrite) {
   engine::LogCapture log;
   DataFolderLock lock(folder);
   engine::Persistence persistence;
-  persistence.SetBeforeWriting([&lock] { lock.KeepHeld(); });
+  persistence.SetBeforeWriting([&lock] {
+    lock.KeepHeld();
+    return lock.Result() != Outcome::HeldElsewhere;
+  });
   int writes = 0;
   const auto write = [&] {
     ++writes;
     EXPECT_TRUE(fs::is_regular_file(folder / "instance.lock"));
     return true;
   };
-  persistence.Register(&lock, {write, write});
+  persistence.Register(&lock, {write, write, {}});
   engine::Engine engine;
   fs::remove_all(folder);
   persistence.EndOfFrame(engine);
@@ -165,6 +169,85 @@ TEST(DataFolderLock, PersistenceChecksTheFolderBeforeTheStoresWrite) {
   persistence.BeforeLeaving(engine);
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(Said(log), 2u);
+}
+
+// The folder removed, and another copy of the game made it again and took
+// its lock before this one looked: the folder is that copy's now. This one
+// gives its lock up for good and says so once, whether the whole folder or
+// the lock file alone went.
+TEST(DataFolderLock, AFolderAnotherCopyTookAfterItDisappearedIsGivenUpAndSaidOnce) {
+  for (const char* removed : {"folder", "lock file"}) {
+    SCOPED_TRACE(removed);
+    TempFolder dir;
+    const fs::path folder = dir / "data";
+    fs::create_directory(folder);
+    engine::LogCapture log;
+    DataFolderLock lock(folder);
+    ASSERT_TRUE(lock.Held());
+    if (std::string(removed) == "folder") {
+      fs::remove_all(folder);
+      fs::create_directory(folder);
+    } else {
+      fs::remove(folder / "instance.lock");
+    }
+    std::optional<DataFolderLock> other(folder);
+    ASSERT_EQ(other->Result(), Outcome::Taken);
+    EXPECT_FALSE(lock.KeepHeld());
+    EXPECT_EQ(lock.Result(), Outcome::HeldElsewhere);
+    EXPECT_FALSE(lock.Held());
+    ASSERT_EQ(Said(log), 1u);
+    EXPECT_NE(log.Texts(engine::LogLevel::Warning)[0].find("another copy of the game is using it now"),
+              std::string::npos);
+    EXPECT_EQ(DataFolderLock(folder).Result(), Outcome::HeldElsewhere) << "the other copy keeps it";
+    // Given up for good: not taken back when the other copy ends.
+    other.reset();
+    EXPECT_FALSE(lock.KeepHeld());
+    EXPECT_EQ(lock.Result(), Outcome::HeldElsewhere);
+    EXPECT_EQ(Said(log), 1u);
+  }
+}
+
+// Wired as the game wires it: once another copy holds the remade folder,
+// no store of this copy writes there again, not at the end of a frame, not
+// on leaving, not when the game flushes a store itself, and not a store
+// registered later; what the other copy wrote stays as it wrote it.
+TEST(DataFolderLock, TheStoresWriteNothingInAFolderAnotherCopyTook) {
+  TempFolder dir;
+  const fs::path folder = dir / "data";
+  fs::create_directory(folder);
+  engine::LogCapture log;
+  DataFolderLock lock(folder);
+  engine::PrefsStore prefs(folder);
+  engine::Persistence persistence;
+  persistence.SetBeforeWriting([&lock] {
+    lock.KeepHeld();
+    return lock.Result() != Outcome::HeldElsewhere;
+  });
+  persistence.Register(prefs);
+  engine::Engine engine;
+  prefs.SetInt("mine", 1);
+  persistence.EndOfFrame(engine);
+  ASSERT_NE(TempFolder::ReadText(folder / "prefs.json").find("mine"), std::string::npos);
+
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  const DataFolderLock other(folder);
+  ASSERT_TRUE(other.Held());
+  TempFolder::WriteText(folder / "prefs.json", "{\"theirs\": 2}");
+
+  prefs.SetInt("mine", 3);
+  persistence.EndOfFrame(engine);
+  EXPECT_TRUE(persistence.StoresInMemory());
+  prefs.SetInt("mine", 4);
+  EXPECT_TRUE(prefs.Flush()) << "kept in memory, as a store that may not write is";
+  persistence.EndOfFrame(engine);
+  engine::PrefsStore later(folder);
+  persistence.Register(later);
+  later.SetInt("later", 5);
+  persistence.BeforeLeaving(engine);
+  EXPECT_EQ(TempFolder::ReadText(folder / "prefs.json"), "{\"theirs\": 2}");
+  EXPECT_EQ(prefs.GetInt("mine"), 4) << "this copy's values live on in memory";
+  EXPECT_EQ(Said(log), 1u);
 }
 
 }  // namespace
