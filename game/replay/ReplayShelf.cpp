@@ -30,22 +30,26 @@ void ReplayShelf::LoadBestOnce(const Player* play) {
   if (bestLoaded_) return;
   bestLoaded_ = true;
   using Decoding = engine::JsonFileStore::Decoding;
-  bestFile_->Load([this, play](const nlohmann::json& document) {
+  bestFile_->Load([this](const nlohmann::json& document) {
     std::string error;
     auto replay = Replay::FromDocument(document, error);
     if (!replay) return Decoding::Damaged(error);
-    int score = replay->score;
-    if (play != nullptr) {
-      // Never the numbers: the log does not show the stored score.
-      const RunReport played = (*play)(*replay);
-      if (played != replay->result || played.score != replay->score)
-        return Decoding::Damaged("its input does not play out as the file claims");
-      score = played.score;
-    }
     best_ = std::move(replay);
-    bestScore_ = score;
+    bestScore_ = best_->score;
     return Decoding::Whole();
   });
+  // Played once the document has gone, so that a long run's input is not
+  // held as text and as a tape at once while it plays.
+  if (play != nullptr && best_) {
+    const RunReport played = (*play)(*best_);
+    if (played != best_->result || played.score != best_->score) {
+      best_.reset();
+      // Never the numbers: the log does not show the stored score.
+      bestFile_->SetAsideLoaded("its input does not play out as the file claims");
+    } else {
+      bestScore_ = played.score;
+    }
+  }
   // What is there is read either way; a run that may not write keeps its own in memory.
   if (!writable_) bestFile_->KeepChangesInMemory();
 }
