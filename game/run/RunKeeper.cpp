@@ -31,8 +31,14 @@ void RunKeeper::PlayStoredBest() {
 }
 
 const Replay& RunKeeper::Keep(Replay run, RunKind kind) {
-  if (kind == RunKind::Daily && run.daily) daily_.Offer(*run.daily, run.result.score);
-  shelf_.Keep(run, kind == RunKind::Normal);
+  // A run cut short (the program closed, or a time limit, with a ball in
+  // play) stored no score at its end: the protected best and the date's best
+  // hold only what a focus or pause store gave them. So it is kept as the
+  // last run only; a best replay claiming more than the protected best would
+  // be taken for a forged one at the next start.
+  const bool ended = run.result.end != RunEnd::Cut;
+  if (ended && kind == RunKind::Daily && run.daily) daily_.Offer(*run.daily, run.result.score);
+  shelf_.Keep(run, ended && kind == RunKind::Normal);
   if (!recordFile_.empty()) {
     std::string error;
     recordFailed_ = !run.WriteFile(recordFile_, error);

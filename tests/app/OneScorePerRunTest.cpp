@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +71,44 @@ TEST_P(OneScorePerRun, EveryHolderKeepsTheSameNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OneScorePerRun, ::testing::Range(0, 10));
+
+// A run cut short with its ball in play (the program closed, or a time limit)
+// stores no score at its end. It must leave no best run, and no date's best,
+// claiming more than the stored best: the next start would take that replay
+// for a forged one and move it aside.
+TEST(OneScorePerRunCut, ARunCutShortLeavesNoBestAboveTheStoredOne) {
+  const std::vector<std::vector<std::string>> kinds = {{}, {"--date", "2026-06-01"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.empty() ? "own shaft" : "daily");
+    TempFolder scratch;
+    const auto data = scratch / "data";
+    std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "7", "--seconds", "12",
+                                     "--data-dir", data.string()};
+    args.insert(args.end(), kind.begin(), kind.end());
+    const Outcome cut = RunProgram(scratch, args);
+    ASSERT_EQ(cut.exitCode, 0);
+    const bool inPlay = std::any_of(cut.errLines.begin(), cut.errLines.end(),
+                                    [](const std::string& line) { return line.find("end=cut") != std::string::npos; });
+    ASSERT_TRUE(inPlay) << "the run must still be in play when it is cut";
+    ASSERT_GT(Field(cut.out, "summary ", "score").value_or(0), 0) << "a cut run that scored shows the fault";
+    const auto stored = Field(cut.out, "summary ", "stored");
+    ASSERT_TRUE(stored);
+
+    EXPECT_TRUE(std::filesystem::exists(data / "last-run.json")) << "the cut run is still the last run";
+    if (std::filesystem::exists(data / "best-run.json")) {
+      const auto best = nlohmann::json::parse(TempFolder::ReadText(data / "best-run.json"), nullptr, false);
+      EXPECT_LE(best["score"].get<long>(), *stored);
+    }
+    if (std::filesystem::exists(data / "daily.json")) {
+      const auto daily = nlohmann::json::parse(TempFolder::ReadText(data / "daily.json"), nullptr, false);
+      for (const auto& [date, score] : daily["best"].items()) EXPECT_LE(score.get<long>(), *stored) << date;
+    }
+
+    const Outcome next = RunProgram(scratch, args);
+    EXPECT_EQ(next.exitCode, 0);
+    for (const auto& line : next.errLines) EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+  }
+}
 
 }  // namespace
 }  // namespace dropshaft
