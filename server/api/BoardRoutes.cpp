@@ -43,15 +43,14 @@ static Response GetBoard(Api& api, Request& request) {
   std::optional<std::string> cursor;
   if (auto it = request.query.find("cursor"); it != request.query.end()) cursor = it->second;
   const std::string key = request.params["board"] + "\n" + std::to_string(*limit) + "\n" + cursor.value_or("");
-  if (api.boardPages)
-    if (auto kept = api.boardPages->Get(key)) return *kept;
-  Response r = InTransaction(api, false, [&](Transaction& tx) {
-    auto view = api.boards.Top(tx, request.params["board"], *limit, cursor);
-    if (!view) return ErrorResponse(view.Err());
-    return JsonResponse(200, BoardJson(*view));
-  });
-  if (api.boardPages && r.status == 200) api.boardPages->Put(key, r);
-  return r;
+  const auto build = [&] {
+    return InTransaction(api, false, [&](Transaction& tx) {
+      auto view = api.boards.Top(tx, request.params["board"], *limit, cursor);
+      if (!view) return ErrorResponse(view.Err());
+      return JsonResponse(200, BoardJson(*view));
+    });
+  };
+  return api.boardPages ? api.boardPages->GetOrBuild(key, build) : build();
 }
 
 // GET /v1/boards/{board}/around-me?count=N
