@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""bench/server/run's measurements; see there. Usage: measure.py BUILD OUT QUICK SCRIPTS"""
+"""bench/server/run's measurements; see there. Usage: measure.py BUILD OUT QUICK SCRIPTS ENGINES ROOT"""
 import base64
 import hashlib
 import json
@@ -11,23 +11,31 @@ import secrets
 import sqlite3
 import subprocess
 import sys
+import tempfile
 import time
 
 build, out, quick, scripts = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4]
+engines = sys.argv[5].split(",")
+root = sys.argv[6]
 server_program = os.path.join(build, "server", "dropshaft-server")
 verify_program = os.path.join(build, "server", "dropshaft-verify")
 game = os.path.join(build, "app", "dropshaft")
 seconds = 3 if quick else 10
+# Each row is measured this many times over; it shows the median and the
+# spread, since the machine may be shared.
+repeats = 3 if quick else 5
 ACCOUNTS = 1_000_000
 TOKENS = 2000
 
 cores = sorted(os.sched_getaffinity(0))
-if len(cores) < 2:
-    print("bench/server: needs two cores at least (one for the server, one for the load)", file=sys.stderr)
+if len(cores) < 3:
+    print("bench/server: needs three cores at least (the server, the database, the load)", file=sys.stderr)
     sys.exit(1)
-server_core = cores[1] if len(cores) > 2 else cores[0]
-load_cores = [c for c in cores if c != server_core][:4]
+server_core = cores[1]
+database_core = cores[2]
+load_cores = [c for c in cores if c not in (server_core, database_core)][:4]
 rows = []  # what, figure, reference, ratio, goal, met
+loads = [os.getloadavg()[0]]
 
 
 def row(what, figure, unit, reference, ref_unit, goal, met):
@@ -40,57 +48,88 @@ def b64url(raw):
 
 
 # --------------------------------------------------------- the database
-data = os.path.join(out, "data")
-print("bench/server: making the database (a million accounts)", file=sys.stderr)
-subprocess.run([server_program, "--data", data, "--port", "0", "--workers", "0", "--routes"], check=True,
-               capture_output=True)
-# The server makes its schema at its first start; it is stopped at once.
-first = subprocess.Popen([server_program, "--data", data, "--port", "0", "--workers", "0"],
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-first.stdout.readline()
-first.terminate()
-first.wait(timeout=30)
-
-db = sqlite3.connect(os.path.join(data, "dropshaft.db"))
-db.execute("PRAGMA journal_mode=WAL")
-db.execute("PRAGMA synchronous=OFF")
+# The same million accounts for every engine: most scores small, a long
+# tail, as a run's score spreads.
 rng = random.Random(24)
 now_ms = int(time.time() * 1000)
 salt = b"s" * 16
+ACCOUNT_ROWS = [(f"a{i:07d}", f"device-{i:010d}", salt, b"h" * 32, f"Player {i}", now_ms) for i in range(ACCOUNTS)]
+ENTRY_ROWS = [("all-time", f"a{i:07d}", int(rng.expovariate(1 / 120)), now_ms - rng.randrange(10**9), f"r{i:07d}")
+              for i in range(ACCOUNTS)]
+TOKEN_ROWS = []
 devices = []  # (deviceId, secret) of the players who sign in
 tokens = []
-with db:
-    def accounts():
-        for i in range(ACCOUNTS):
-            yield (f"a{i:07d}", f"device-{i:010d}", salt, b"h" * 32, f"Player {i}", now_ms)
-    db.executemany("INSERT INTO accounts VALUES (?,?,?,?,?,?)", accounts())
-    # Scores as a run's score spreads: most small, a long tail.
-    def entries():
-        for i in range(ACCOUNTS):
-            yield ("all-time", f"a{i:07d}", int(rng.expovariate(1 / 120)), now_ms - rng.randrange(10**9), f"r{i:07d}")
-    db.executemany("INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES (?,?,?,?,?)", entries())
-    for k in range(TOKENS):
-        i = rng.randrange(ACCOUNTS)
-        token = b64url(secrets.token_bytes(32))
-        tokens.append(token)
-        db.execute("INSERT INTO tokens VALUES (?,?,?)", (hashlib.sha256(token.encode()).digest(), f"a{i:07d}",
-                                                        now_ms + 86_400_000))
-        secret = b64url(secrets.token_bytes(32))
-        device = f"bench-device-{k:06d}"
-        db.execute("INSERT INTO accounts VALUES (?,?,?,?,?,?)",
-                   (f"b{k:06d}", device, salt, hashlib.sha256(salt + secret.encode()).digest(), f"Bench {k}", now_ms))
-        devices.append((device, secret))
-db.execute("DELETE FROM board_scores")
-db.execute("INSERT INTO board_scores SELECT board, score, count(*) FROM board_entries GROUP BY board, score")
-db.execute("DELETE FROM board_score_groups")
-db.execute("INSERT INTO board_score_groups SELECT board, score >> 6, sum(entries) FROM board_scores GROUP BY board, score >> 6")
-db.commit()
-db.execute("ANALYZE")
-db.close()
+for k in range(TOKENS):
+    i = rng.randrange(ACCOUNTS)
+    token = b64url(secrets.token_bytes(32))
+    tokens.append(token)
+    TOKEN_ROWS.append((hashlib.sha256(token.encode()).digest(), f"a{i:07d}", now_ms + 86_400_000))
+    secret = b64url(secrets.token_bytes(32))
+    device = f"bench-device-{k:06d}"
+    ACCOUNT_ROWS.append((f"b{k:06d}", device, salt, hashlib.sha256(salt + secret.encode()).digest(), f"Bench {k}",
+                         now_ms))
+    devices.append((device, secret))
+COUNTS_SQL = """
+DELETE FROM board_scores;
+INSERT INTO board_scores SELECT board, score, count(*) FROM board_entries GROUP BY board, score;
+DELETE FROM board_score_groups;
+INSERT INTO board_score_groups SELECT board, score >> 6, sum(entries) FROM board_scores GROUP BY board, score >> 6;
+"""
 with open(os.path.join(out, "tokens.txt"), "w") as f:
     f.write("\n".join(tokens) + "\n")
 with open(os.path.join(out, "devices.txt"), "w") as f:
     f.write("\n".join(f"{d} {s}" for d, s in devices) + "\n")
+
+
+def make_schema(database_args):
+    """The server makes its schema at its first start; it is stopped at once."""
+    first = subprocess.Popen([server_program, *database_args, "--port", "0", "--workers", "0"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    first.stdout.readline()
+    first.terminate()
+    first.wait(timeout=60)
+
+
+def fill_sqlite(data):
+    make_schema(["--data", data])
+    db = sqlite3.connect(os.path.join(data, "dropshaft.db"))
+    db.execute("PRAGMA journal_mode=WAL")
+    db.execute("PRAGMA synchronous=OFF")
+    with db:
+        db.executemany("INSERT INTO accounts VALUES (?,?,?,?,?,?)", ACCOUNT_ROWS)
+        db.executemany("INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES (?,?,?,?,?)",
+                       ENTRY_ROWS)
+        db.executemany("INSERT INTO tokens VALUES (?,?,?)", TOKEN_ROWS)
+    db.executescript(COUNTS_SQL)
+    db.commit()
+    db.execute("ANALYZE")
+    db.close()
+
+
+def copy_text(value):
+    """A value in COPY's text format (bytes as bytea's hex form)."""
+    if isinstance(value, bytes):
+        return "\\\\x" + value.hex()
+    return str(value)
+
+
+def fill_postgres(address):
+    make_schema(["--database", address])
+    tables = [("accounts", "id, device_id, secret_salt, secret_hash, name, created_at", ACCOUNT_ROWS),
+              ("board_entries", "board, account_id, score, at, run_id", ENTRY_ROWS),
+              ("tokens", "hash, account_id, expires_at", TOKEN_ROWS)]
+    for table, columns, table_rows in tables:
+        path = os.path.join(out, f"{table}.tsv")
+        with open(path, "w") as f:
+            for r in table_rows:
+                f.write("\t".join(copy_text(v) for v in r) + "\n")
+        subprocess.run(["psql", address, "-q", "-v", "ON_ERROR_STOP=1", "-c",
+                        f"\\copy {table} ({columns}) FROM '{path}'"], check=True)
+        os.remove(path)
+    subprocess.run(["psql", address, "-q", "-v", "ON_ERROR_STOP=1", "-c", COUNTS_SQL], check=True)
+    # The visibility map too, so that the boards' index-only reads stay so.
+    subprocess.run(["psql", address, "-q", "-v", "ON_ERROR_STOP=1", "-c", "VACUUM ANALYZE"], check=True)
+
 
 # A replay to submit: a seeded run the game records.
 replay = os.path.join(out, "replay.json")
@@ -98,67 +137,138 @@ subprocess.run([game, "--headless", "--autoplay", "--seconds", "60", "--seed", "
                 "--data-dir", os.path.join(out, "game")], check=True, capture_output=True)
 
 # ------------------------------------------------------------ the server
-log = open(os.path.join(out, "server.log"), "w")
-server = subprocess.Popen(["taskset", "-c", str(server_core), server_program, "--data", data, "--port", "0",
-                           "--workers", "0", "--io-threads", "1", "--threads", "2", "--rate-per-address", "0",
-                           "--rate-per-account", "0"], stdout=subprocess.PIPE, stderr=log, text=True)
-line = server.stdout.readline()
-match = re.search(r"http://127\.0\.0\.1:(\d+)", line)
-if not match:
-    print(f"bench/server: the server did not start: {line}", file=sys.stderr)
-    sys.exit(1)
-base = f"http://127.0.0.1:{match.group(1)}"
+def start_server(database_args, log_name):
+    log = open(os.path.join(out, log_name), "w")
+    server = subprocess.Popen(["taskset", "-c", str(server_core), server_program, *database_args, "--port", "0",
+                               "--workers", "0", "--io-threads", "1", "--threads", "32", "--rate-per-address", "0",
+                               "--rate-per-account", "0"], stdout=subprocess.PIPE, stderr=log, text=True)
+    line = server.stdout.readline()
+    match = re.search(r"http://127\.0\.0\.1:(\d+)", line)
+    if not match:
+        print(f"bench/server: the server did not start: {line}", file=sys.stderr)
+        sys.exit(1)
+    return server, f"http://127.0.0.1:{match.group(1)}"
 
 
-def wrk(name, path, script=None, env=None, connections=64):
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wrk(base, server, name, path, script=None, env=None, connections=64):
+    """One wrk run: requests a second, p99 in ms, whether anything failed,
+    and the server's CPU time a request in microseconds."""
     command = ["taskset", "-c", ",".join(map(str, load_cores)), "wrk", f"-t{len(load_cores)}", f"-c{connections}",
                f"-d{seconds}s", "--latency"]
     if script:
         command += ["-s", os.path.join(scripts, script)]
+    cpu_before = cpu_seconds(server.pid)
     result = subprocess.run(command + [base + path], capture_output=True, text=True, env={**os.environ, **(env or {})})
-    with open(os.path.join(out, f"wrk-{name}.txt"), "w") as f:
+    cpu = cpu_seconds(server.pid) - cpu_before
+    with open(os.path.join(out, f"wrk-{name}.txt"), "a") as f:
         f.write(result.stdout + result.stderr)
     rate = re.search(r"Requests/sec:\s+([\d.]+)", result.stdout)
     p99 = re.search(r"99%\s+([\d.]+)(us|ms|s)\b", result.stdout)
+    count = re.search(r"(\d+) requests in", result.stdout)
     bad = re.search(r"Non-2xx or 3xx responses: (\d+)", result.stdout)
     errors = re.search(r"Socket errors: (.*)", result.stdout)
-    if not rate or not p99:
+    if not rate or not p99 or not count:
         print(f"bench/server: wrk said nothing for {name}:\n{result.stdout}{result.stderr}", file=sys.stderr)
-        return None, None, True
+        return None
     scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[p99.group(2)]
-    return float(rate.group(1)), float(p99.group(1)) * scale, bool(bad) or bool(errors)
+    return (float(rate.group(1)), float(p99.group(1)) * scale, bool(bad) or bool(errors),
+            cpu / max(1, int(count.group(1))) * 1e6)
 
 
-def http_row(what, name, path, goal_rate, goal_p99, script=None, env=None, reference=None, ref_unit="req/s"):
-    time.sleep(1)  # what the row before left queued is answered first
-    rate, p99, failed = wrk(name, path, script, env)
-    if rate is None:
-        rows.append((what, "not measured", "", "", "", "NO"))
-        return
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def http_row(base, server, what, name, path, goal_rate, goal_p99, script=None, env=None, reference=None,
+             ref_unit="req/s", goal_text=None):
+    """A row from `repeats` runs: the median rate against the goal, with the
+    spread of rates and of p99s, the load average and the server's CPU time
+    a request (which a busy machine moves much less than the rate)."""
+    load = os.getloadavg()[0]
+    runs = []
+    for _ in range(repeats):
+        time.sleep(1)  # what the run before left queued is answered first
+        measured = wrk(base, server, name, path, script, env)
+        if measured is None:
+            rows.append((what, "not measured", "", "", "", "NO"))
+            return
+        runs.append(measured)
+    rate = median([r[0] for r in runs])
+    p99 = median([r[1] for r in runs])
+    cpu = median([r[3] for r in runs])
+    failed = any(r[2] for r in runs)
     reference = reference or goal_rate
-    met = rate >= goal_rate and (goal_p99 is None or p99 <= goal_p99) and not failed
-    goal = f">= {goal_rate:,} req/s" + (f", p99 <= {goal_p99} ms" if goal_p99 else "")
-    row(f"{what} (p99 {p99:.2f} ms{', errors' if failed else ''})", rate, "req/s", reference, ref_unit, goal,
-        "yes" if met else "NO")
+    met = rate >= reference and (goal_p99 is None or p99 <= goal_p99) and not failed
+    goal = goal_text or (f">= {goal_rate:,} req/s" + (f", p99 <= {goal_p99} ms" if goal_p99 else ""))
+    spread = (f"{repeats} runs {min(r[0] for r in runs):,.0f}-{max(r[0] for r in runs):,.0f} req/s, "
+              f"p99 {p99:.1f} ms ({min(r[1] for r in runs):.1f}-{max(r[1] for r in runs):.1f}), "
+              f"server {cpu:.0f} us CPU/req, load {load:.0f}{', ERRORS' if failed else ''}")
+    row(f"{what} [{spread}]", rate, "req/s", reference, ref_unit, goal, "yes" if met else "NO")
 
 
-print("bench/server: top 100 of the all-time board", file=sys.stderr)
-http_row("top-100 of the all-time board, 1 M entries", "top", "/v1/boards/all-time?limit=100", 10_000, 10)
-print("bench/server: around-me", file=sys.stderr)
-http_row("around-me (5 each side), 1 M entries", "around", "/v1/boards/all-time/around-me?count=5", 5_000, 10,
-         "around-me.lua", {"DROPSHAFT_BENCH_TOKENS": os.path.join(out, "tokens.txt")})
-print("bench/server: run submissions", file=sys.stderr)
-http_row("run submissions acknowledged (durably queued)", "submit", "/v1/runs", 2_000, None, "submit.lua",
-         {"DROPSHAFT_BENCH_REPLAY": replay, "DROPSHAFT_BENCH_TOKEN": tokens[0]})
-print("bench/server: sign-ins", file=sys.stderr)
-# The best-known open-source game server's published single-core figure: 900 sign-ins a second.
-rate, p99, failed = wrk("signin", "/v1/sessions/device", "signin.lua",
-                        {"DROPSHAFT_BENCH_DEVICES": os.path.join(out, "devices.txt")})
-if rate is not None:
-    row(f"device sign-ins of known devices (p99 {p99:.2f} ms)", rate, "req/s", 900, "req/s (published, 1 core)",
-        ">= 1x", "yes" if rate >= 900 and not failed else "NO")
-server.terminate()
-server.wait(timeout=30)
+def http_rows(engine, base, server):
+    tag = f"[{engine}]"
+    print(f"bench/server: {engine}: top 100 of the all-time board", file=sys.stderr)
+    http_row(base, server, f"{tag} top-100 of the all-time board, 1 M entries", f"{engine}-top",
+             "/v1/boards/all-time?limit=100", 10_000, 10)
+    print(f"bench/server: {engine}: around-me", file=sys.stderr)
+    http_row(base, server, f"{tag} around-me (5 each side), 1 M entries", f"{engine}-around",
+             "/v1/boards/all-time/around-me?count=5", 5_000, 10, "around-me.lua",
+             {"DROPSHAFT_BENCH_TOKENS": os.path.join(out, "tokens.txt")})
+    print(f"bench/server: {engine}: run submissions", file=sys.stderr)
+    http_row(base, server, f"{tag} run submissions acknowledged (durably queued)", f"{engine}-submit", "/v1/runs",
+             2_000, None, "submit.lua", {"DROPSHAFT_BENCH_REPLAY": replay, "DROPSHAFT_BENCH_TOKEN": tokens[0]})
+    print(f"bench/server: {engine}: sign-ins", file=sys.stderr)
+    # The best-known open-source game server's published single-core figure: 900 sign-ins a second.
+    http_row(base, server, f"{tag} device sign-ins of known devices", f"{engine}-signin", "/v1/sessions/device",
+             900, None, "signin.lua", {"DROPSHAFT_BENCH_DEVICES": os.path.join(out, "devices.txt")},
+             reference=900, ref_unit="req/s (published, 1 core)", goal_text=">= 1x")
+
+
+for engine in engines:
+    if engine == "sqlite":
+        data = os.path.join(out, "data")
+        print("bench/server: sqlite: making the database (a million accounts)", file=sys.stderr)
+        fill_sqlite(data)
+        server, base = start_server(["--data", data], "server-sqlite.log")
+        try:
+            http_rows(engine, base, server)
+        finally:
+            server.terminate()
+            server.wait(timeout=30)
+    elif engine == "postgresql":
+        # A private cluster with fsync on, its processes on a core of their
+        # own beside the server's.
+        cluster = tempfile.mkdtemp(prefix="dropshaft-bench-pg.")
+        postgres = os.path.join(root, "scripts", "postgres")
+        print(f"bench/server: postgresql: starting a cluster on core {database_core}", file=sys.stderr)
+        address = subprocess.run(["taskset", "-c", str(database_core), postgres, "start", cluster], check=True,
+                                 capture_output=True, text=True, env={**os.environ, "DROPSHAFT_PG_FSYNC": "on"}
+                                 ).stdout.strip()
+        try:
+            print("bench/server: postgresql: making the database (a million accounts)", file=sys.stderr)
+            fill_postgres(address)
+            server, base = start_server(["--database", address], "server-postgresql.log")
+            try:
+                http_rows(engine, base, server)
+            finally:
+                server.terminate()
+                server.wait(timeout=30)
+        finally:
+            subprocess.run([postgres, "stop", cluster], check=False)
+            subprocess.run(["rm", "-rf", cluster], check=False)
+    else:
+        print(f"bench/server: no engine {engine} (sqlite, postgresql)", file=sys.stderr)
+        sys.exit(1)
+loads.append(os.getloadavg()[0])
 
 # ---------------------------------------------------------- verification
 # CPU time of dropshaft-verify on recorded runs, as the server runs it (one
@@ -190,6 +300,7 @@ header = ("row", "figure", "reference", "ratio", "goal", "met")
 print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
 for r in rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
-print(f"(server on core {server_core}, load on cores {','.join(map(str, load_cores))}, {seconds} s a row; "
-      f"SQLite in {data})")
+print(f"(server on core {server_core}, PostgreSQL on core {database_core}, wrk on cores "
+      f"{','.join(map(str, load_cores))} with 64 connections; {repeats} runs of {seconds} s a row, the median shown; "
+      f"load average {loads[0]:.1f} at the start, {loads[-1]:.1f} at the end, on {os.cpu_count()} cores)")
 sys.exit(0 if all(r[5] == "yes" for r in rows) else 1)
