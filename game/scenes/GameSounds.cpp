@@ -122,10 +122,10 @@ engine::AudioClipPtr NewBest() {
 
 // One piece of the music rotation, 32 beats that loop seamlessly, made as
 // three stereo layers of one length that play in step: the bed (a bass line
-// played twice under held chords, a copy of each chord a few cents sharp on
-// the left and flat on the right), the rhythm (a soft kick, a clap and
-// hats, spread across the speakers) and the lead (the tune, a little right
-// of centre, with an echo that answers from the left and the right).
+// played twice under held chords spread across the speakers), the rhythm
+// (a soft kick, a clap and hats, spread across them too) and the lead (the
+// tune, a little right of centre, with an echo that answers from the left
+// and the right).
 struct Piece {
   const char* name;
   float beatsPerMinute;
@@ -157,13 +157,16 @@ Samples Placed(const Track& track, float beatsPerMinute, float pan) {
 Samples Bed(const Piece& piece) {
   Track bass{Waveform::Triangle, Envelope{0.01f, 0.08f, 0.8f, 0.08f}, 0.45f, Synth::ParseNotes(piece.bass + piece.bass)};
   Samples s = Placed(bass, piece.beatsPerMinute, 0.0f);
-  for (const std::string& voice : piece.pad) {
+  // The chord's voices spread left, middle and right, the outer two a few
+  // cents sharp and flat, so the chord sounds wide (one track per voice:
+  // the bed is made on its first play, where there is no thread to make it on).
+  constexpr float kPans[] = {-0.7f, 0.0f, 0.7f};
+  constexpr float kCents[] = {7.0f, 0.0f, -7.0f};
+  for (std::size_t v = 0; v < piece.pad.size(); ++v) {
     Track pad = piece.padVoice;
-    pad.notes = Synth::ParseNotes(voice + voice);
-    pad.detuneCents = 7.0f;
-    Synth::MixInto(s, Placed(pad, piece.beatsPerMinute, -0.6f));
-    pad.detuneCents = -7.0f;
-    Synth::MixInto(s, Placed(pad, piece.beatsPerMinute, 0.6f));
+    pad.notes = Synth::ParseNotes(piece.pad[v] + piece.pad[v]);
+    pad.detuneCents = kCents[v];
+    Synth::MixInto(s, Placed(pad, piece.beatsPerMinute, kPans[v]));
   }
   Synth::Normalize(s, kBedPeak);
   return s;
