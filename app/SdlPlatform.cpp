@@ -29,6 +29,7 @@
 #include <emscripten.h>
 
 // The page's phone features, each a no-op where the browser has none.
+EM_JS(int, PageCanVibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
 EM_JS(void, PageVibrate, (int ms), { if (navigator.vibrate) try { navigator.vibrate(ms); } catch (e) {} });
 EM_JS(void, PageKeepScreenOn, (int on), { if (Module.keepScreenOn) Module.keepScreenOn(!!on); });
 EM_JS(int, PageCanShare, (), { return typeof navigator.share === 'function' ? 1 : 0; });
@@ -129,7 +130,7 @@ void SdlPlatform::Connect(Game& game, const RunOptions& options) {
     // A page keeps the screen on with a wake lock, buzzes through the
     // phone's vibration and shares through the browser's share sheet.
     app.SetNeverSleepHandler([](bool never) { PageKeepScreenOn(never ? 1 : 0); });
-    app.SetVibrator([](int ms) { PageVibrate(ms); });
+    if (PageCanVibrate() != 0) app.SetVibrator([](int ms) { PageVibrate(ms); });
     if (PageCanShare() != 0)
       app.SetSharer([](const std::string& text, const std::string& url) { return PageShare(text.c_str(), url.c_str()) != 0; });
     // The page asks with the browser's own input.
@@ -142,16 +143,28 @@ void SdlPlatform::Connect(Game& game, const RunOptions& options) {
       if (never) SDL_DisableScreenSaver();
       else SDL_EnableScreenSaver();
     });
-    // A desktop buzzes the game controllers that can rumble.
-    app.SetVibrator([](int ms) {
+    // A desktop buzzes the game controllers that can rumble, while one is
+    // plugged in.
+    const auto eachRumblingPad = [](const std::function<void(SDL_GameController*)>& use) {
       for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (!SDL_IsGameController(i)) continue;
         if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {  // counted: the input backend's stays open
-          SDL_GameControllerRumble(pad, 0x6000, 0xA000, static_cast<Uint32>(ms));
+          if (SDL_GameControllerHasRumble(pad) == SDL_TRUE) use(pad);
           SDL_GameControllerClose(pad);
         }
       }
-    });
+    };
+    app.SetVibrator(
+        [eachRumblingPad](int ms) {
+          eachRumblingPad([ms](SDL_GameController* pad) {
+            SDL_GameControllerRumble(pad, 0x6000, 0xA000, static_cast<Uint32>(ms));
+          });
+        },
+        [eachRumblingPad] {
+          bool any = false;
+          eachRumblingPad([&any](SDL_GameController*) { any = true; });
+          return any;
+        });
     textEntry_ = std::make_unique<TextEntryOverlay>(engine, dropshaft::ClientOverlayStyle());
     game.Render().AddScreenLayer(textEntry_.get());
     app.SetTextAsker([entry = textEntry_.get()](const std::string& title, const std::string& current,

@@ -38,7 +38,16 @@ class Application {
   // has none. Headless runs and tests only record it.
   void Vibrate(int milliseconds);
   const std::vector<int>& Vibrations() const { return vibrations_; }
-  void SetVibrator(std::function<void(int)> vibrator) { vibrator_ = std::move(vibrator); }
+  // `present`, when given, says whether something can buzz right now (a
+  // desktop's rumbling controller may come and go); without it a vibrator
+  // set is one that can.
+  void SetVibrator(std::function<void(int)> vibrator, std::function<bool()> present = {}) {
+    vibrator_ = std::move(vibrator);
+    vibratorPresent_ = std::move(present);
+  }
+  // Whether a buzz would be felt: false headless and where the platform
+  // has no vibration, so a setting for it need not be offered.
+  bool CanVibrate() const { return vibrator_ && (!vibratorPresent_ || vibratorPresent_()); }
 
   // Offers a text and a link to the platform's share sheet (a browser's Web
   // Share). CanShare says whether there is one; Share is false when there
@@ -94,6 +103,7 @@ class Application {
   bool bloom_ = true;
   std::vector<int> vibrations_;
   std::function<void(int)> vibrator_;
+  std::function<bool()> vibratorPresent_;
   std::function<bool(const std::string&, const std::string&)> sharer_;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/Entity.h"
 #include "game/profile/Comfort.h"
 #include "game/profile/Settings.h"
+#include "game/sound/Haptics.h"
 #include "game/world/InputController.h"
 #include "toolkit/Singletons.h"
 
@@ -42,6 +43,11 @@ void SettingsWords::Start() {
     Comfort::SetLargerText(!Comfort::LargerText());
     Refresh();
   });
+  OnClick(hapticsButton, [this] {
+    Comfort::SetHaptics(!Comfort::Haptics());
+    if (Comfort::Haptics()) GetEngine().App().Vibrate(Haptics::kSwitchedOnMs);
+    Refresh();
+  });
   Refresh();
 }
 
@@ -57,6 +63,7 @@ void SettingsWords::Refresh() {
   if (engine::Text* caption = CaptionOf(bloomButton)) caption->text = GetEngine().App().Bloom() ? "ON" : "OFF";
   Say(reducedMotionButton, "LESS MOTION", Comfort::ReducedMotion());
   Say(largerTextButton, "LARGER TEXT", Comfort::LargerText());
+  Say(hapticsButton, "HAPTICS", Comfort::Haptics());
 
   const InputController* input = Velmora::Singletons::Get<InputController>();
   const bool sensor = input == nullptr || input->IsTiltModeSupported();

@@ -14,8 +14,9 @@ namespace dropshaft {
 // or OFF, TILT SENSITIVITY is dimmed (and its choices take no press) unless
 // TILT steers, and says why TILT cannot be chosen on a device without a
 // tilt sensor; BLOOM switches the High level's glow for the process (not
-// stored) and says ON or OFF; LESS MOTION (reduced motion) and LARGER TEXT switch the
-// comfort settings and say ON or OFF. Follows the settings' events, so it
+// stored) and says ON or OFF; LESS MOTION (reduced motion), LARGER TEXT and
+// HAPTICS switch the comfort settings and say ON or OFF (HAPTICS gives a
+// short buzz as it turns on, so the player feels what it is). Follows the settings' events, so it
 // is right after every change wherever it was made.
 class SettingsWords : public engine::Component {
  public:
@@ -25,6 +26,7 @@ class SettingsWords : public engine::Component {
   engine::Ref<engine::Button> bloomButton;
   engine::Ref<engine::Button> reducedMotionButton;
   engine::Ref<engine::Button> largerTextButton;
+  engine::Ref<engine::Button> hapticsButton;  // none where nothing can buzz
   engine::Ref<engine::Text> tiltSensitivityLabel;
   std::vector<engine::Ref<engine::Button>> tiltSensitivityButtons;
   std::string tiltSensitivityWords = "TILT SENSITIVITY";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/application/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Ref.h"
@@ -257,10 +258,17 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   // The dimmed backdrop takes every press while the panel is open.
   MakePanel(engine, panel.Id(), {.name = "Settings Backdrop", .color = Color{0.02f, 0.02f, 0.05f, 0.8f}});
 
-  // Online play adds the player's NAME at the foot of the panel, under the comfort switches.
+  // Under the comfort switches: HAPTICS where something can buzz (a phone's
+  // vibration, a controller's rumble: a switch that could do nothing is
+  // not offered), and online play's PLAYER NAME; the card grows to hold them.
   const bool named = Clients::HasGameServices() && Clients::GameServices().Link() != services::ServiceLink::Local;
-  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, named ? 1840.0f : 1610.0f},
-                          {0.0f, 0.0f}, palette::kPanel);
+  const bool haptics = engine.App().CanVibrate();
+  constexpr float kComfortY = -1250.0f;
+  const float hapticsY = kComfortY - 120.0f;
+  const float playerY = (haptics ? hapticsY : kComfortY) - 125.0f;
+  const float lastY = named ? playerY : haptics ? hapticsY : kComfortY;
+  Entity& card = MakeCard(engine, panel.Id(), "Settings Card", kCentre, {940.0f, 360.0f - lastY}, {0.0f, 0.0f},
+                          palette::kPanel);
   const EntityId c = card.Id();
   engine::Text& title = MakeText(engine, c,
                                  {.name = "Settings Title",
@@ -338,20 +346,20 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
                                       .color = palette::kPanelEdge});
   CaptionOf(*settings.bloomButton).fontSize = 40.0f;
 
-  // Comfort: two switches above the close button.
+  // Comfort: two switches above the close button (and HAPTICS, below).
   engine::Button& reducedMotion = MakeButton(engine, c,
                                              {.name = "ReducedMotionButton",
                                               .caption = "LESS MOTION OFF",
                                               .anchor = {0.5f, 1.0f},
                                               .size = {400.0f, 100.0f},
-                                              .position = {-210.0f, -1250.0f},
+                                              .position = {-210.0f, kComfortY},
                                               .color = palette::kPanelEdge});
   engine::Button& largerText = MakeButton(engine, c,
                                           {.name = "LargerTextButton",
                                            .caption = "LARGER TEXT OFF",
                                            .anchor = {0.5f, 1.0f},
                                            .size = {400.0f, 100.0f},
-                                           .position = {210.0f, -1250.0f},
+                                           .position = {210.0f, kComfortY},
                                            .color = palette::kPanelEdge});
   CaptionOf(reducedMotion).fontSize = 40.0f;
   CaptionOf(largerText).fontSize = 40.0f;
@@ -363,15 +371,36 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   words.largerTextButton = &largerText;
   words.tiltSensitivityLabel = &tiltLabel;
   words.tiltSensitivityButtons = {tilt[0], tilt[1], tilt[2]};
+  if (haptics) {
+    engine::Button& buzz = MakeButton(engine, c,
+                                      {.name = "HapticsButton",
+                                       .caption = "HAPTICS ON",
+                                       .anchor = {0.5f, 1.0f},
+                                       .size = {820.0f, 100.0f},
+                                       .position = {0.0f, hapticsY},
+                                       .color = palette::kPanelEdge});
+    CaptionOf(buzz).fontSize = 40.0f;
+    words.hapticsButton = &buzz;
+  }
   if (named) {
-    SectionLabel(engine, c, "PLAYER", -1380.0f);
+    // One row, as BLOOM's: the label on the left, the name to change on the right.
+    engine::Text& player = MakeText(engine, c,
+                                    {.name = "PLAYER Label",
+                                     .text = "PLAYER",
+                                     .fontSize = 38.0f,
+                                     .anchor = {0.5f, 1.0f},
+                                     .size = {400.0f, 110.0f},
+                                     .position = {-210.0f, playerY},
+                                     .color = palette::kTextDim});
+    player.alignment = engine::TextAlign::Left;
+    player.bold = true;
     auto& entry = engine.CreateEntity("PlayerNameEntry").AddComponent<PlayerNameEntry>();
     entry.nameButton = &MakeButton(engine, c,
                                    {.name = "NameButton",
                                     .caption = "NAME",
                                     .anchor = {0.5f, 1.0f},
-                                    .size = {820.0f, 110.0f},
-                                    .position = {0.0f, -1470.0f},
+                                    .size = {540.0f, 110.0f},
+                                    .position = {140.0f, playerY},
                                     .color = palette::kPanelEdge});
     CaptionOf(*entry.nameButton).fontSize = 40.0f;
   }

@@ -14,6 +14,8 @@ class Haptics {
  public:
   static constexpr int kBallLostMs = 60;
   static constexpr int kNewBestMs = 180;
+  // The settings panel's HAPTICS switch turned on, so the player feels it.
+  static constexpr int kSwitchedOnMs = 40;
 
   Haptics() = delete;
   static void BallLost(engine::Engine& engine);

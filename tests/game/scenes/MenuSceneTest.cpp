@@ -34,6 +34,7 @@
 #include "game/replay/RunDirector.h"
 #include "game/run/ProcessState.h"
 #include "game/sound/AudioController.h"
+#include "game/sound/Haptics.h"
 #include "game/widgets/UiKit.h"
 #include "game/world/InputController.h"
 #include "services/testing/FakeGameServices.h"
@@ -269,6 +270,53 @@ TEST_F(MenuSceneTest, TheSwitchesSayOnOrOffInWords) {
   dropshaft::Comfort::ForgetForTesting();
 }
 
+// HAPTICS is offered only where something can buzz; it says ON or OFF in
+// words, is stored at once under "haptics" and buzzes once as it turns on.
+// Until the player chooses, it is on unless less motion was asked for.
+TEST_F(MenuSceneTest, TheHapticsSwitchIsOfferedWhereSomethingCanBuzz) {
+  auto words = [&] { return Named("HapticsButton").GetComponentInChildren<engine::Text>()->text; };
+  {
+    SCOPED_TRACE("nothing to buzz");
+    Boot();
+    OpenSettings();
+    EXPECT_EQ(E().FindByName("HapticsButton"), nullptr);
+  }
+  bool present = true;
+  E().App().SetVibrator([](int) {}, [&present] { return present; });
+  {
+    SCOPED_TRACE("a controller that rumbles, since unplugged");
+    present = false;
+    E().LoadScene(0);
+    world.RunFrames(2);
+    OpenSettings();
+    EXPECT_EQ(E().FindByName("HapticsButton"), nullptr);
+  }
+  present = true;
+  E().LoadScene(0);
+  world.RunFrames(2);
+  OpenSettings();
+  EXPECT_EQ(words(), "HAPTICS ON");
+  Tap("HapticsButton");
+  EXPECT_EQ(words(), "HAPTICS OFF");
+  EXPECT_EQ(prefs.GetInt("haptics", -1), 0);
+  EXPECT_TRUE(E().App().Vibrations().empty()) << "turning it off buzzes nothing";
+  Tap("HapticsButton");
+  EXPECT_EQ(words(), "HAPTICS ON");
+  EXPECT_EQ(prefs.GetInt("haptics", -1), 1);
+  EXPECT_EQ(E().App().Vibrations(), std::vector<int>{dropshaft::Haptics::kSwitchedOnMs});
+
+  // Chosen, it holds whatever less motion says; unchosen, less motion turns it off.
+  Tap("ReducedMotionButton");
+  EXPECT_EQ(words(), "HAPTICS ON");
+  prefs.DeleteKey("haptics");
+  dropshaft::Comfort::ForgetForTesting();
+  E().LoadScene(0);
+  world.RunFrames(2);
+  OpenSettings();
+  EXPECT_EQ(words(), "HAPTICS OFF");
+  dropshaft::Comfort::ForgetForTesting();
+}
+
 // A device without a tilt sensor says why TILT cannot be chosen.
 TEST_F(MenuSceneTest, WithoutASensorTheReasonIsShown) {
   world.Input().SetGyroscope(false);
@@ -348,8 +396,10 @@ bool Near(engine::Color expected, engine::Color actual, float tolerance = 4.0f /
 
 TEST_P(MenuSceneLook, MenuAndSettingsPanelDrawInThePalette) {
   ASSERT_NE(fonts, nullptr);
-  // A desktop: no tilt sensor, so the tilt toggle shows its disabled look.
+  // A desktop: no tilt sensor, so the tilt toggle shows its disabled look;
+  // a controller that rumbles, so HAPTICS is offered.
   world.Input().SetGyroscope(false);
+  E().App().SetVibrator([](int) {});
   Boot();
   Save("main");
   namespace palette = dropshaft::palette;
