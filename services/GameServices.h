@@ -97,6 +97,9 @@ class GameServices {
     (void)board;
     return std::nullopt;
   }
+  // The web page of the service's boards, for a link a player shares
+  // ("https://server/boards"); empty when the client has no such page.
+  virtual std::string BoardsPageUrl() const { return {}; }
   // Changes the player's display name (as typed; the client cleans it).
   // False when this client keeps no name of its own to change.
   virtual bool SetUserName(const std::string& name) {

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/application/Application.h"
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/RectTransform.h"
+#include "game/clients/Clients.h"
 #include "engine/core/Entity.h"
 #include "game/sound/AudioController.h"
 #include "game/sound/Haptics.h"
@@ -45,9 +49,39 @@ std::string RunResultDisplay::Headline(const RunResult::Result& result) const {
   return "";
 }
 
+std::string RunResultDisplay::ShareText(const RunResult::Result& result) const {
+  if (result.daily) return Words(dailyShareWords, result.score, *result.daily);
+  return Words(result.NewBest() ? newBestShareWords : shareWords, result.score, "");
+}
+
+void RunResultDisplay::OfferSharing() {
+  engine::Button* button = shareButton.Get();
+  if (button == nullptr) return;
+  const bool offered = shown_.has_value() && GetEngine().App().CanShare();
+  button->GetEntity().SetActive(offered);
+  if (!offered) return;
+  button->onClick.AddListener([this] { Share(); });
+  if (engine::Text* t = scoreText.Get()) {
+    if (auto* rect = t->GetEntity().GetComponent<engine::RectTransform>()) {
+      rect->anchoredPosition.x -= shareRoom / 2;
+      rect->sizeDelta.x -= shareRoom;
+    }
+    if (shown_->daily) t->fontSize = narrowScoreFontSize;
+  }
+}
+
+void RunResultDisplay::Share() {
+  if (!shown_) return;
+  // The boards page of the server the game plays against, if any.
+  const std::string link = Clients::HasGameServices() ? Clients::GameServices().BoardsPageUrl() : std::string();
+  if (!GetEngine().App().Share(ShareText(*shown_), link)) engine::Log::Warning("The run could not be shared.");
+}
+
 void RunResultDisplay::Start() {
   const auto result = RunResult::TakeUnshown();
   if (engine::Entity* b = block.Get()) b->SetActive(result.has_value());
+  shown_ = result;
+  OfferSharing();
   if (!result) return;
   const RunResult::Verdict verdict = result->GetVerdict();
   newBest_ = verdict == RunResult::Verdict::NewBest;

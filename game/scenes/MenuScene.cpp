@@ -157,7 +157,22 @@ void BuildRunResult(engine::Engine& engine, EntityId parent) {
   auto& animator = headline.GetEntity().AddComponent<engine::Animator>();
   animator.SetController(std::move(c));
 
+  // SHARE, on the right of the score line where the platform can share
+  // (the display shows it and makes room for it).
+  engine::Button& share = MakeButton(engine, block.Id(),
+                                     {.name = "ShareButton",
+                                      .caption = "SHARE",
+                                      .anchor = kCentre,
+                                      .size = {250.0f, 80.0f},
+                                      .position = {340.0f, 5.0f},
+                                      .color = palette::kPanelEdge});
+  engine::Text& shareCaption = CaptionOf(share);
+  shareCaption.fontSize = 36.0f;  // 12 CSS px on a 360-px-wide phone
+  shareCaption.color = palette::kTeal;
+  share.GetEntity().SetActive(false);
+
   auto& display = engine.CreateEntity("RunResultDisplay").AddComponent<RunResultDisplay>();
+  display.shareButton = &share;
   display.block = &block;
   display.headlineText = &headline;
   display.scoreText = &score;

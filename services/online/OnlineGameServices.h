@@ -126,6 +126,7 @@ class OnlineGameServices final : public GameServices {
   void ShowAchievements() override;
   void Update(float unscaledDelta) override;
   ServiceLink Link() const override { return link_; }
+  std::string BoardsPageUrl() const override { return Url("/boards"); }
   std::optional<int> BoardRank(const std::string& board) const override;
   bool SetUserName(const std::string& name) override;
 

@@ -58,6 +58,9 @@ class FakeGameServices final : public GameServices {
     userName_ = name;
     return true;
   }
+  // The boards page it names for a shared link; none by default.
+  void SetBoardsPageUrl(std::string url) { boardsPageUrl_ = std::move(url); }
+  std::string BoardsPageUrl() const override { return boardsPageUrl_; }
   // The avatar returned while signed in; none by default.
   void SetAvatar(std::optional<engine::Image> avatar) { avatar_ = std::move(avatar); }
 
@@ -107,6 +110,7 @@ class FakeGameServices final : public GameServices {
   std::string userName_ = "Test Player";
   std::optional<engine::Image> avatar_;
   int updates_ = 0;
+  std::string boardsPageUrl_;
 };
 
 }  // namespace services

@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "FlowTestKit.h"
+#include "engine/application/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "game/flow/RunResult.h"
 #include "game/flow/RunResultDisplay.h"
@@ -44,6 +47,9 @@ class MenuAfterARun : public ::testing::Test {
     display->statsText = stats;
     display->celebrationAnimator = celebration;
     display->newBestSound = kFanfare;
+    shareButton = &flow_test::MakeButton(e, "ShareButton");
+    shareButton->GetEntity().SetActive(false);
+    display->shareButton = shareButton;
     env.Frame(2);
   }
 
@@ -64,6 +70,7 @@ class MenuAfterARun : public ::testing::Test {
   engine::Text* stats = nullptr;
   engine::Animator* celebration = nullptr;
   RunResultDisplay* display = nullptr;
+  engine::Button* shareButton = nullptr;
 };
 
 // The NEW BEST rule: only an earlier best that was beaten is a new one; a
@@ -145,5 +152,71 @@ TEST_F(MenuAfterARun, ARunIsToldOnceAndAContinuedRunByItsLastStore) {
   EXPECT_FALSE(RunResult::TakeUnshown().has_value()) << "the next visit of the menu shows nothing";
   EXPECT_EQ(RunResult::Last()->score, 11) << "the summary still knows it";
 }
+
+// SHARE: offered beside the score only where the platform can share, it
+// hands the share sheet a short text with the score (a daily run's date
+// too) and, online, the server's boards page.
+class SharingARun : public MenuAfterARun {
+ protected:
+  // The platform's share sheet, as a stand-in that records what it was given.
+  void GiveThePlatformASharer() {
+    env.Engine().App().SetSharer([this](const std::string& text, const std::string& url) {
+      shared.emplace_back(text, url);
+      return true;
+    });
+  }
+  std::vector<std::pair<std::string, std::string>> shared;
+};
+
+TEST_F(SharingARun, WithoutAShareSheetThereIsNoButton) {
+  PlayARun(12, 15);
+  Visit();
+  EXPECT_TRUE(block->ActiveSelf());
+  EXPECT_FALSE(shareButton->GetEntity().ActiveSelf()) << "a desktop has no share sheet";
+}
+
+TEST_F(SharingARun, AVisitThatFollowsNoRunHasNothingToShare) {
+  GiveThePlatformASharer();
+  Visit();
+  EXPECT_FALSE(shareButton->GetEntity().ActiveSelf());
+}
+
+struct ShareCase {
+  const char* name;
+  int bestBefore, score;
+  const char* daily;  // empty: a run of the player's own shaft
+  const char* boards;  // the game service's boards page; empty: none (offline)
+  const char* text;
+};
+
+class SharingRuns : public SharingARun, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(SharingRuns, TheButtonSharesTheScoreAndOnlineTheBoardsPage) {
+  const ShareCase& c = GetParam();
+  GiveThePlatformASharer();
+  env.services.SetBoardsPageUrl(c.boards);
+  if (std::string(c.daily).empty()) {
+    PlayARun(c.bestBefore, c.score);
+  } else {
+    RunResult::Begin(c.bestBefore > 0 ? std::optional<int>(c.bestBefore) : std::nullopt, std::string(c.daily));
+    RunResult::Stored(c.score, 12, 3);
+  }
+  Visit();
+  ASSERT_TRUE(shareButton->GetEntity().ActiveInHierarchy());
+  EXPECT_TRUE(shared.empty()) << "nothing is shared before the tap";
+  shareButton->onClick.Invoke();
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].first, c.text);
+  EXPECT_EQ(shared[0].second, c.boards);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SharingRuns,
+    ::testing::Values(
+        ShareCase{"offline", 12, 4, "", "", "I scored 4 in Dropshaft."},
+        ShareCase{"a_new_best_online", 12, 15, "", "http://127.0.0.1:8080/boards", "A new best in Dropshaft: 15!"},
+        ShareCase{"a_daily_run_online", 0, 9, "2026-12-25", "https://shaft.example/boards",
+                  "I scored 9 in Dropshaft's daily shaft of 2026-12-25."}),
+    [](const ::testing::TestParamInfo<ShareCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

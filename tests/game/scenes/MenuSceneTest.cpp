@@ -26,6 +26,7 @@
 #include "game/clients/ClientsPump.h"
 #include "game/clients/GPGSIds.h"
 #include "game/flow/MainMenuUIController.h"
+#include "game/flow/RunResult.h"
 #include "game/identity/SceneIndex.h"
 #include "game/profile/Comfort.h"
 #include "game/profile/InputMode.h"
@@ -423,6 +424,23 @@ TEST_P(MenuSceneLook, MenuAndSettingsPanelDrawInThePalette) {
   world.RunFrames(2);
   Save("pressed");
   EXPECT_LT(PixelAtMiddleOf("SettingsCloseButton").r, idle.r - 0.15f);
+}
+
+// After a daily run on a phone that can share: SHARE on the right of the
+// score line, which makes room for it.
+TEST_P(MenuSceneLook, TheResultOfARunOffersSharingBesideTheScore) {
+  ASSERT_NE(fonts, nullptr);
+  E().App().SetSharer([](const std::string&, const std::string&) { return true; });
+  Settings::SetIntroduced(true);  // a run follows a visit that showed the introduction
+  dropshaft::RunResult::Begin(20, std::string("2026-12-25"));
+  dropshaft::RunResult::Stored(125, 31, 6);
+  Boot();
+  Save("result_share");
+  const engine::RectF share = Get<engine::RectTransform>("ShareButton").ScreenRect();
+  const engine::RectF score = Get<engine::RectTransform>("LastScoreText").ScreenRect();
+  EXPECT_TRUE(Named("ShareButton").ActiveInHierarchy());
+  EXPECT_LE(score.x + score.w, share.x) << "the score line leaves the button its room";
+  EXPECT_TRUE(Near(dropshaft::palette::kPanelEdge, PixelAtMiddleOf("ShareButton")));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, MenuSceneLook,

@@ -126,6 +126,7 @@ TEST_F(OnlineGameServicesTest, SignInIsAnsweredOnALaterUpdateAndTheDeviceKeepsIt
   EXPECT_FALSE(a.early);
   EXPECT_TRUE(game->IsAuthenticated());
   EXPECT_EQ(game->Link(), ServiceLink::Online);
+  EXPECT_EQ(game->BoardsPageUrl(), "http://127.0.0.1:9/boards") << "what a shared run links to";
   ASSERT_EQ(server.accounts.size(), 1u);
   const std::string name = game->UserName();
   EXPECT_EQ(server.accounts.begin()->second.name, name);
