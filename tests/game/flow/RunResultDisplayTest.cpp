@@ -217,6 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
         ShareCase{"a_new_best_online", 12, 15, "", "http://127.0.0.1:8080/boards", "A new best in Dropshaft: 15!"},
         ShareCase{"a_daily_run_online", 0, 9, "2026-12-25", "https://shaft.example/boards",
                   "I scored 9 in Dropshaft's daily shaft of 2026-12-25."}),
-    [](const ::testing::TestParamInfo<ShareCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShareCase>& run) { return std::string(run.param.name); });
 
 }  // namespace
