@@ -207,6 +207,45 @@ test('two browser profiles are two players on one board, and WATCH on the boards
   }
 });
 
+// SHARE after a run, on a phone whose browser has a share sheet (stubbed:
+// it records what it was given), on our server: the tap shares the score
+// and the link to the server's boards page.
+test('SHARE after a run hands the share sheet the score and the boards page', async browser => {
+  if (!serverProgram) return;  // no server: no boards page to link to
+  const server = await startServer();
+  try {
+    const page = await browser.newPage();
+    await phone(page);
+    await page.send('Page.addScriptToEvaluateOnNewDocument', {
+      source: 'window.dropshaftShared = []; navigator.share = data => { window.dropshaftShared.push(data); return Promise.resolve(); };',
+    });
+    // No videos, so a lost ball goes straight back to the menu.
+    await page.navigate(`${server.address}/dropshaft.html?args=${encodeURIComponent('--phone --ads unsupported --seed 5')}`);
+    await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+    await sleep(500);
+    await page.touch('touchStart', 118, 288);  // PLAY
+    await sleep(100);
+    await page.touch('touchEnd', 118, 288);
+    // Nobody steers: the ball is lost and the menu comes back with the result.
+    const ended = await page.waitForLine(/The run ended: run /, 60000);
+    await sleep(1500);  // the menu fades in
+    fs.writeFileSync(path.join(results, 'share-result.png'), await page.screenshot());
+    // SHARE: on the right of the score line (880, 635 of the 1080x1920 canvas).
+    await page.touch('touchStart', 293, 212);
+    await sleep(100);
+    await page.touch('touchEnd', 293, 212);
+    await page.waitFor('window.dropshaftShared.length > 0', 5000);
+    const shared = await page.evaluate('window.dropshaftShared');
+    const score = field(ended, 'score');
+    check(shared.length === 1, `shared ${shared.length} times`);
+    check(shared[0].text === `I scored ${score} in Dropshaft.` || shared[0].text === `A new best in Dropshaft: ${score}!`,
+          `shared the text ${JSON.stringify(shared[0].text)} for a run of ${score}`);
+    check(shared[0].url === `${server.address}/boards`, `shared the link ${shared[0].url}`);
+  } finally {
+    server.stop();
+  }
+});
+
 // Where the ball is on the screen: the centre of the pixels of its colour
 // in the screenshot (the ball is the one white disc below the score).
 function ballX(image) {
