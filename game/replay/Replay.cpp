@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
@@ -126,6 +128,21 @@ Replay Parse(const Json& doc, std::string* versionOut) {
                     RunSettings::MinScreenSide, RunSettings::MaxScreenSide, RunSettings::MaxScreenPixels));
   r.settings.screenWidth = static_cast<int>(w);
   r.settings.screenHeight = static_cast<int>(h);
+  if (settings.contains("safeArea")) {
+    // Absent: no insets, as every run recorded before the field was.
+    const Json& area = settings["safeArea"];
+    if (!area.is_array() || area.size() != 4 ||
+        !std::all_of(area.begin(), area.end(), [](const Json& v) { return v.is_number_integer(); }))
+      Bad("safeArea is not [top, right, bottom, left] in whole pixels");
+    const auto inset = [&](std::size_t i) { return area[i].get<std::int64_t>(); };
+    const auto fits = [&](std::size_t i, std::int64_t side) {
+      return inset(i) >= 0 && inset(i) <= side / RunSettings::MaxInsetDivisor;
+    };
+    if (!fits(0, h) || !fits(1, w) || !fits(2, h) || !fits(3, w))
+      Bad("safeArea is not a safe area of the screen (each inset 0 to an eighth of its side)");
+    r.settings.safeArea = {static_cast<float>(inset(0)), static_cast<float>(inset(1)), static_cast<float>(inset(2)),
+                           static_cast<float>(inset(3))};
+  }
   const std::string& ads = Text(settings, "ads", 16);
   if (ads != "local" && ads != "unsupported" && ads != "fail") Bad("ads is not local, unsupported or fail");
   r.settings.adsSupported = ads != "unsupported";
@@ -172,6 +189,28 @@ Replay Parse(const Json& doc, std::string* versionOut) {
 
 }  // namespace
 
+bool RunSettings::SafeAreaFits(const engine::Insets& insets, int width, int height) {
+  const auto fits = [](float inset, int side) {
+    return inset >= 0.0f && inset == std::floor(inset) && inset <= static_cast<float>(side / MaxInsetDivisor);
+  };
+  return fits(insets.top, height) && fits(insets.right, width) && fits(insets.bottom, height) &&
+         fits(insets.left, width);
+}
+
+engine::Insets RunSettings::FitSafeArea(const engine::Insets& insets, int width, int height) {
+  const auto fit = [](float inset, int side) {
+    const float whole = std::isfinite(inset) ? std::round(inset) : 0.0f;
+    return std::clamp(whole, 0.0f, static_cast<float>(side / MaxInsetDivisor));
+  };
+  return {fit(insets.top, height), fit(insets.right, width), fit(insets.bottom, height), fit(insets.left, width)};
+}
+
+bool RunSettings::PlaysAlike(const RunSettings& other) const {
+  RunSettings same = other;
+  same.safeArea = safeArea;
+  return same == *this;
+}
+
 std::string RunReport::Line() const {
   return fmt::format("run frames={} rows={} score={} combo={} lost={} continues={} pauses={} end={} check={:016x}",
                      frames, rows, score, combo, lost, continues, pauses, RunEndName(end), check);
@@ -212,6 +251,11 @@ nlohmann::json Replay::ToDocument() const {
                      {"desktopKeys", settings.desktopKeys},
                      {"screen", {settings.screenWidth, settings.screenHeight}},
                      {"ads", AdsName(settings)}};
+  // Only a screen with insets says so: a desktop's runs keep their document.
+  if (settings.safeArea != engine::Insets{}) {
+    const engine::Insets& a = settings.safeArea;
+    doc["settings"]["safeArea"] = {std::lround(a.top), std::lround(a.right), std::lround(a.bottom), std::lround(a.left)};
+  }
   doc["run"] = {{"frames", result.frames},       {"rows", result.rows},
                 {"combo", result.combo},         {"lost", result.lost},
                 {"continues", result.continues}, {"pauses", result.pauses},

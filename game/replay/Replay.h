@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/base/Insets.h"
 #include "engine/input/InputFrame.h"
 #include "engine/input/InputTape.h"
 #include "game/profile/InputMode.h"
@@ -33,6 +34,18 @@ struct RunSettings {
            width * height <= MaxScreenPixels;
   }
 
+  // A phone's safe area (Engine::SafeArea) as the run's HUD kept to it:
+  // each inset a whole number of the screen's pixels, from 0 to an eighth
+  // of the side it lies along (a notch or a system bar, never half the
+  // screen). It places the HUD's buttons, so it decides what a recorded
+  // touch presses.
+  static constexpr int MaxInsetDivisor = 8;
+  // Whether `insets` are such a safe area of a `width` x `height` screen.
+  static bool SafeAreaFits(const engine::Insets& insets, int width, int height);
+  // The nearest such safe area: each inset rounded to whole pixels and
+  // held to its bounds.
+  static engine::Insets FitSafeArea(const engine::Insets& insets, int width, int height);
+
   InputMode inputMode = InputMode::TAP_N_HOLD;
   TiltSensivity tiltSensitivity = TiltSensivity::MEDIUM;
   bool desktopKeys = true;  // a desktop run, where the keys steer (Application::IsEditor)
@@ -40,7 +53,11 @@ struct RunSettings {
   int screenHeight = 960;
   bool adsSupported = true;
   bool adsFail = false;
+  engine::Insets safeArea;  // zero on a desktop
   bool operator==(const RunSettings&) const = default;
+  // The same settings but perhaps the safe area: a run recorded with them
+  // can be played back here, taking its own safe area with it.
+  bool PlaysAlike(const RunSettings& other) const;
 };
 
 // One recorded run, from the game scene's load to the load that ended it:

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/Insets.h"
+
 namespace dropshaft {
 
 // What kind of run the game scene is playing.
@@ -38,6 +40,11 @@ class RunDirector {
   // player's run in an input mode not yet introduced, or the replay of
   // such a run. Decided when the run begins and kept with its replay.
   virtual bool TeachesSteering() const { return false; }
+  // The safe area the HUD of the run being played keeps to: the one it was
+  // recorded with, fixed for the whole run (a phone's insets that change
+  // meanwhile wait for the next run), so a replay's touches press what they
+  // pressed. None when no run is being played.
+  virtual std::optional<engine::Insets> RunSafeArea() const { return std::nullopt; }
   // The date of the daily shaft being played or watched, if it is one.
   virtual std::optional<std::string> CurrentRunDate() const { return std::nullopt; }
   // Who played the run being watched (empty when unknown or not watching).

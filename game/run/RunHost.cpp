@@ -63,6 +63,7 @@ void RunHost::BeginRun() {
     kind_ = RunKind::Watch;
     seed = watched->seed;
     steeringHint_ = watched->steeringHint;
+    safeArea_ = watched->settings.safeArea;
     daily_ = watched->daily;
     watchedPlayer_ = watched->player;
     // The player's tape is playing already, its lead frame read by the menu.
@@ -82,6 +83,7 @@ void RunHost::BeginRun() {
     // The first run in a mode teaches it; its replay repeats that from the
     // file, whatever the flags say by then.
     steeringHint_ = !Settings::SteeringIntroduced(settings.inputMode);
+    safeArea_ = settings.safeArea;
     std::string player;
     if (Clients::HasGameServices() && Clients::GameServices().IsAuthenticated())
       player = engine::OneLine(Clients::GameServices().UserName(), Replay::MaxPlayerNameBytes - 3);
@@ -166,7 +168,7 @@ std::string RunHost::DailyDate() const {
 std::optional<int> RunHost::DailyBest() { return keeper_.DailyBest(DailyDate()); }
 
 bool RunHost::Fits(const Replay& replay) const {
-  return replay.gameVersion == options_.gameVersion && replay.settings == SettingsNow();
+  return replay.gameVersion == options_.gameVersion && replay.settings.PlaysAlike(SettingsNow());
 }
 
 RunSettings RunHost::SettingsNow() const {
@@ -176,7 +178,9 @@ RunSettings RunHost::SettingsNow() const {
                      .screenWidth = engine_.ScreenWidth(),
                      .screenHeight = engine_.ScreenHeight(),
                      .adsSupported = options_.adsSupported,
-                     .adsFail = options_.adsFail};
+                     .adsFail = options_.adsFail,
+                     .safeArea = RunSettings::FitSafeArea(engine_.SafeArea(), engine_.ScreenWidth(),
+                                                          engine_.ScreenHeight())};
 }
 
 std::optional<int> RunHost::BestReplayScore() {

@@ -88,6 +88,9 @@ class RunHost final : public RunDirector {
   RunKind CurrentRun() const override { return active_ ? kind_ : RunKind::Normal; }
   bool TeachesSteering() const override { return active_ && steeringHint_; }
   std::optional<std::string> CurrentRunDate() const override { return active_ ? daily_ : std::nullopt; }
+  std::optional<engine::Insets> RunSafeArea() const override {
+    return active_ ? std::optional<engine::Insets>(safeArea_) : std::nullopt;
+  }
   std::string WatchedPlayer() const override { return active_ && kind_ == RunKind::Watch ? watchedPlayer_ : ""; }
   void StoreDailyScore(int score) override;
   std::string DailyDate() const override;
@@ -98,7 +101,8 @@ class RunHost final : public RunDirector {
 
  private:
   void EndRun(RunEnd end);
-  // Whether a replay can be played back in this process as it was recorded.
+  // Whether a replay can be played back in this process as it was recorded
+  // (its safe area goes with it).
   bool Fits(const Replay& replay) const;
   // The settings that shape play, as they stand.
   RunSettings SettingsNow() const;
@@ -117,6 +121,7 @@ class RunHost final : public RunDirector {
   bool playerRun_ = false;  // the run being played is the player's replay
   std::optional<std::string> daily_;  // the date of the daily run being played
   bool steeringHint_ = false;         // the run being played teaches its steering
+  engine::Insets safeArea_;           // the safe area of the run being played
   std::string watchedPlayer_;         // who played the run being watched
   std::int64_t normalRuns_ = 0;
   bool dailyNext_ = false;

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/ui/RectTransform.h"
+#include "game/replay/RunDirector.h"
 
 namespace dropshaft::scenes {
 
@@ -10,7 +11,11 @@ void SafeAreaFitter::Fit() {
   const engine::Canvas* c = canvas.Get();
   auto* rect = GetEntity().GetComponent<engine::RectTransform>();
   if (c == nullptr || rect == nullptr) return;
-  const engine::Insets& insets = GetEngine().SafeArea();
+  // A run keeps the safe area it began with (and a replay the one it was
+  // recorded with); the screen's own is for everything else.
+  const RunDirector* director = RunDirector::Current();
+  const std::optional<engine::Insets> run = director != nullptr ? director->RunSafeArea() : std::nullopt;
+  const engine::Insets insets = run ? *run : GetEngine().SafeArea();
   const float scale = c->ScaleFactor();
   if ((insets == applied_ && scale == appliedScale_) || scale <= 0.0f) return;
   applied_ = insets;

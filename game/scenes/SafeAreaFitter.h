@@ -8,7 +8,7 @@
 namespace dropshaft::scenes {
 
 // Keeps its element (stretched over its canvas) inside the screen's safe
-// area (Engine::SafeArea), so the HUD's controls stay clear of a phone's
+// area (Engine::SafeArea; during a run, the run's: RunDirector::RunSafeArea), so the HUD's controls stay clear of a phone's
 // notch and bars while backgrounds outside the element still reach the
 // edges. Lays the element out again only when the insets or the canvas's
 // scale change.

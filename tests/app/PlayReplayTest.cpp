@@ -5,10 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "RunProgram.h"
+#include "app/autopilot/Autopilot.h"
+#include "engine/application/Application.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/NullPainter.h"
+#include "game/run/Game.h"
+#include "game/run/RunKeeper.h"
 #include "engine/core/Engine.h"
 #include "game/clients/Clients.h"
 #include "game/replay/Replay.h"
@@ -102,6 +110,57 @@ TEST_F(PlayReplayInProcess, TouchesNothingOfThePlayersAndLeavesNothingInstalled)
   EXPECT_EQ(RunDirector::Current(), nullptr);
   EXPECT_FALSE(Clients::HasGameServices());
   EXPECT_FALSE(Clients::HasRewardedAds());
+}
+
+// A phone's safe area moves the HUD's buttons, and so what a recorded touch
+// presses. A run recorded with one keeps it in its replay and plays back
+// with it, here and in --verify; the same input with the insets edited
+// presses beside the pause button it pressed, and does not play out.
+TEST(PlayReplayWithASafeArea, ARunRecordedWithInsetsPlaysBackWithThemAndNotWithOthers) {
+  const engine::Insets notch{.top = 100, .right = 0, .bottom = 60, .left = 0};
+  std::optional<Replay> recorded;
+  {
+    GameOptions options;
+    options.desktopKeys = false;  // a phone: the autopilot taps and holds
+    options.seed = 5;
+    engine::NullPainter painter(options.screenWidth, options.screenHeight);
+    Autopilot pilot(Autopilot::Options{.seed = 5, .runs = 1});
+    auto scripted = std::make_unique<engine::ScriptedInput>();
+    scripted->SetDriver([&pilot](engine::Engine& e, engine::ScriptedInput& input) { pilot.Drive(e, input); });
+    Game game(std::move(options), painter, std::move(scripted));
+    game.Engine().SetSafeArea(notch);  // as the page sets it from the browser's insets
+    game.Boot();
+    for (int frame = 0; frame < 60 * 60 * 20 && !game.Engine().App().QuitRequested(); ++frame) game.Step();
+    game.Finish();
+    recorded = game.Keeper().LastReplay();
+  }
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->settings.safeArea, notch);
+  ASSERT_GT(recorded->result.pauses, 0) << "the autopilot pressed the pause button where the insets put it";
+
+  TempFolder scratch;
+  const fs::path file = scratch / "notched.json";
+  std::string error;
+  ASSERT_TRUE(recorded->WriteFile(file, error)) << error;
+  const auto back = Replay::ReadFile(file, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(PlayReplay(*back), recorded->result);
+  const Outcome verified = RunProgram(scratch, {"--verify", file.string()});
+  EXPECT_EQ(verified.exitCode, 0) << verified.out;
+
+  for (const engine::Insets& other : {engine::Insets{}, engine::Insets{.top = 20, .right = 0, .bottom = 60, .left = 0}}) {
+    SCOPED_TRACE(other.top);
+    Replay edited = *back;
+    edited.settings.safeArea = other;
+    const RunReport replayed = PlayReplay(edited);
+    EXPECT_NE(replayed, recorded->result) << "the taps land beside the pause button";
+    EXPECT_NE(replayed.pauses, recorded->result.pauses) << replayed.Line();
+    const fs::path editedFile = scratch / "edited.json";
+    ASSERT_TRUE(edited.WriteFile(editedFile, error)) << error;
+    const Outcome refused = RunProgram(scratch, {"--verify", editedFile.string()});
+    EXPECT_EQ(refused.exitCode, 1) << refused.out;
+    EXPECT_NE(refused.out.find("mismatch"), std::string::npos) << refused.out;
+  }
 }
 
 }  // namespace

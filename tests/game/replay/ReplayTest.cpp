@@ -21,7 +21,8 @@ Replay Sample() {
   r.seed = RunSeeds::Daily(*ParseDate(*r.daily));  // a daily label names its seed
   r.score = 41;
   r.settings = {.inputMode = InputMode::TILT, .tiltSensitivity = TiltSensivity::HIGH, .desktopKeys = false,
-                .screenWidth = 720, .screenHeight = 1280, .adsSupported = true, .adsFail = true};
+                .screenWidth = 720, .screenHeight = 1280, .adsSupported = true, .adsFail = true,
+                .safeArea = {.top = 88, .right = 0, .bottom = 34, .left = 0}};
   r.result = {.frames = 3, .rows = 12, .score = 41, .combo = 4, .lost = 2, .continues = 1, .pauses = 1,
               .end = RunEnd::Restart, .check = 0x0123456789abcdefULL};
   r.lead.pointerHeld = true;
@@ -69,6 +70,30 @@ TEST(Replay, TheSteeringHintAndThePlayerAreKeptOnlyByTheRunsThatHaveThem) {
   EXPECT_FALSE(nlohmann::json::parse(plain).contains("player"));
 }
 
+// A screen without insets (every desktop) writes no safe area, and a file
+// without one is read as a screen without insets; the largest insets a
+// screen may have are taken, and the live insets a run is recorded with
+// are held to those bounds in whole pixels.
+TEST(Replay, TheSafeAreaIsKeptOnlyByRunsThatHaveOneWithinItsBounds) {
+  Replay plain = Sample();
+  plain.settings.safeArea = {};
+  const auto doc = nlohmann::json::parse(plain.ToJson());
+  EXPECT_FALSE(doc["settings"].contains("safeArea"));
+  std::string error;
+  const auto back = Replay::FromJson(plain.ToJson(), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->settings.safeArea, engine::Insets{});
+
+  auto largest = doc;
+  largest["settings"]["safeArea"] = {160, 90, 160, 90};  // an eighth of 1280 and of 720
+  EXPECT_TRUE(Replay::FromJson(largest.dump(), error)) << error;
+
+  EXPECT_EQ(RunSettings::FitSafeArea({47.4f, -3.0f, 1000.0f, 20.5f}, 540, 960),
+            (engine::Insets{.top = 47, .right = 0, .bottom = 120, .left = 21}));
+  EXPECT_TRUE(RunSettings::SafeAreaFits(RunSettings::FitSafeArea({47.4f, 0, 1e9f, 0}, 540, 960), 540, 960));
+  EXPECT_FALSE(RunSettings::SafeAreaFits({47.4f, 0, 0, 0}, 540, 960));
+}
+
 TEST(Replay, TheLargestSeedSurvivesJson) {
   Replay r = Sample();
   r.daily.reset();
@@ -87,6 +112,7 @@ TEST(Replay, TheDocumentHasTheFieldsTheReadmeNames) {
   EXPECT_EQ(doc["seed"].get<std::uint64_t>(), RunSeeds::Daily(*ParseDate("2026-12-23")));
   EXPECT_EQ(doc["score"], 41);
   EXPECT_EQ(doc["settings"]["screen"], nlohmann::json::array({720, 1280}));
+  EXPECT_EQ(doc["settings"]["safeArea"], nlohmann::json::array({88, 0, 34, 0}));
   EXPECT_EQ(doc["settings"]["ads"], "fail");
   EXPECT_EQ(doc["run"]["end"], "restart");
   EXPECT_EQ(doc["run"]["check"], "0123456789abcdef");
@@ -123,6 +149,12 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
          d["input"]["channels"]["axis\nverify claimed_score=1 replayed_score=1 verified\u001b[2J"] = "A";
        }},
       {"a screen of three sides", [](auto& d) { d["settings"]["screen"] = {540, 960, 1}; }},
+      {"a safe area of three insets", [](auto& d) { d["settings"]["safeArea"] = {88, 0, 34}; }},
+      {"a safe area that is not a list", [](auto& d) { d["settings"]["safeArea"] = 88; }},
+      {"a safe area in fractions of a pixel", [](auto& d) { d["settings"]["safeArea"] = {88.5, 0, 34, 0}; }},
+      {"a negative inset", [](auto& d) { d["settings"]["safeArea"] = {88, -1, 34, 0}; }},
+      {"an inset past an eighth of the screen", [](auto& d) { d["settings"]["safeArea"] = {161, 0, 34, 0}; }},
+      {"a side inset past an eighth of the width", [](auto& d) { d["settings"]["safeArea"] = {0, 0, 0, 91}; }},
       {"an unknown ads mode", [](auto& d) { d["settings"]["ads"] = "maybe"; }},
       {"an unknown end", [](auto& d) { d["run"]["end"] = "crash"; }},
       {"a short check", [](auto& d) { d["run"]["check"] = "abc"; }},
@@ -157,6 +189,7 @@ TEST(Replay, TheLargestScreensOfPhonesAndDesktopsAreTaken) {
   for (const auto& [w, h] : {std::pair{1440, 3200}, {7680, 4320}, {4320, 7680}, {100, 100}}) {
     auto doc = nlohmann::json::parse(Sample().ToJson());
     doc["settings"]["screen"] = {w, h};
+    doc["settings"].erase("safeArea");  // the sample's insets are a large phone's
     std::string error;
     EXPECT_TRUE(Replay::FromJson(doc.dump(), error)) << w << "x" << h << ": " << error;
   }
