@@ -37,6 +37,13 @@ struct BrowserRun {
   bool hidden = false;  // out of view: no frames until it is shown again
 };
 BrowserRun* current = nullptr;  // the page's one run, from start to end
+// The page's safe area as it last said, kept for a session not started yet.
+struct PageSafeArea {
+  engine::Insets insets;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+PageSafeArea pageSafeArea;
 
 void EndRun() {
   const int code = current->session.Finish();
@@ -94,6 +101,7 @@ int RunInBrowser(RunOptions options) {
     current = nullptr;
     return code;
   }
+  current->session.SetPageSafeArea(pageSafeArea.insets, pageSafeArea.width, pageSafeArea.height);
   if (headless) {
     // As fast as it goes, in slices, one a display refresh. Simulating an
     // infinite loop leaves main here; nothing after this line runs.
@@ -123,6 +131,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_page_hidden() {
   current->hidden = true;
   current->session.SetDrawing(false);
   if (!dropshaft::Step()) dropshaft::EndRun();
+}
+
+// Called by the page with its safe-area insets (CSS pixels) and its size,
+// as it loads and whenever they may change (a resize, a turn of the phone).
+extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_set_safe_area(float top, float right, float bottom, float left,
+                                                             float width, float height) {
+  using dropshaft::current;
+  dropshaft::pageSafeArea = {{top, right, bottom, left}, width, height};
+  if (current != nullptr) current->session.SetPageSafeArea(dropshaft::pageSafeArea.insets, width, height);
 }
 
 // Called by the page when it comes back into view: frames go on, and the

@@ -12,6 +12,7 @@
 
 #include "app/DataFolderChoice.h"
 #include "app/ExportTargets.h"
+#include "app/PageInsets.h"
 #include "app/StopSignal.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/Summary.h"
@@ -243,6 +244,12 @@ void Session::SetDrawing(bool drawing) {
   if (drawing == drawing_) return;
   drawing_ = drawing;
   if (parts_ && parts_->game && !options_.headless) parts_->game->Render().SetDrawEveryFrame(drawing);
+}
+
+void Session::SetPageSafeArea(const engine::Insets& page, float pageWidth, float pageHeight) {
+  if (options_.headless || !parts_ || !parts_->game) return;
+  engine::Engine& engine = parts_->game->Engine();
+  engine.SetSafeArea(PageInsetsOnScreen(page, pageWidth, pageHeight, engine.ScreenWidth(), engine.ScreenHeight()));
 }
 
 void Session::WaitForNextFrame() {

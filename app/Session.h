@@ -6,6 +6,7 @@
 
 #include "app/Platform.h"
 #include "app/RunOptions.h"
+#include "engine/base/Insets.h"
 #include "app/autopilot/Summary.h"
 #include "game/replay/Replay.h"
 
@@ -61,6 +62,11 @@ class Session {
   // headless). A loop that runs several frames for one display refresh
   // draws only the last of them.
   void SetDrawing(bool drawing);
+  // The page's safe-area insets (CSS pixels) on a page of that size: the
+  // game's screen keeps its HUD clear of them from the next run on. A
+  // headless run has no screen to keep clear, and ignores them; so does a
+  // session that has not started.
+  void SetPageSafeArea(const engine::Insets& page, float pageWidth, float pageHeight);
   // Ends the run; later calls give the same code and do nothing else.
   int Finish();
 

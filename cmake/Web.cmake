@@ -30,7 +30,7 @@ function(dropshaft_web_page target)
     -sENVIRONMENT=web
     # The page reaches the file system, the environment and the exports.
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']"
-    "-sEXPORTED_FUNCTIONS=['_main','_dropshaft_feed_accelerometer','_dropshaft_page_hidden','_dropshaft_page_shown']"
+    "-sEXPORTED_FUNCTIONS=['_main','_dropshaft_feed_accelerometer','_dropshaft_page_hidden','_dropshaft_page_shown','_dropshaft_set_safe_area']"
     # SDL's Web Audio backend calls these from JavaScript (a file, as their
     # names start with a dollar sign).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.json
