@@ -246,6 +246,46 @@ test('SHARE after a run hands the share sheet the score and the boards page', as
   }
 });
 
+// A notched phone: the browser reports safe-area insets (emulated), the
+// page passes them in, the HUD keeps clear of them, and the run's replay
+// records them, so it verifies natively, and not with them edited away.
+test('a notched phone: the HUD keeps inside the safe area, and the replay records it and verifies', async browser => {
+  const page = await browser.newPage();
+  await phone(page);  // 360x640: the picture fills the page, 1.5 game pixels a CSS pixel
+  await page.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 30, topMax: 30, bottom: 20, bottomMax: 20}});
+  await page.navigate(url('--phone --autoplay --seconds 25 --seed 7 --record /tmp/notched.json'));
+  await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+  const insets = await page.evaluate('Module.safeArea()');
+  check(JSON.stringify(insets) === '[30,0,20,0]', `the page reads the insets as ${JSON.stringify(insets)}`);
+  await page.waitForLine(/Platforms generation job/, 30000);
+  await sleep(4000);
+  fs.writeFileSync(path.join(results, 'notched-play.png'), await page.screenshot());
+  const line = await page.waitForLine(/^run frames=/, 60000);
+  check(field(line, 'pauses') > 0, `the autopilot never pressed pause, which the insets move: ${line}`);
+  const recorded = JSON.parse(await page.evaluate('FS.readFile("/tmp/notched.json", {encoding: "utf8"})'));
+  check(JSON.stringify(recorded.settings.safeArea) === '[45,0,30,0]',
+        `the replay records the safe area as ${JSON.stringify(recorded.settings.safeArea)}`);
+  if (!native) return;
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dropshaft-notched-'));
+  try {
+    const file = path.join(folder, 'notched.json');
+    fs.writeFileSync(file, JSON.stringify(recorded));
+    const verdict = execFileSync(native, ['--verify', file], {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']});
+    check(/ verified$/m.test(verdict), `the native program did not verify the notched run:\n${verdict}`);
+    delete recorded.settings.safeArea;
+    fs.writeFileSync(file, JSON.stringify(recorded));
+    let edited = '';
+    try {
+      execFileSync(native, ['--verify', file], {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']});
+    } catch (e) {
+      edited = String(e.stdout);
+    }
+    check(/ mismatch/m.test(edited), `the run with its insets taken away did not fail to verify:\n${edited}`);
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+});
+
 // Where the ball is on the screen: the centre of the pixels of its colour
 // in the screenshot (the ball is the one white disc below the score).
 function ballX(image) {
