@@ -22,6 +22,7 @@
 #include "toolkit/CryptographicError.h"
 #include "toolkit/FormatError.h"
 #include "toolkit/HashAlgorithms.h"
+#include "toolkit/Pbkdf2HmacSha1.h"
 
 namespace Velmora {
 namespace {
@@ -243,10 +244,8 @@ class DerivedKey {
     const std::span<std::uint8_t> derived = std::span(stream_).first(static_cast<std::size_t>(length));
     if (cache.Find(password, salt, length, derived)) return;
     cache.CountDerivation();
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.empty() ? "" : password.data(), static_cast<int>(password.size()),
-                               salt.data(), static_cast<int>(salt.size()), Encryption::KeyDerivationIterations,
-                               length, stream_.data()) != 1)
-      ThrowCrypto("The key derivation failed.");
+    Pbkdf2HmacSha1(std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()), salt,
+                   Encryption::KeyDerivationIterations, derived);
     cache.Store(password, salt, length, derived);
   }
 
