@@ -272,19 +272,20 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
 
 namespace {
 
-// The document of a replay's text, or nothing with `error`.
-std::optional<Json> ParseDocument(std::string_view text, std::string& error) {
+// Parses a replay's text into `doc`; false with `error` when it is no
+// document a replay can be. (Not an optional of the document: the JSON type
+// converts to nearly anything, an optional of itself included.)
+bool ParseDocument(std::string_view text, Json& doc, std::string& error) {
   if (text.size() > Replay::MaxFileBytes) {
     error = fmt::format("the replay is larger than {} bytes", Replay::MaxFileBytes);
-    return std::nullopt;
+    return false;
   }
   // The parser would take a NUL byte as the end of its input.
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     error = fmt::format("the replay is not valid JSON (a NUL byte at byte {})", nul);
-    return std::nullopt;
+    return false;
   }
   struct TooDeep {};
-  Json doc;
   engine::UniqueKeys keys;
   auto unique = keys.Callback();
   try {
@@ -294,25 +295,25 @@ std::optional<Json> ParseDocument(std::string_view text, std::string& error) {
     });
   } catch (const TooDeep&) {
     error = fmt::format("the replay nests deeper than {} levels", Replay::MaxDepth);
-    return std::nullopt;
+    return false;
   } catch (const Json::exception& e) {
     error = fmt::format("the replay is not valid JSON ({})", engine::OneLine(e.what()));
-    return std::nullopt;
+    return false;
   }
   // Another reader of the same file could take the other value of such a key.
   if (keys.Duplicated()) {
     error = "the replay names one field twice in an object";
-    return std::nullopt;
+    return false;
   }
-  return doc;
+  return true;
 }
 
 }  // namespace
 
 std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error, std::string* versionOut) {
-  const auto doc = ParseDocument(text, error);
-  if (!doc) return std::nullopt;
-  return FromDocument(*doc, error, versionOut);
+  Json doc;
+  if (!ParseDocument(text, doc, error)) return std::nullopt;
+  return FromDocument(doc, error, versionOut);
 }
 
 std::optional<Replay> Replay::FromDocument(const nlohmann::json& doc, std::string& error, std::string* versionOut) {
@@ -346,12 +347,12 @@ std::optional<Replay> Replay::ReadFile(const std::filesystem::path& path, std::s
       error = readError;
       return std::nullopt;
   }
-  const auto doc = ParseDocument(text, error);
-  if (!doc) return std::nullopt;
+  Json doc;
+  if (!ParseDocument(text, doc, error)) return std::nullopt;
   // The document holds what the replay says now. (Assigning an empty
   // string would keep the buffer: only a swap gives it back.)
   std::string().swap(text);
-  return FromDocument(*doc, error, versionOut);
+  return FromDocument(doc, error, versionOut);
 }
 
 bool Replay::WriteFile(const std::filesystem::path& path, std::string& error) const {
