@@ -10,19 +10,19 @@ Vector3 Mul(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 float SafeDiv(float a, float b) { return b != 0.0f ? a / b : a; }
 }  // namespace
 
-Vector3 Transform::Position() const {
+Vector3 Transform::PositionUnderParent() const {
   const Entity* parent = owner_->GetEngine().Find(parent_);
   if (parent == nullptr) return localPosition_;
   const Transform& pt = parent->GetTransform();
   return pt.Position() + Mul(pt.LossyScale(), localPosition_);
 }
 
-Vector3 Transform::LossyScale() const {
+Vector3 Transform::LossyScaleUnderParent() const {
   const Entity* parent = owner_->GetEngine().Find(parent_);
   return parent == nullptr ? localScale_ : Mul(parent->GetTransform().LossyScale(), localScale_);
 }
 
-void Transform::SetPosition(Vector3 world) {
+void Transform::SetPositionUnderParent(Vector3 world) {
   const Entity* parent = owner_->GetEngine().Find(parent_);
   if (parent == nullptr) {
     localPosition_ = world;

@@ -16,14 +16,20 @@ class Transform {
  public:
   explicit Transform(Entity& owner) : owner_(&owner) {}
 
-  Vector3 Position() const;
-  void SetPosition(Vector3 world);
+  // A root's world values are its own, read without a call; a child's go
+  // up its parent chain.
+  Vector3 Position() const { return parent_.IsNone() ? localPosition_ : PositionUnderParent(); }
+  void SetPosition(Vector3 world) {
+    if (!parent_.IsNone()) return SetPositionUnderParent(world);
+    localPosition_ = world;
+    ++version_;
+  }
   Vector3 LocalPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 local) { localPosition_ = local; ++version_; }
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 scale) { localScale_ = scale; ++version_; }
   // The product of the local scales up the parent chain.
-  Vector3 LossyScale() const;
+  Vector3 LossyScale() const { return parent_.IsNone() ? localScale_ : LossyScaleUnderParent(); }
 
   EntityId Parent() const { return parent_; }
   // Re-parents; with keepWorldPosition the entity stays where it is in the
@@ -40,6 +46,10 @@ class Transform {
 
  private:
   friend class Engine;
+  Vector3 PositionUnderParent() const;
+  Vector3 LossyScaleUnderParent() const;
+  void SetPositionUnderParent(Vector3 world);
+
   Entity* owner_;
   Vector3 localPosition_{};
   Vector3 localScale_{1.0f, 1.0f, 1.0f};

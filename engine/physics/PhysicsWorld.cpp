@@ -100,7 +100,9 @@ void PhysicsWorld::RefreshFilters() {
   }
 }
 
-void PhysicsWorld::Track(b2Body* body, EntityId entity) { tracked_.push_back({body, entity, 0, false}); }
+void PhysicsWorld::Track(b2Body* body, EntityId entity) {
+  tracked_.push_back({body, entity, 0, body->GetType() == b2_staticBody, false});
+}
 void PhysicsWorld::Untrack(b2Body* body) {
   std::erase_if(tracked_, [body](const TrackedBody& t) { return t.body == body; });
 }
@@ -109,12 +111,12 @@ void PhysicsWorld::Step(Engine& engine, float dt) {
   // Bodies follow transforms that game code moved (the camera's walls, a
   // re-placed ball) before the step, and dynamic bodies lead after it.
   for (TrackedBody& tracked : tracked_) {
-    b2Body* body = tracked.body;
     auto* entity = engine.Find(tracked.entity);
     if (entity == nullptr) continue;
     const Transform& t = entity->GetTransform();
-    const bool staticRoot = body->GetType() == b2_staticBody && t.Parent().IsNone();
+    const bool staticRoot = tracked.staticBody && t.Parent().IsNone();
     if (staticRoot && tracked.synced && tracked.syncedVersion == t.Version()) continue;
+    b2Body* body = tracked.body;
     const Vector3 p = t.Position();
     const b2Vec2 bp = body->GetPosition();
     if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
@@ -123,12 +125,11 @@ void PhysicsWorld::Step(Engine& engine, float dt) {
   }
   world_->Step(dt, 8, 3);
   for (const TrackedBody& tracked : tracked_) {
-    b2Body* body = tracked.body;
-    if (body->GetType() == b2_staticBody) continue;
+    if (tracked.staticBody) continue;
     auto* entity = engine.Find(tracked.entity);
     if (entity == nullptr) continue;
     Transform& t = entity->GetTransform();
-    const b2Vec2 bp = body->GetPosition();
+    const b2Vec2 bp = tracked.body->GetPosition();
     t.SetPosition({bp.x, bp.y, t.Position().z});
   }
 }

@@ -83,6 +83,9 @@ class PhysicsWorld {
     // The transform version last copied into a static root body; such a
     // body is left alone until its entity's transform changes.
     unsigned syncedVersion;
+    // Box2D's type, fixed when the body was made: static bodies never move
+    // in a step, so nothing is copied back from them.
+    bool staticBody;
     bool synced;
   };
   std::vector<TrackedBody> tracked_;
