@@ -20,6 +20,8 @@ const std::string kNoState;
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
   triggers_.assign(controller_ ? static_cast<std::size_t>(controller_->TriggerCount()) : 0u, false);
+  triggerBits_ = 0;
+  highTriggersSet_ = 0;
   state_ = -1;
   if (controller_ && controller_->EntryState() >= 0) Enter(controller_->EntryState());
 }
@@ -31,12 +33,22 @@ void Animator::SetTrigger(std::string_view name) {
     return;
   }
   if (static_cast<std::size_t>(id) >= triggers_.size()) triggers_.resize(static_cast<std::size_t>(id) + 1, false);
-  triggers_[static_cast<std::size_t>(id)] = true;
+  SetTriggerFlag(id, true);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
   const int id = controller_ ? controller_->TriggerId(name) : -1;
-  if (id >= 0 && static_cast<std::size_t>(id) < triggers_.size()) triggers_[static_cast<std::size_t>(id)] = false;
+  if (id >= 0 && static_cast<std::size_t>(id) < triggers_.size()) SetTriggerFlag(id, false);
+}
+
+void Animator::SetTriggerFlag(int id, bool set) {
+  const auto at = static_cast<std::size_t>(id);
+  if (triggers_[at] == set) return;
+  triggers_[at] = set;
+  // Triggers from 63 on share the last bit, which stays set while any of them is.
+  if (id >= 63) highTriggersSet_ += set ? 1 : -1;
+  const std::uint64_t bit = std::uint64_t{1} << std::min(id, 63);
+  triggerBits_ = set || (id >= 63 && highTriggersSet_ > 0) ? triggerBits_ | bit : triggerBits_ & ~bit;
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
@@ -75,6 +87,13 @@ float Animator::ExitBoundary(const AnimatorController::Link& link) const {
   return *link.exitTime * controller_->State(state_).clip.duration;
 }
 
+// Nothing can be due while no trigger a way out needs is set, no way out is
+// left to its condition alone, and no exit time has come: DueTransition's
+// walk would find nothing.
+inline bool Animator::MayLeave(const AnimatorController::StateSummary& summary) const {
+  return (summary.triggers & triggerBits_) != 0 || summary.alwaysAsk || time_ >= summary.firstUntriggeredExit;
+}
+
 const AnimatorController::Link* Animator::DueTransition() const {
   auto due = [this](const AnimatorController::Link& link) {
     if (link.triggerId >= 0 && !(static_cast<std::size_t>(link.triggerId) < triggers_.size() &&
@@ -93,11 +112,14 @@ const AnimatorController::Link* Animator::DueTransition() const {
   return nullptr;
 }
 
-void Animator::CollectEvents(float upTo, std::vector<const AnimationEvent*>& fired) {
-  const AnimationClip& clip = controller_->State(state_).clip;
+inline void Animator::CollectEvents(const AnimationClip& clip, float upTo, std::vector<const AnimationEvent*>& fired) {
   const float from = firedUpTo_;
   firedUpTo_ = upTo;
-  if (clip.events.empty() || upTo <= from) return;
+  if (!clip.events.empty() && upTo > from) CollectPassedEvents(clip, from, upTo, fired);
+}
+
+void Animator::CollectPassedEvents(const AnimationClip& clip, float from, float upTo,
+                                   std::vector<const AnimationEvent*>& fired) {
   const std::size_t first = fired.size();
   std::vector<std::pair<float, const AnimationEvent*>>& passed = passed_;
   passed.clear();
@@ -121,12 +143,14 @@ void Animator::CollectEvents(float upTo, std::vector<const AnimationEvent*>& fir
 
 void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fired) {
   if (!controller_ || state_ < 0) return;
+  const AnimatorState* state = &controller_->State(state_);
+  const AnimatorController::StateSummary* summary = &controller_->Summary(state_);
   // A state entered by Play or SetController has not fired its time-0 events yet.
-  CollectEvents(time_, fired);
+  CollectEvents(state->clip, time_, fired);
   float remaining = std::isfinite(deltaTime) ? std::max(deltaTime, 0.0f) : 0.0f;
   int transitions = 0;
   for (;;) {
-    if (const AnimatorController::Link* link = DueTransition()) {
+    if (const AnimatorController::Link* link = MayLeave(*summary) ? DueTransition() : nullptr) {
       if (++transitions > kMaxTransitionsPerAdvance) {
         if (!warnedLoop_) {
           warnedLoop_ = true;
@@ -135,33 +159,30 @@ void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fire
         }
         break;
       }
-      if (link->triggerId >= 0) triggers_[static_cast<std::size_t>(link->triggerId)] = false;
+      if (link->triggerId >= 0) SetTriggerFlag(link->triggerId, false);
       // The state being left shows where it got to (a fade's last key), so
       // a property the next state does not move is not left part-way.
-      const AnimationClip& leaving = controller_->State(state_).clip;
-      leaving.Apply(leaving.LocalTime(time_));
+      state->clip.Apply(state->clip.LocalTime(time_));
       Enter(link->to);
-      CollectEvents(0.0f, fired);
+      state = &controller_->State(state_);
+      summary = &controller_->Summary(state_);
+      CollectEvents(state->clip, 0.0f, fired);
       continue;
     }
     if (remaining <= 0.0f) break;
     // Stop at the next exit point on the way, so that a transition taken
     // there hands the rest of the frame's time to the next state.
     float target = time_ + remaining;
-    const auto& links = controller_->Links();
-    for (const auto* group : {&controller_->FromAnyState(), &controller_->FromState(state_)})
-      for (const int i : *group) {
-        const auto& link = links[static_cast<std::size_t>(i)];
-        if (!link.exitTime) continue;
-        const float boundary = ExitBoundary(link);
-        if (boundary > time_ && boundary < target) target = boundary;
+    for (const float boundary : summary->exits)
+      if (boundary > time_) {
+        if (boundary < target) target = boundary;
+        break;
       }
     remaining = target < time_ + remaining ? remaining - (target - time_) : 0.0f;
     time_ = target;
-    CollectEvents(time_, fired);
+    CollectEvents(state->clip, time_, fired);
   }
-  const AnimationClip& clip = controller_->State(state_).clip;
-  clip.Apply(clip.LocalTime(time_));
+  state->clip.Apply(state->clip.LocalTime(time_));
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,9 +61,13 @@ class Animator : public Component {
   void Advance(float deltaTime, std::vector<const AnimationEvent*>& fired);
 
  private:
+  bool MayLeave(const AnimatorController::StateSummary& summary) const;
   const AnimatorController::Link* DueTransition() const;
+  void SetTriggerFlag(int id, bool set);
   void Enter(int state);
-  void CollectEvents(float upTo, std::vector<const AnimationEvent*>& fired);
+  // Appends the events of `clip` (the current state's) passed on the way to `upTo`.
+  void CollectEvents(const AnimationClip& clip, float upTo, std::vector<const AnimationEvent*>& fired);
+  void CollectPassedEvents(const AnimationClip& clip, float from, float upTo, std::vector<const AnimationEvent*>& fired);
   float ExitBoundary(const AnimatorController::Link& link) const;
 
   std::shared_ptr<const AnimatorController> controller_;
@@ -72,6 +77,10 @@ class Animator : public Component {
   float firedUpTo_ = -1.0f;
   // The set triggers, by the controller's trigger numbers.
   std::vector<bool> triggers_;
+  // The same as bits: bit n for trigger n below 63, and bit 63 for any
+  // trigger from 63 on (highTriggersSet_ counts those that are set).
+  std::uint64_t triggerBits_ = 0;
+  int highTriggersSet_ = 0;
   // CollectEvents' scratch list, kept so that passing events allocates nothing.
   std::vector<std::pair<float, const AnimationEvent*>> passed_;
   bool warnedLoop_ = false;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/base/ArgumentErrors.h"
 
 namespace engine {
@@ -17,6 +19,7 @@ AnimatorController& AnimatorController::AddState(std::string name, AnimationClip
   }
   states_.push_back(AnimatorState{std::move(name), std::move(clip)});
   fromState_.emplace_back();
+  Summarise();
   return *this;
 }
 
@@ -45,6 +48,7 @@ AnimatorController& AnimatorController::AddTransition(AnimatorTransition t) {
   const int index = static_cast<int>(links_.size());
   (link.from < 0 ? fromAny_ : fromState_[static_cast<std::size_t>(link.from)]).push_back(index);
   links_.push_back(std::move(link));
+  Summarise();
   return *this;
 }
 
@@ -71,6 +75,36 @@ int AnimatorController::TriggerId(std::string_view trigger) const {
   for (std::size_t i = 0; i < triggers_.size(); ++i)
     if (triggers_[i] == trigger) return static_cast<int>(i);
   return -1;
+}
+
+// Descriptions are built once, before any animator plays them: summing
+// every state up again after each addition costs nothing that matters.
+void AnimatorController::Summarise() {
+  summaries_.assign(states_.size(), {});
+  for (std::size_t state = 0; state < states_.size(); ++state) {
+    StateSummary& summary = summaries_[state];
+    const float duration = states_[state].clip.duration;
+    auto consider = [&](const Link& link, bool asked) {
+      // Every exit time is a stopping point, as Animator::Advance walks them.
+      if (link.exitTime) summary.exits.push_back(*link.exitTime * duration);
+      if (!asked) return;
+      if (link.triggerId >= 0) {
+        summary.triggers |= std::uint64_t{1} << std::min(link.triggerId, 63);
+      } else if (link.exitTime) {
+        summary.firstUntriggeredExit = std::min(summary.firstUntriggeredExit, *link.exitTime * duration);
+      } else {
+        summary.alwaysAsk = true;
+      }
+    };
+    // A way out from any state is not asked in the state it leads to,
+    // unless it may restart it.
+    for (const int i : fromAny_) {
+      const Link& link = links_[static_cast<std::size_t>(i)];
+      consider(link, link.to != static_cast<int>(state) || link.canTransitionToSelf);
+    }
+    for (const int i : fromState_[state]) consider(links_[static_cast<std::size_t>(i)], true);
+    std::sort(summary.exits.begin(), summary.exits.end());
+  }
 }
 
 int AnimatorController::RequireState(std::string_view name, const char* role) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,14 +87,36 @@ class AnimatorController {
   int TriggerId(std::string_view trigger) const;
   int TriggerCount() const { return static_cast<int>(triggers_.size()); }
 
+  // What an animator in a state must ask before it may rest there: the
+  // state's ways out (those from any state that may lead to it included)
+  // summed up once, so that an animator with nothing due finds it out
+  // without walking its transitions.
+  struct StateSummary {
+    // The triggers a way out needs, as bits: bit n for trigger n below 63,
+    // bit 63 for any from 63 on (as Animator keeps the triggers set).
+    std::uint64_t triggers = 0;
+    // A way out needs neither a trigger nor an exit time: only its
+    // condition, or nothing, decides.
+    bool alwaysAsk = false;
+    // The earliest exit boundary (exit time times the state's clip length)
+    // of a way out that needs no trigger; +infinity for none.
+    float firstUntriggeredExit = std::numeric_limits<float>::infinity();
+    // The exit boundaries of every way out with an exit time, ascending:
+    // the points where an advance stops on its way.
+    std::vector<float> exits;
+  };
+  const StateSummary& Summary(int state) const { return summaries_.at(static_cast<std::size_t>(state)); }
+
  private:
   int RequireState(std::string_view name, const char* role) const;
+  void Summarise();
 
   std::vector<AnimatorState> states_;
   std::vector<Link> links_;
   std::vector<int> fromAny_;
   std::vector<std::vector<int>> fromState_;  // by state
   std::vector<std::string> triggers_;        // by number
+  std::vector<StateSummary> summaries_;      // by state
   int entry_ = 0;
 };
 

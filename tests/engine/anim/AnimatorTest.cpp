@@ -213,6 +213,57 @@ TEST_F(AnimatorFixture, ConditionsGateTransitions) {
   EXPECT_EQ(a.CurrentStateName(), "Open");
 }
 
+// An animator that rests in a state answers "nothing is due" from a summary
+// of the state's ways out; these are the ways out it must still see.
+TEST_F(AnimatorFixture, AWayOutLeftToItsConditionAloneIsAskedEveryFrame) {
+  bool open = false;
+  int asked = 0;
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("Closed").AddState("Open").AddTransition({.from = "Closed", .to = "Open", .condition = [&] {
+    ++asked;
+    return open;
+  }});
+  Animator& a = MakeAnimator(c);
+  world.RunFrames(3);
+  EXPECT_EQ(a.CurrentStateName(), "Closed");
+  EXPECT_GE(asked, 3) << "asked in every frame's animation phase";
+  open = true;
+  world.RunFrames(1);
+  EXPECT_EQ(a.CurrentStateName(), "Open");
+}
+
+TEST_F(AnimatorFixture, ATriggerSetInAStateThatDoesNotUseItWaitsForOneThatDoes) {
+  float alpha = -1.0f;
+  Animator& a = MakeAnimator(PanelController(&alpha));
+  world.RunFrames(1);
+  a.SetTrigger("Hide");  // Hidden has no way out on "Hide"
+  world.RunFrames(2);
+  EXPECT_EQ(a.CurrentStateName(), "Hidden");
+  a.SetTrigger("Show");
+  world.RunFrames(4);  // 0.25 s of showing
+  world.RunFrames(1);
+  EXPECT_EQ(a.CurrentStateName(), "Hiding") << "the waiting Hide is taken as soon as Visible is reached";
+}
+
+TEST_F(AnimatorFixture, TriggersNumberedPastSixtyFourAreTakenLikeTheFirst) {
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("Start");
+  for (int i = 0; i < 70; ++i) c->AddState("S" + std::to_string(i));
+  for (int i = 0; i < 70; ++i) c->OnTrigger("Start", "T" + std::to_string(i), "S" + std::to_string(i));
+  Animator& a = MakeAnimator(c);
+  world.RunFrames(2);
+  EXPECT_EQ(a.CurrentStateName(), "Start");
+  a.SetTrigger("T66");
+  a.ResetTrigger("T66");
+  world.RunFrames(1);
+  EXPECT_EQ(a.CurrentStateName(), "Start");
+  a.SetTrigger("T67");
+  a.SetTrigger("T68");
+  a.ResetTrigger("T68");  // the high triggers share a bit: T67's must stay
+  world.RunFrames(1);
+  EXPECT_EQ(a.CurrentStateName(), "S67");
+}
+
 // Sets a trigger from Update and records what its routine sees in the same frame.
 struct TriggerInUpdate : engine::Component {
   engine::Ref<Animator> animator;
