@@ -156,6 +156,8 @@ void Session::MakeGame() {
   game.signInFails = options_.services == ServicesMode::Offline;
   // Headless, nobody sees the frames: only the last one is drawn, for the screenshot.
   game.drawEveryFrame = !options_.headless;
+  // Nor, without a screenshot, is any frame drawn at all.
+  game.framesDrawn = !options_.headless || !options_.screenshot.empty();
 
   std::unique_ptr<engine::InputBackend> live;
   if (options_.autoplay) {

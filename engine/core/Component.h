@@ -105,6 +105,31 @@ class Component {
     return unused;
   }
   std::uint8_t phasesUnused_ = 0;  // phases the class leaves to the base
+  static constexpr std::uint8_t kEveryPhase = kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase;
+  // Whether T's per-frame phases only keep what is drawn up to date (see
+  // kDrawingOnly below), so that an engine whose frames are never drawn
+  // leaves them out.
+  template <typename T>
+  static constexpr bool DrawingOnly() {
+    if constexpr (requires { T::kDrawingOnly; }) {
+      return T::kDrawingOnly;
+    } else {
+      return false;
+    }
+  }
+  bool drawingOnly_ = false;
 };
+
+// A component class whose FixedUpdate, Update and LateUpdate change nothing
+// but what is drawn (a colour, a sprite's size, a trail's points), and that
+// nothing else reads for play, says so:
+//
+//   static constexpr bool kDrawingOnly = true;
+//
+// In an engine whose frames are never drawn (EngineConfig::framesDrawn off:
+// a verification, a headless run without a screenshot) such a component
+// takes part in no per-frame phase; everything else of it (Awake, Start,
+// contacts, OnDestroy) runs as always. A run plays out the same either way,
+// which the seeded run lines hold both ways.
 
 }  // namespace engine

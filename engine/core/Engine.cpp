@@ -126,6 +126,7 @@ void Engine::Guarded(Component& component, const char* what, const std::function
 
 void Engine::OnComponentAdded(Component& component) {
   component.creationIndex_ = ++componentsCreated_;
+  if (component.drawingOnly_ && !config_.framesDrawn) component.phasesUnused_ = Component::kEveryPhase;
   components_.push_back(&component);
   for (TypeMatches& entry : typeMatches_)
     if (entry.cast != nullptr)

@@ -112,6 +112,10 @@ struct EngineConfig {
   float maximumDeltaTime = 0.1f;
   int screenWidth = 540;
   int screenHeight = 960;
+  // Off for an engine none of whose frames is ever drawn (nobody watches,
+  // and no screenshot is kept): components that only prepare drawing
+  // (Component's kDrawingOnly) then sit out the per-frame phases.
+  bool framesDrawn = true;
 };
 
 // One running game: entities, scenes and the frame loop, which knows only
@@ -186,6 +190,8 @@ class Engine {
   void RunFrame(float realDelta = 0.0f);
   void RunFrames(int count);
   FrameClock& Clock() { return clock_; }
+  // Whether any frame of this engine may be drawn (EngineConfig::framesDrawn).
+  bool FramesDrawn() const { return config_.framesDrawn; }
   const FrameClock& Clock() const { return clock_; }
 
   // ---- subsystems ----

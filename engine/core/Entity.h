@@ -57,6 +57,7 @@ class Entity {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     owned->phasesUnused_ = Component::UnusedPhasesOf<T>();
+    owned->drawingOnly_ = Component::DrawingOnly<T>();
     T& ref = *owned;
     Attach(std::move(owned));
     return ref;

@@ -26,6 +26,8 @@ struct TrailRendererDef {
 // play depends on.
 class TrailRenderer final : public Component {
  public:
+  // Its points are only ever drawn.
+  static constexpr bool kDrawingOnly = true;
   struct Point {
     Vector2 position;
     double time = 0.0;

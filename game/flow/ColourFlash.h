@@ -11,6 +11,8 @@ namespace dropshaft {
 // a picture: off with reduced motion.
 class ColourFlash : public engine::Component {
  public:
+  // The flash's alpha only; it takes no pointer.
+  static constexpr bool kDrawingOnly = true;
   engine::Ref<engine::UiImage> flash;  // full screen, its colour's alpha driven here
   float peakAlpha = 0.22f;
   float seconds = 0.4f;

@@ -102,6 +102,7 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   config.fixedFrameTime = FixedFrameTime;
   config.screenWidth = o.screenWidth;
   config.screenHeight = o.screenHeight;
+  config.framesDrawn = o.framesDrawn;
   engine_ = engine::AssembleEngine(config);
   engine::Engine& engine = *engine_;
   engine.Jobs().SetRepeatable(true);

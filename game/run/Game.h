@@ -120,6 +120,10 @@ struct GameOptions {
   std::optional<Replay> replay;
   // Nobody watches a headless game: only a screenshot's frame is drawn.
   bool drawEveryFrame = false;
+  // Off when no frame is ever drawn (a verification, a headless run that
+  // keeps no screenshot): what only shapes the picture is not kept up to
+  // date (engine::EngineConfig::framesDrawn). Play is the same either way.
+  bool framesDrawn = true;
 
   // A game that plays `replay` back exactly as it was recorded: the
   // settings, the screen and the clients it was recorded with, and nothing

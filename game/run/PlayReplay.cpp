@@ -14,6 +14,8 @@ RunReport PlayReplay(const Replay& replay) { return PlayReplay(Replay(replay)); 
 
 RunReport PlayReplay(Replay&& replay) {
   GameOptions options = GameOptions::ForReplay(std::move(replay));
+  // A verification draws nothing.
+  options.framesDrawn = false;
   engine::NullPainter painter(options.screenWidth, options.screenHeight);
   // Nobody plays along: the replay's input is all there is.
   Game game(std::move(options), painter, std::make_unique<engine::ScriptedInput>());

@@ -15,6 +15,8 @@ namespace dropshaft {
 // the caption's alpha, so code that colours captions keeps its colours.
 class CaptionDimmer final : public engine::Component {
  public:
+  // A caption's alpha only shapes the picture: hit tests ignore it.
+  static constexpr bool kDrawingOnly = true;
   static constexpr float disabledAlpha = 0.4f;
 
   engine::Ref<engine::Selectable> widget;

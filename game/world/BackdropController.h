@@ -12,6 +12,8 @@ namespace dropshaft {
 // one.
 class BackdropController : public engine::Component {
  public:
+  // The background's colour only shapes the picture.
+  static constexpr bool kDrawingOnly = true;
   // ---- scene values ----
   // How far the bottom of the view leans towards the platforms' colour (0 to 1).
   float strength = 0.2f;

@@ -14,6 +14,8 @@ namespace dropshaft {
 // radius), so play and replays are untouched. Off with reduced motion.
 class BallSquash : public engine::Component {
  public:
+  // The sprite's size only; the ball's collider keeps its own.
+  static constexpr bool kDrawingOnly = true;
   // ---- scene values ----
   engine::Ref<engine::SpriteRenderer> sprite;
   engine::Ref<engine::Rigidbody2D> body;

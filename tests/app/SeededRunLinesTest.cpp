@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "RunProgram.h"
@@ -92,6 +93,27 @@ INSTANTIATE_TEST_SUITE_P(Table, SeededRunLines, ::testing::Combine(::testing::Va
     [](const ::testing::TestParamInfo<std::tuple<SeededRun, bool>>& c) {
       return testing_support::CaseName(std::get<0>(c.param).name) + (std::get<1>(c.param) ? "_reduced_motion" : "");
     });
+
+// A headless run that keeps no screenshot draws no frame, and leaves out
+// what only shapes the picture; one that keeps its last frame keeps every
+// frame's picture up to date. Both play the same run (lines of the table).
+TEST(SeededRunLinesDrawn, ARunWhoseFramesAreDrawnPlaysTheRecordedLine) {
+  const std::vector<std::pair<std::string, std::string>> runs{
+      {"1", "run frames=11063 rows=150 score=192 combo=10 lost=4 continues=3 pauses=1 end=menu check=8d995dc7b915c02b"},
+      {"5", "run frames=3795 rows=40 score=38 combo=7 lost=4 continues=3 pauses=1 end=menu check=1301d5f0ba0de4f7"},
+      {"42", "run frames=5935 rows=60 score=66 combo=12 lost=4 continues=3 pauses=1 end=menu check=10904a165d7b076d"}};
+  for (const auto& [seed, line] : runs) {
+    SCOPED_TRACE("seed " + seed);
+    TempFolder scratch;
+    const Outcome played =
+        RunProgram(scratch, {"--headless", "--autoplay", "--seed", seed, "--data-dir", (scratch / "data").string(),
+                             "--record", (scratch / "run.json").string(), "--screenshot",
+                             (scratch / "last.png").string()});
+    ASSERT_EQ(played.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "last.png"));
+    EXPECT_EQ(LastRunLine(played), line);
+  }
+}
 
 }  // namespace
 }  // namespace dropshaft

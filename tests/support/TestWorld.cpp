@@ -10,6 +10,7 @@ TestWorld::TestWorld(Options options) {
   config.fixedFrameTime = options.frameTime;
   config.screenWidth = options.screenWidth;
   config.screenHeight = options.screenHeight;
+  config.framesDrawn = options.framesDrawn;
   engine_ = engine::AssembleEngine(config);
   auto input = std::make_unique<engine::ScriptedInput>();
   input_ = input.get();

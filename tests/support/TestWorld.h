@@ -17,6 +17,7 @@ class TestWorld {
     float frameTime = 1.0f / 60.0f;
     int screenWidth = 540;
     int screenHeight = 960;
+    bool framesDrawn = true;  // engine::EngineConfig::framesDrawn
   };
 
   TestWorld() : TestWorld(Options{}) {}

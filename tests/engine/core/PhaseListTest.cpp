@@ -145,6 +145,42 @@ TEST(PhaseLists, StartsFollowCreationOrderWhateverOrderTheComponentsWoke) {
   g_log = nullptr;
 }
 
+// What only shapes the picture sits out the frames of an engine that never
+// draws one; the rest of its life goes on, and in an engine that draws it
+// takes part as any component does.
+struct Tint : engine::Component {
+  static constexpr bool kDrawingOnly = true;
+  void Start() override { g_log->push_back("tint.Start"); }
+  void FixedUpdate() override { g_log->push_back("tint.FixedUpdate"); }
+  void Update() override { g_log->push_back("tint.Update"); }
+  void LateUpdate() override { g_log->push_back("tint.LateUpdate"); }
+  void OnDestroy() override { g_log->push_back("tint.OnDestroy"); }
+};
+
+TEST(PhaseLists, DrawingOnlyComponentsSitOutTheFramesOfAnEngineThatDrawsNone) {
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "frames drawn" : "no frame drawn");
+    std::vector<std::string> log;
+    g_log = &log;
+    {
+      TestWorld world(TestWorld::Options{.frameTime = 0.016f, .framesDrawn = drawn});
+      engine::Entity& e = world.Engine().CreateEntity("tinted");
+      e.AddComponent<Tint>();
+      e.AddComponent<Named>("plain");
+      world.RunFrames(2);
+      world.Engine().Destroy(e.Id());
+      world.RunFrames(1);
+    }
+    g_log = nullptr;
+    const std::vector<std::string> expected =
+        drawn ? std::vector<std::string>{"tint.Start", "plain.Start", "tint.FixedUpdate", "tint.Update", "plain.Update",
+                                         "tint.LateUpdate", "tint.FixedUpdate", "tint.Update", "plain.Update",
+                                         "tint.LateUpdate", "tint.OnDestroy"}
+              : std::vector<std::string>{"tint.Start", "plain.Start", "plain.Update", "plain.Update", "tint.OnDestroy"};
+    EXPECT_EQ(log, expected);
+  }
+}
+
 TEST(PhaseLists, AWalkVisitsJoinersAheadOfItAndSkipsLeavers) {
   // Stand-ins: the list never touches a component, it only hands it back.
   std::vector<engine::Component*> c(6);
