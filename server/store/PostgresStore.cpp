@@ -157,17 +157,21 @@ using P = Param;
 
 class PostgresTransaction final : public Transaction {
  public:
-  explicit PostgresTransaction(ConnectionPool<Connection>& pool) : pool_(pool), c_(pool.Take()) {
+  // A transaction that only reads sends no BEGIN or COMMIT: under READ
+  // COMMITTED each statement of a transaction reads its own snapshot
+  // anyway, so a block of reads would gain nothing from them but two round
+  // trips to the database.
+  PostgresTransaction(ConnectionPool<Connection>& pool, bool write) : pool_(pool), c_(pool.Take()), write_(write) {
     try {
       c_->EnsureOpen();
-      c_->Exec("BEGIN");
+      if (write_) c_->Exec("BEGIN");
     } catch (...) {
       pool_.Give(std::move(c_));
       throw;
     }
   }
   ~PostgresTransaction() override {
-    if (!committed_) {
+    if (write_ && !committed_) {
       try {
         c_->Exec("ROLLBACK");
       } catch (const StoreError&) {
@@ -178,7 +182,7 @@ class PostgresTransaction final : public Transaction {
   }
 
   void Commit() override {
-    c_->Exec("COMMIT");
+    if (write_) c_->Exec("COMMIT");
     committed_ = true;
   }
   void BeginPart() override { c_->Exec("SAVEPOINT part"); }
@@ -410,6 +414,7 @@ class PostgresTransaction final : public Transaction {
 
   ConnectionPool<Connection>& pool_;
   std::unique_ptr<Connection> c_;
+  bool write_;
   bool committed_ = false;
 };
 
@@ -422,7 +427,9 @@ class PostgresStore final : public Store {
     for (int i = 1; i < connections; ++i) pool_.Add(std::make_unique<Connection>(address));
   }
 
-  std::unique_ptr<Transaction> Begin(bool) override { return std::make_unique<PostgresTransaction>(pool_); }
+  std::unique_ptr<Transaction> Begin(bool write) override {
+    return std::make_unique<PostgresTransaction>(pool_, write);
+  }
   const char* Engine() const override { return "postgresql"; }
 
  private:
