@@ -30,7 +30,12 @@
 #include <emscripten.h>
 
 // The page's phone features, each a no-op where the browser has none.
-EM_JS(int, PageCanVibrate, (), { return typeof navigator.vibrate === 'function' ? 1 : 0; });
+// A desktop browser has the call too but nothing to buzz: a touch screen's
+// (a coarse pointer's) device is taken to have a vibrator.
+EM_JS(int, PageCanVibrate, (), {
+  const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  return typeof navigator.vibrate === 'function' && touch ? 1 : 0;
+});
 EM_JS(void, PageVibrate, (int ms), { if (navigator.vibrate) try { navigator.vibrate(ms); } catch (e) {} });
 EM_JS(void, PageKeepScreenOn, (int on), { if (Module.keepScreenOn) Module.keepScreenOn(!!on); });
 EM_JS(int, PageCanShare, (), { return typeof navigator.share === 'function' ? 1 : 0; });
