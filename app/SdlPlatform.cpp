@@ -198,7 +198,8 @@ void SdlPlatform::BeginFrame(Game& game, bool drawing) {
 
 void SdlPlatform::EndFrame(Game& game, bool drawing) {
   if (window_ && drawing) {
-    window_->SetBarColour(game.Render().ClearColour());
+    const auto backdrop = game.Render().LastBackdrop();
+    window_->SetBarColours(backdrop.top, backdrop.bottom);
     window_->Present();
   }
 }

@@ -559,6 +559,18 @@ test('a tall phone: the bars above and below the picture are the game\'s backgro
     const [r, g, b] = pixelAt(image, Math.floor(image.width / 2), y);
     check(r + g + b > 30, `the bar at y=${y} is black (${r}, ${g}, ${b})`);
   }
+  // No seam where a bar meets the picture: at HIGH the background shades
+  // from top to bottom, and each bar takes the colour of the edge it meets.
+  // (Most columns: a platform may lie on an edge row.)
+  const pictureHeight = Math.floor(960 * image.width / 540);
+  const pictureTop = Math.floor((image.height - pictureHeight) / 2);
+  const close = (p, q) => p.slice(0, 3).every((v, i) => Math.abs(v - q[i]) <= 4);
+  for (const [bar, edge] of [[pictureTop - 6, pictureTop + 2], [pictureTop + pictureHeight + 6, pictureTop + pictureHeight - 3]]) {
+    const columns = [0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95].map(f => Math.floor(f * image.width));
+    const alike = columns.filter(x => close(pixelAt(image, x, bar), pixelAt(image, x, edge))).length;
+    check(alike >= 6, `the bar at y=${bar} does not meet the picture's edge at y=${edge} (${alike} of 10 columns alike: ` +
+          `${pixelAt(image, columns[0], bar).slice(0, 3)} against ${pixelAt(image, columns[0], edge).slice(0, 3)})`);
+  }
 });
 
 // ---- saves in two tabs ----

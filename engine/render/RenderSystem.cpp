@@ -210,13 +210,14 @@ void RenderSystem::Draw(Engine& engine) {
   const Camera* camera = Camera::Main();
   Color clear = background_;
   if (!hasBackground_ && camera != nullptr) clear = camera->backgroundColor;
-  lastClear_ = clear;
+  lastBackdrop_ = {clear, clear};
   painter.Clear(clear);
   if (camera != nullptr && quality_ == RenderQuality::High && camera->backgroundBottomColor.a > 0.0f) {
     const Color bottom = camera->backgroundBottomColor;
+    lastBackdrop_.bottom = Color::Lerp(clear, {bottom.r, bottom.g, bottom.b, 1.0f}, bottom.a);
     painter.FillVerticalGradient(
         {0.0f, 0.0f, static_cast<float>(painter.Width()), static_cast<float>(painter.Height())}, clear,
-        Color::Lerp(clear, {bottom.r, bottom.g, bottom.b, 1.0f}, bottom.a));
+        lastBackdrop_.bottom);
   }
   if (camera != nullptr) DrawWorld(engine, *camera);
 

@@ -40,9 +40,15 @@ class RenderSystem final : public FrameHook {
   // The clear colour; without one set, the main camera's background colour
   // (or black when there is no camera).
   void SetBackground(Color color);
-  // The colour the last drawn frame was cleared with (its top edge's, when
-  // HIGH shades the background): what the window's letterbox bars take.
-  Color ClearColour() const { return lastClear_; }
+  // The background of the last drawn frame at its top and bottom edges:
+  // the clear colour at both, unless HIGH shades it from top to bottom.
+  // What the window's letterbox bars take, so they meet the picture's
+  // edges without a seam.
+  struct Backdrop {
+    Color top;
+    Color bottom;
+  };
+  Backdrop LastBackdrop() const { return lastBackdrop_; }
 
   // The render phase of a frame: draws the frame, unless drawing every
   // frame is switched off.
@@ -68,7 +74,7 @@ class RenderSystem final : public FrameHook {
   std::vector<ScreenLayer*> layers_;
   Color background_{0, 0, 0, 1};
   bool hasBackground_ = false;
-  Color lastClear_{0, 0, 0, 1};
+  Backdrop lastBackdrop_{{0, 0, 0, 1}, {0, 0, 0, 1}};
   RenderQuality quality_ = RenderQuality::High;
 };
 

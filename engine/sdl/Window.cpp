@@ -123,9 +123,46 @@ void Window::BeginFrame() {
 void Window::Present() {
   SDL_SetRenderTarget(renderer_, nullptr);
   const auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  SDL_SetRenderDrawColor(renderer_, channel(bars_.r), channel(bars_.g), channel(bars_.b), 255);
-  SDL_RenderClear(renderer_);  // the letterbox bars
-  if (picture_ != nullptr) SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+  SDL_SetRenderDrawColor(renderer_, channel(barTop_.r), channel(barTop_.g), channel(barTop_.b), 255);
+  SDL_RenderClear(renderer_);  // the letterbox bars, all of one colour unless shaded
+  const bool shaded = channel(barTop_.r) != channel(barBottom_.r) || channel(barTop_.g) != channel(barBottom_.g) ||
+                      channel(barTop_.b) != channel(barBottom_.b);
+  if (!shaded) {
+    if (picture_ != nullptr) SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  // Shaded bars are drawn in the output's own pixels, around the picture's
+  // place as the logical size letterboxes it (SDL's own rule), and the
+  // logical size is set again before any event is mapped through it.
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  SDL_Rect place{0, 0, outputW, outputH};
+  const float wanted = static_cast<float>(logicalWidth_) / static_cast<float>(logicalHeight_);
+  if (wanted > static_cast<float>(outputW) / static_cast<float>(outputH)) {
+    const float scale = static_cast<float>(outputW) / static_cast<float>(logicalWidth_);
+    place.h = static_cast<int>(std::floor(static_cast<float>(logicalHeight_) * scale));
+    place.y = (outputH - place.h) / 2;
+  } else {
+    const float scale = static_cast<float>(outputH) / static_cast<float>(logicalHeight_);
+    place.w = static_cast<int>(std::floor(static_cast<float>(logicalWidth_) * scale));
+    place.x = (outputW - place.w) / 2;
+  }
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  const auto vertex = [&](float x, float y, Color c) {
+    return SDL_Vertex{{x, y}, {channel(c.r), channel(c.g), channel(c.b), 255}, {0.0f, 0.0f}};
+  };
+  const float top = static_cast<float>(place.y), bottom = static_cast<float>(place.y + place.h);
+  const float width = static_cast<float>(outputW);
+  // Beside the picture: its background's shading; below it: the bottom colour.
+  const SDL_Vertex shade[] = {vertex(0, top, barTop_), vertex(width, top, barTop_), vertex(0, bottom, barBottom_),
+                              vertex(width, bottom, barBottom_), vertex(0, static_cast<float>(outputH), barBottom_),
+                              vertex(width, static_cast<float>(outputH), barBottom_)};
+  const int corners[] = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderGeometry(renderer_, nullptr, shade, 6, corners, 12);
+  if (picture_ != nullptr) SDL_RenderCopy(renderer_, picture_, nullptr, &place);
+  SDL_RenderSetLogicalSize(renderer_, logicalWidth_, logicalHeight_);
   SDL_RenderPresent(renderer_);
 }
 

@@ -57,9 +57,15 @@ class Window {
   void BeginFrame();
   // Shows the picture in the window, letterboxed.
   void Present();
-  // The colour of the letterbox bars (black until set): the game's own
-  // background, so a screen of another shape shows no black bands.
-  void SetBarColour(Color colour) { bars_ = colour; }
+  // The colours of the letterbox bars (black until set): the game's own
+  // background at the picture's top and bottom edges, so a screen of
+  // another shape shows no black bands and no seam. The bar above the
+  // picture takes `top`, the bar below `bottom`, and bars beside it shade
+  // from one to the other along the picture's height.
+  void SetBarColours(Color top, Color bottom) {
+    barTop_ = top;
+    barBottom_ = bottom;
+  }
   // Follows the application's vertical-sync setting (0 off, more on); in a
   // browser the display paces the page and this does nothing.
   void SetVSync(int count);
@@ -74,7 +80,8 @@ class Window {
   int logicalWidth_;
   int logicalHeight_;
   int vsync_ = 0;
-  Color bars_{0, 0, 0, 1};
+  Color barTop_{0, 0, 0, 1};
+  Color barBottom_{0, 0, 0, 1};
 };
 
 }  // namespace engine
