@@ -142,6 +142,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_set_safe_area(float top, float ri
   if (current != nullptr) current->session.SetPageSafeArea(dropshaft::pageSafeArea.insets, width, height);
 }
 
+// Called by the page when the whole font is in (the page's data file holds
+// only the glyphs of the game's own texts, so the first screen need not
+// wait for the rest): text is drawn with the file at `path` from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_font_arrived(const char* path) {
+  if (dropshaft::current != nullptr && path != nullptr) dropshaft::current->session.ReplaceFont(path);
+}
+
 // Called by the page when it comes back into view: frames go on, and the
 // time it was hidden owes none.
 extern "C" EMSCRIPTEN_KEEPALIVE void dropshaft_page_shown() {

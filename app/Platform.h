@@ -54,6 +54,10 @@ class Platform {
   // Around each frame; `drawing` when the frame is drawn and shown.
   virtual void BeginFrame(Game&, bool /*drawing*/) {}
   virtual void EndFrame(Game&, bool /*drawing*/) {}
+  // Draws text with the font at `path` from the next frame on (a page's
+  // whole font, arrived after its first screen); at any time between
+  // frames. Nothing here: the headless platform draws no text.
+  virtual void ReplaceFont(const std::string& /*path*/) {}
   // Saves what was last drawn as a PNG; the reason when it could not.
   virtual std::optional<std::string> SaveScreenshot(const std::string& path);
   // How the game stood with our server, if it played online.

@@ -204,6 +204,10 @@ void SdlPlatform::EndFrame(Game& game, bool drawing) {
   }
 }
 
+void SdlPlatform::ReplaceFont(const std::string& path) {
+  if (fonts_) fonts_->Replace(path);
+}
+
 std::optional<std::string> SdlPlatform::SaveScreenshot(const std::string& path) {
   if (renderer_ == nullptr) return Platform::SaveScreenshot(path);
   return engine::SaveScreenshot(renderer_, path);

@@ -42,6 +42,7 @@ class SdlPlatform final : public Platform {
   void Connect(Game& game, const RunOptions& options) override;
   void BeginFrame(Game& game, bool drawing) override;
   void EndFrame(Game& game, bool drawing) override;
+  void ReplaceFont(const std::string& path) override;
   std::optional<std::string> SaveScreenshot(const std::string& path) override;
   std::optional<ServicesStanding> OnlineStanding(Game& game) override;
   void Disconnect() override;

@@ -242,6 +242,10 @@ bool Session::Step() {
   return running_;
 }
 
+void Session::ReplaceFont(const std::string& path) {
+  if (platform_) platform_->ReplaceFont(path);
+}
+
 void Session::SetDrawing(bool drawing) {
   if (drawing == drawing_) return;
   drawing_ = drawing;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/Platform.h"
 #include "app/RunOptions.h"
@@ -67,6 +68,10 @@ class Session {
   // headless run has no screen to keep clear, and ignores them; so does a
   // session that has not started.
   void SetPageSafeArea(const engine::Insets& page, float pageWidth, float pageHeight);
+  // Draws text with the font at `path` from the next frame on (a page's
+  // whole font, arrived after its first screen); the font in use stays
+  // when that one cannot be read.
+  void ReplaceFont(const std::string& path);
   // Ends the run; later calls give the same code and do nothing else.
   int Finish();
 

@@ -15,37 +15,55 @@ foreach(_sdl SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer SDL2_image::SD
   endif()
 endforeach()
 
-# The game's page: dropshaft.html with its .js, .wasm and .data (the font),
-# from the page shell in web/, and beside each its compressed copies
+# The game's page: dropshaft.html with its .js, .wasm and .data (the font's
+# first glyphs), from the page shell in web/, the whole font beside them
+# (dropshaft-font.ttf), and beside each its compressed copies
 # (web/finish-page.cjs). The frame loop is the browser's per-frame
 # callback, so no ASYNCIFY; the page keeps the data folder in IndexedDB.
+#
+# The first screen waits only for what it draws: the data file holds the
+# font cut down to the characters of the game's own texts (Latin-1 and
+# common punctuation: 25 kB on the wire instead of 300), and the page
+# fetches the whole font after the first frame (players' names may be in
+# any script) and hands it to the game.
+find_program(DROPSHAFT_PYFTSUBSET pyftsubset REQUIRED)
+set(DROPSHAFT_FIRST_GLYPHS "U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-2193,U+2212,U+FFFD")
 function(dropshaft_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
   if(NOT EXISTS ${_font})
     message(FATAL_ERROR "${_font} is missing: install fonts-dejavu-core")
   endif()
+  set(_first ${CMAKE_CURRENT_BINARY_DIR}/first-font/DejaVuSans.ttf)
+  add_custom_command(OUTPUT ${_first}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/first-font
+    COMMAND ${DROPSHAFT_PYFTSUBSET} ${_font} --unicodes=${DROPSHAFT_FIRST_GLYPHS} --output-file=${_first}
+    DEPENDS ${_font}
+    COMMENT "The font's first glyphs for the page"
+    VERBATIM)
+  add_custom_target(${target}_first_font DEPENDS ${_first})
+  add_dependencies(${target} ${target}_first_font)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     # The page reaches the file system, the environment and the exports.
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','ccall']"
-    "-sEXPORTED_FUNCTIONS=['_main','_dropshaft_feed_accelerometer','_dropshaft_page_hidden','_dropshaft_page_shown','_dropshaft_set_safe_area']"
+    "-sEXPORTED_FUNCTIONS=['_main','_dropshaft_feed_accelerometer','_dropshaft_page_hidden','_dropshaft_page_shown','_dropshaft_set_safe_area','_dropshaft_font_arrived']"
     # SDL's Web Audio backend calls these from JavaScript (a file, as their
     # names start with a dollar sign).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-functions.json
     # Emscripten 3.1.6's HTML minifier crashes on every shell at -O1 and up.
     -sMINIFY_HTML=0
     --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
-    # The font sits where the desktop build looks for it.
-    --preload-file ${_font}@${_font})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/shell.html
+    # The font's first glyphs sit where the desktop build looks for the font.
+    --preload-file ${_first}@${_font})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_first} ${PROJECT_SOURCE_DIR}/web/shell.html
                                                              ${PROJECT_SOURCE_DIR}/web/finish-page.cjs
                                                              ${PROJECT_SOURCE_DIR}/web/icons.cjs
                                                              ${PROJECT_SOURCE_DIR}/web/sw.js)
   find_program(DROPSHAFT_NODE_FOR_PAGE NAMES nodejs node REQUIRED)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${DROPSHAFT_NODE_FOR_PAGE} ${PROJECT_SOURCE_DIR}/web/finish-page.cjs $<TARGET_FILE_DIR:${target}>
+    COMMAND ${DROPSHAFT_NODE_FOR_PAGE} ${PROJECT_SOURCE_DIR}/web/finish-page.cjs $<TARGET_FILE_DIR:${target}> ${_font}
     VERBATIM)
 endfunction()
 

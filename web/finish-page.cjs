@@ -1,11 +1,13 @@
 'use strict';
 // The last step of the page's build, after the link:
-//   node web/finish-page.cjs BUILD-WEB/app
-// writes the files' sizes into dropshaft.html (its loading bar is over all
-// the bytes), the icons, the manifest and the service worker (with this
-// build's version: a hash of its files), then a compressed copy of every
-// file worth compressing beside it (X.br, X.gz), which web/serving.cjs
-// sends to browsers that take them.
+//   node web/finish-page.cjs BUILD-WEB/app FONT
+// copies the whole font beside the page (dropshaft-font.ttf, fetched after
+// the first frame: the data file holds only its first glyphs), writes the
+// files' sizes into dropshaft.html (its loading bar is over all the bytes
+// the first frame waits for), the icons, the manifest and the service
+// worker (with this build's version: a hash of its files), then a
+// compressed copy of every file worth compressing beside it (X.br, X.gz),
+// which web/serving.cjs sends to browsers that take them.
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
@@ -15,7 +17,9 @@ const {icons, background} = require('./icons.cjs');
 const folder = path.resolve(process.argv[2] || '.');
 const page = path.join(folder, 'dropshaft.html');
 const loaded = ['dropshaft.js', 'dropshaft.wasm', 'dropshaft.data'];
-const compressible = ['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.svg', '.txt'];
+const compressible = ['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.svg', '.txt', '.ttf'];
+const wholeFont = 'dropshaft-font.ttf';
+if (process.argv[3]) fs.copyFileSync(process.argv[3], path.join(folder, wholeFont));
 
 function brotli(bytes) {
   return zlib.brotliCompressSync(bytes, {params: {
@@ -61,6 +65,7 @@ fs.writeFileSync(path.join(folder, 'dropshaft.webmanifest'), JSON.stringify(mani
 // The service worker keeps every file of this build; its version changes
 // with any of them.
 const offline = ['dropshaft.html', ...loaded, 'dropshaft.webmanifest', ...Object.keys(drawn)];
+if (fs.existsSync(path.join(folder, wholeFont))) offline.push(wholeFont);
 const hash = crypto.createHash('sha256');
 for (const name of offline) hash.update(name).update(fs.readFileSync(path.join(folder, name)));
 const worker = fs.readFileSync(path.join(__dirname, 'sw.js'), 'utf8')

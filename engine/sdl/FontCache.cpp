@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
@@ -81,6 +82,32 @@ std::unique_ptr<FontCache> FontCache::OpenFirst(const std::vector<std::string>& 
   Log::Error("Font DejaVu Sans not found (looked in: " + (looked.empty() ? std::string("nowhere") : looked) +
              "; set DROPSHAFT_FONT to a .ttf file); text will not be drawn");
   return nullptr;
+}
+
+bool FontCache::Replace(const std::string& path) {
+  std::string bytes, error;
+  if (AtomicFile::Read(path, bytes, error, kMaxFontBytes) != AtomicFile::ReadStatus::Ok) {
+    Log::Warning("The font " + OneLine(path) + " cannot be read (" + OneLine(error) + "); the font in use stays");
+    return false;
+  }
+  // The new bytes are tried before anything of the old font goes; the
+  // fonts open now read the old bytes, kept until they are closed.
+  std::string old = std::exchange(bytes_, std::move(bytes));
+  TTF_Font* probe = OpenAt(kProbeSize);
+  if (probe == nullptr) {
+    bytes_ = std::move(old);
+    Log::Warning("The font " + OneLine(path) + " is not a font SDL_ttf can read; the font in use stays");
+    return false;
+  }
+  for (Entry& e : entries_) SDL_DestroyTexture(e.value.texture);
+  entries_.clear();
+  index_.clear();
+  for (auto& [size, font] : fonts_)
+    if (font != nullptr) TTF_CloseFont(font);
+  fonts_.clear();
+  fonts_[kProbeSize] = probe;
+  path_ = path;
+  return true;
 }
 
 TTF_Font* FontCache::OpenAt(int pixelSize) {

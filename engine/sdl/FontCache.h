@@ -41,6 +41,13 @@ class FontCache {
 
   const std::string& Path() const { return path_; }
 
+  // Takes the font at `path` instead of the one in use: a fuller copy of
+  // the same face that arrived after the first screen (a page starts with
+  // the glyphs of the game's own texts and fetches the rest later). Every
+  // string is drawn again with it from the next frame on. False, with one
+  // warning line, when it cannot be opened: the font in use stays.
+  bool Replace(const std::string& path);
+
   // A texture of `utf8` at `pixelSize` in the colour `rgb` (0xRRGGBB; its
   // alpha is the glyphs' coverage, so fade it with an alpha mod), and its
   // size in pixels; nullptr for empty text or text SDL_ttf cannot render.

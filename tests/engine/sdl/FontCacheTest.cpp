@@ -104,5 +104,42 @@ TEST(FontCache, StringTexturesAreReusedAndBounded) {
   EXPECT_EQ(cache->CachedTextures(), 0u);
 }
 
+// A page starts with part of the font and takes the whole later: the new
+// face draws every string from then on, and a file that is no font changes
+// nothing.
+TEST(FontCache, ReplaceTakesTheNewFontAndKeepsTheOldOneWhenTheNewCannotBeRead) {
+  const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(mono) || !std::filesystem::exists(sans)) GTEST_SKIP() << "no DejaVu fonts";
+  auto cache = FontCache::OpenFirst({mono});
+  ASSERT_NE(cache, nullptr);
+  auto canvas = engine::SoftwareCanvas::Create(64, 32);
+  const auto monoWidth = cache->Measure("iiii", 20).first;
+  ASSERT_NE(cache->Get(canvas->Renderer(), "iiii", 20).texture, nullptr);
+
+  dropshaft::test::TempFolder folder;
+  const auto notAFont = folder / "font.ttf";
+  dropshaft::test::TempFolder::WriteText(notAFont, "not a font");
+  for (const std::string& bad : {notAFont.string(), (folder / "missing.ttf").string()}) {
+    engine::LogCapture log;
+    EXPECT_FALSE(cache->Replace(bad)) << bad;
+    ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u) << bad;
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find(bad), std::string::npos);
+    EXPECT_EQ(cache->Path(), mono);
+    EXPECT_EQ(cache->Measure("iiii", 20).first, monoWidth) << "the font in use stays";
+    EXPECT_EQ(cache->CachedTextures(), 1u);
+  }
+
+  engine::LogCapture log;
+  ASSERT_TRUE(cache->Replace(sans));
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(cache->Path(), sans);
+  EXPECT_EQ(cache->CachedTextures(), 0u) << "strings drawn with the old face are drawn again";
+  EXPECT_LT(cache->Measure("iiii", 20).first, monoWidth) << "a proportional face's i is narrower than a monospaced one's";
+  const auto drawn = cache->Get(canvas->Renderer(), "iiii", 20);
+  ASSERT_NE(drawn.texture, nullptr);
+  EXPECT_EQ(drawn.width, cache->Measure("iiii", 20).first);
+}
+
 }  // namespace
 }  // namespace render_test
