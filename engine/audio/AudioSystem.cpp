@@ -36,9 +36,15 @@ void AudioSystem::UseDevice(std::unique_ptr<AudioDevice> device) {
 }
 
 void AudioSystem::Prepare(std::vector<AudioClipPtr> clips) {
-  if (device_->IsSilent() || !ClipPreparer::RunsInBackground()) return;
+  if (device_->IsSilent()) return;
   std::erase_if(clips, [](const AudioClipPtr& clip) { return !clip || clip->IsRendered(); });
   if (!clips.empty()) preparers_.push_back(std::make_unique<ClipPreparer>(std::move(clips)));
+}
+
+bool AudioSystem::MakeOnePreparedClip() {
+  for (const auto& preparer : preparers_)
+    if (preparer->MakeNext()) return true;
+  return false;
 }
 
 void AudioSystem::SetMasterVolume(float volume) {

@@ -45,8 +45,13 @@ class AudioSystem {
   // (the first to be played first), when sound reaches a real device; a
   // silent device only keeps time and never needs them, so then nothing is
   // made. Call once the device is chosen (after OpenDevice). Where there are
-  // no threads nothing is made ahead either: each clip is made on its first play.
+  // no threads they wait for MakeOnePreparedClip (or their first play).
   void Prepare(std::vector<AudioClipPtr> clips);
+  // Where there are no threads: makes the next clip that Prepare was given,
+  // on this thread, and says whether there was one. A clip of a piece of
+  // music takes tens of milliseconds: call it where a dropped frame is not
+  // felt (the menu does), never in play. With threads it does nothing.
+  bool MakeOnePreparedClip();
 
   // ---- used by AudioSource ----
   // Starts `clip` from its beginning; none when nothing could start.

@@ -2,8 +2,8 @@
 
 namespace engine {
 
-ClipPreparer::ClipPreparer(std::vector<AudioClipPtr> clips) : clips_(std::move(clips)) {
-  if constexpr (RunsInBackground()) {
+ClipPreparer::ClipPreparer(std::vector<AudioClipPtr> clips, bool background) : clips_(std::move(clips)) {
+  if (background) {
     thread_ = std::thread([this] {
       for (const AudioClipPtr& clip : clips_) {
         if (stop_.load(std::memory_order_relaxed)) return;
@@ -11,6 +11,18 @@ ClipPreparer::ClipPreparer(std::vector<AudioClipPtr> clips) : clips_(std::move(c
       }
     });
   }
+}
+
+bool ClipPreparer::MakeNext() {
+  if (thread_.joinable()) return false;
+  while (next_ < clips_.size()) {
+    const AudioClipPtr& clip = clips_[next_++];
+    if (clip && !clip->IsRendered()) {
+      clip->Render();
+      return true;
+    }
+  }
+  return false;
 }
 
 ClipPreparer::~ClipPreparer() {

@@ -13,8 +13,9 @@ namespace engine {
 // main thread never waits a whole rendering for it (a clip played before
 // its turn is made by the first reader, and the other waits). Not the job
 // worker: the level generator's jobs must not queue behind the music.
-// Where there are no threads (a browser build without them) it does
-// nothing: RunsInBackground says so, and whoever plays a clip makes it
+// Where there are no threads (a browser build without them) it keeps the
+// list, and MakeNext makes one clip a call on the caller's thread, for a
+// moment when a pause is least felt; a clip played before its turn is made
 // then. Destroying it waits for the clip being made, then stops.
 class ClipPreparer {
  public:
@@ -27,14 +28,20 @@ class ClipPreparer {
 #endif
   }
 
-  explicit ClipPreparer(std::vector<AudioClipPtr> clips);
+  explicit ClipPreparer(std::vector<AudioClipPtr> clips, bool background = RunsInBackground());
   ~ClipPreparer();
   ClipPreparer(const ClipPreparer&) = delete;
   ClipPreparer& operator=(const ClipPreparer&) = delete;
 
+  // Without a thread: makes the next clip of the list not yet made, and
+  // says whether one was made (false once the list is done, and always
+  // with a thread, which makes them itself).
+  bool MakeNext();
+
  private:
   std::atomic<bool> stop_{false};
   std::vector<AudioClipPtr> clips_;
+  std::size_t next_ = 0;
   std::thread thread_;  // last: starts once the rest exists
 };
 

@@ -24,6 +24,7 @@
 #include "game/flow/Initializer.h"
 #include "game/flow/IntroductionText.h"
 #include "game/flow/MainMenuUIController.h"
+#include "game/flow/MenuClipMaker.h"
 #include "game/flow/RunResultDisplay.h"
 #include "game/clients/Clients.h"
 #include "game/flow/PlayerNameEntry.h"
@@ -646,6 +647,7 @@ void BuildMenuScene(engine::Engine& engine) {
   BuildSettingsPanel(engine, menu, settingsButton);
   BuildQuitPanel(engine, menu);
   menu.fadeAnimator = &MakeFade(engine);
+  engine.CreateEntity("MenuClipMaker").AddComponent<MenuClipMaker>();
 }
 
 }  // namespace dropshaft::scenes
