@@ -63,6 +63,11 @@ class Persistence final : public FrameHook {
   // Every store, and every one registered later, stops writing and keeps its
   // changes in memory, for the rest of the run.
   void KeepStoresInMemory();
+  // The check of SetBeforeWriting, and the switch to memory when it says
+  // no: what the end of a frame and leaving do before writing, for a store
+  // written at another moment (the preference store, flushed by the game
+  // when a setting changes: PrefsStore::SetBeforeFlush).
+  void CheckBeforeWriting();
   bool StoresInMemory() const { return inMemory_; }
 
   void EndOfFrame(Engine& engine) override;
@@ -73,8 +78,6 @@ class Persistence final : public FrameHook {
     const void* owner;
     Store store;
   };
-  void CheckBeforeWriting();
-
   std::vector<Kept> stores_;
   std::function<bool()> beforeWriting_;
   bool inMemory_ = false;

@@ -65,8 +65,17 @@ class PrefsStore {
   // Writes the store to its file if anything changed since the last
   // successful write. True when the file now holds the store (or the store is
   // in memory by design); false when writing failed or is disabled. Never
-  // throws.
-  bool Flush() { return file_.Flush(); }
+  // throws. The check set with SetBeforeFlush runs first.
+  bool Flush() {
+    if (beforeFlush_) beforeFlush_();
+    return file_.Flush();
+  }
+  // Runs before every Flush: the game flushes this store itself when a
+  // setting changes, in the middle of a frame, so the data folder's check
+  // that persistence makes before its own writes (Persistence::
+  // CheckBeforeWriting) must come first here too. None by default; it must
+  // not outlive what it calls.
+  void SetBeforeFlush(std::function<void()> check) { beforeFlush_ = std::move(check); }
   // Whether something changed since the last successful write.
   bool Dirty() const { return file_.Dirty(); }
   // The end-of-frame flush: like Flush, but after a failed write it waits for
@@ -95,6 +104,7 @@ class PrefsStore {
 
   Values values_;
   JsonFileStore file_;  // after values_, whose contents it loads
+  std::function<void()> beforeFlush_;
 };
 
 }  // namespace engine

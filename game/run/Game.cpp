@@ -109,6 +109,9 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   // The stores are written by the engine's persistence; only a settings
   // change flushes the preference store itself as well.
   engine.Stores().Register(*prefs_);
+  // The game flushes the preference store itself when a setting changes:
+  // the data folder is checked first then too.
+  prefs_->SetBeforeFlush([&stores = engine.Stores()] { stores.CheckBeforeWriting(); });
   if (gameServices_) engine.Stores().Register(*gameServices_);
   if (onlineServices_) engine.Stores().Register(*onlineServices_);
   engine.App().SetIsEditor(o.desktopKeys);
@@ -188,7 +191,11 @@ void Game::OpenOnlineServices() {
   onlineServices_ = options_.online->makeClient(std::move(o));
 }
 
-Game::~Game() { Finish(); }
+Game::~Game() {
+  Finish();
+  // The engine, and its persistence, go before the preference store.
+  prefs_->SetBeforeFlush({});
+}
 
 void Game::Boot() {
   engine_->BootScene(SceneIndex::Menu);

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "engine/prefs/DataFolderLock.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/profile/ScoreController.h"
@@ -267,6 +269,67 @@ TEST(Program, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
   EXPECT_EQ(after.exitCode, 0);
   EXPECT_TRUE(ProblemLines(after).empty()) << ProblemLines(after)[0];
   EXPECT_EQ(StoredBest(data), std::max(stored, bestOf(after.out)));
+}
+
+// The folder removed while the game plays, and another copy of the game
+// made it again and took its lock before this one looked (the first copy
+// paused meanwhile, SIGSTOP, as the system may): the folder is that copy's.
+// The first says so in one line, plays on, ends normally with its final
+// saves, and writes nothing there: not its runs, not its stores.
+TEST(Program, AFolderAnotherCopyTookWhileTheGameRanGetsNothingWrittenByIt) {
+  TempFolder scratch;
+  const fs::path data = scratch / "data";
+  const fs::path err = scratch / "first-stderr.txt";
+  const std::vector<std::string> args{DROPSHAFT_PROGRAM, "--headless", "--autoplay", "--runs", "100000",
+                                      "--seconds", "100000", "--seed", "7", "--data-dir", data.string()};
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t first = -1;
+  const int spawned = posix_spawn(&first, DROPSHAFT_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(HoldsAnFlock(first) && fs::exists(data / "prefs.json")) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(first, SIGSTOP);
+  auto endFirst = [&] {
+    kill(first, SIGCONT);
+    kill(first, SIGINT);  // Ctrl+C: a normal end, with the final saves
+    int status = 0;
+    waitpid(first, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  if (!HoldsAnFlock(first)) {
+    endFirst();
+    FAIL() << "the first copy never took the folder's lock";
+  }
+
+  fs::remove_all(data);
+  fs::create_directory(data);
+  const engine::DataFolderLock other(data);
+  ASSERT_TRUE(other.Held());
+  const std::string theirs = "{\"theirs\": 1}\n";
+  TempFolder::WriteText(data / "prefs.json", theirs);
+  // Let it play on a while (its runs end and are kept), then end it.
+  kill(first, SIGCONT);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(endFirst(), 0);
+
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(data)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"instance.lock", "prefs.json"}));
+  EXPECT_EQ(TempFolder::ReadText(data / "prefs.json"), theirs);
+  std::vector<std::string> said;
+  for (const auto& line : Lines(TempFolder::ReadText(err)))
+    if (line.find("data folder") != std::string::npos) said.push_back(line);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("another copy of the game is using it now"), std::string::npos) << said[0];
 }
 
 TEST(Program, BadOptionsExitWithTwoAndOneLine) {

@@ -208,9 +208,10 @@ TEST(DataFolderLock, AFolderAnotherCopyTookAfterItDisappearedIsGivenUpAndSaidOnc
 }
 
 // Wired as the game wires it: once another copy holds the remade folder,
-// no store of this copy writes there again, not at the end of a frame, not
-// on leaving, not when the game flushes a store itself, and not a store
-// registered later; what the other copy wrote stays as it wrote it.
+// no store of this copy writes there again, not when the game flushes a
+// store itself (checked first, as the end of a frame is), not at the end of
+// a frame, not on leaving, and not a store registered later; what the other
+// copy wrote stays as it wrote it.
 TEST(DataFolderLock, TheStoresWriteNothingInAFolderAnotherCopyTook) {
   TempFolder dir;
   const fs::path folder = dir / "data";
@@ -224,6 +225,7 @@ TEST(DataFolderLock, TheStoresWriteNothingInAFolderAnotherCopyTook) {
     return lock.Result() != Outcome::HeldElsewhere;
   });
   persistence.Register(prefs);
+  prefs.SetBeforeFlush([&persistence] { persistence.CheckBeforeWriting(); });
   engine::Engine engine;
   prefs.SetInt("mine", 1);
   persistence.EndOfFrame(engine);
@@ -235,11 +237,11 @@ TEST(DataFolderLock, TheStoresWriteNothingInAFolderAnotherCopyTook) {
   ASSERT_TRUE(other.Held());
   TempFolder::WriteText(folder / "prefs.json", "{\"theirs\": 2}");
 
+  // The first write after it: a setting's own flush, in the middle of a frame.
   prefs.SetInt("mine", 3);
-  persistence.EndOfFrame(engine);
+  EXPECT_TRUE(prefs.Flush()) << "kept in memory, as a store that may not write is";
   EXPECT_TRUE(persistence.StoresInMemory());
   prefs.SetInt("mine", 4);
-  EXPECT_TRUE(prefs.Flush()) << "kept in memory, as a store that may not write is";
   persistence.EndOfFrame(engine);
   engine::PrefsStore later(folder);
   persistence.Register(later);
