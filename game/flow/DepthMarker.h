@@ -16,6 +16,8 @@ namespace dropshaft {
 // Drawing only: it reads the camera and never touches play.
 class DepthMarker : public engine::Component {
  public:
+  // Its label takes no pointer.
+  static constexpr bool kDrawingOnly = true;
   // ---- scene values ----
   engine::Ref<engine::Text> label{};
   int sortingOrder = -5;

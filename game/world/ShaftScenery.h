@@ -19,6 +19,7 @@ namespace dropshaft {
 // scroll (InGameCameraController) and the painted colour (LevelGenerator).
 class ShaftScenery : public engine::Component {
  public:
+  static constexpr bool kDrawingOnly = true;
   // ---- scene values ----
   int moteCount = 28;
   // Drawn under everything of the world (platforms are at 0).
