@@ -316,7 +316,7 @@ void Engine::ProcessSceneLoad() {
   // happens in a scene then depends on the scene alone, however long the
   // one before it ran.
   fixedAccumulator_ = 0.0;
-  for (FrameHook* h : hooks_) h->BetweenScenes(*this);
+  EachHook(kBetweenScenes, &FrameHook::BetweenScenes);
   BuildScene(index);
 }
 
@@ -327,28 +327,28 @@ void Engine::RunFrames(int count) {
 }
 
 template <typename... A>
-void Engine::EachHook(void (FrameHook::*phase)(Engine&, A...), A... arguments) {
-  for (FrameHook* h : hooks_) (h->*phase)(*this, arguments...);
+void Engine::EachHook(HookPhase phase, void (FrameHook::*call)(Engine&, A...), A... arguments) {
+  for (FrameHook* h : hooksIn_[phase]) (h->*call)(*this, arguments...);
 }
 
 // One frame. The order is the engine's contract with every component.
 void Engine::RunFrame(float realDelta) {
   BeginFrame(config_.fixedFrameTime.value_or(realDelta));
-  EachHook(&FrameHook::PollInput);      // 1. input, outside events, world taps
-  EachHook(&FrameHook::AfterInput);
-  EachHook(&FrameHook::PickPointer);
-  RunStarts();                          // 2. Start before a component's first frame
-  RunFixedSteps();                      // 3. FixedUpdate, physics step, contacts
-  CallUpdate(updaters_,                 // 4. Update
-             &Component::Update, "Update");
-  routines_->ResumeAll();               // 5. routines and delayed calls
-  EachHook(&FrameHook::Animate);        // 6. animators and their events
-  CallUpdate(lateUpdaters_,             // 7. LateUpdate
-             &Component::LateUpdate, "LateUpdate");
-  ProcessDestruction();                 // 8. destruction, then a requested scene load,
-  ProcessSceneLoad();                   //    then what changed is kept
-  EachHook(&FrameHook::EndOfFrame);
-  EachHook(&FrameHook::Render);         // 9. render
+  EachHook(kPollInput, &FrameHook::PollInput);      // 1. input, outside events, world taps
+  EachHook(kAfterInput, &FrameHook::AfterInput);
+  EachHook(kPickPointer, &FrameHook::PickPointer);
+  RunStarts();                                      // 2. Start before a component's first frame
+  RunFixedSteps();                                  // 3. FixedUpdate, physics step, contacts
+  CallUpdate<&Component::Update>(updaters_,         // 4. Update
+                                 "Update");
+  routines_->ResumeAll();                           // 5. routines and delayed calls
+  EachHook(kAnimate, &FrameHook::Animate);          // 6. animators and their events
+  CallUpdate<&Component::LateUpdate>(lateUpdaters_, // 7. LateUpdate
+                                     "LateUpdate");
+  ProcessDestruction();                             // 8. destruction, then a requested scene load,
+  ProcessSceneLoad();                               //    then what changed is kept
+  EachHook(kEndOfFrame, &FrameHook::EndOfFrame);
+  EachHook(kRender, &FrameHook::Render);            // 9. render
 }
 
 void Engine::BeginFrame(float delta) {
@@ -370,10 +370,13 @@ void Engine::RunStarts() {
   });
 }
 
-void Engine::CallUpdate(PhaseList& list, void (Component::*phase)(), const char* name) {
+// The phase is a constant of each instance, so its call is a plain virtual
+// call rather than one through a member pointer.
+template <void (Component::*Phase)()>
+void Engine::CallUpdate(PhaseList& list, const char* name) {
   list.Walk(componentsCreated_, [&](Component* c) {
     if (!c->started_) return;
-    Guard(*c, name, [&] { (c->*phase)(); });
+    Guard(*c, name, [&] { (c->*Phase)(); });
   });
 }
 
@@ -386,25 +389,39 @@ void Engine::RunFixedSteps() {
     fixedAccumulator_ -= clock_.fixedDeltaTime;
     clock_.inFixedStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
-    CallUpdate(fixedUpdaters_, &Component::FixedUpdate, "FixedUpdate");
-    EachHook(&FrameHook::FixedStep, clock_.fixedDeltaTime);
+    CallUpdate<&Component::FixedUpdate>(fixedUpdaters_, "FixedUpdate");
+    EachHook(kFixedStep, &FrameHook::FixedStep, clock_.fixedDeltaTime);
     clock_.inFixedStep = false;
     clock_.deltaTime = frameDelta;
   }
 }
 
-void Engine::AddHook(FrameHook* hook, HookPlace place) {
+void Engine::AddHook(FrameHook* hook, HookPlace place, std::uint16_t phases) {
   const auto at = std::upper_bound(hookPlaces_.begin(), hookPlaces_.end(), place);
-  hooks_.insert(hooks_.begin() + (at - hookPlaces_.begin()), hook);
+  const auto index = at - hookPlaces_.begin();
+  hooks_.insert(hooks_.begin() + index, hook);
+  hookPhases_.insert(hookPhases_.begin() + index, phases);
   hookPlaces_.insert(at, place);
+  ListHooks();
+}
+
+void Engine::ListHooks() {
+  for (int phase = 0; phase < kHookPhaseCount; ++phase) {
+    std::vector<FrameHook*>& list = hooksIn_[static_cast<std::size_t>(phase)];
+    list.clear();
+    for (std::size_t i = 0; i < hooks_.size(); ++i)
+      if ((hookPhases_[i] & (1u << phase)) != 0) list.push_back(hooks_[i]);
+  }
 }
 
 void Engine::RemoveHook(FrameHook* hook) {
   for (std::size_t i = hooks_.size(); i-- > 0;) {
     if (hooks_[i] != hook) continue;
     hooks_.erase(hooks_.begin() + static_cast<std::ptrdiff_t>(i));
+    hookPhases_.erase(hookPhases_.begin() + static_cast<std::ptrdiff_t>(i));
     hookPlaces_.erase(hookPlaces_.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  ListHooks();
 }
 
 void Engine::SetScreenSize(int width, int height) {
@@ -423,7 +440,7 @@ void Engine::NotifyFocus(bool hasFocus) {
     Component* c = components_[i];
     if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
   }
-  if (!hasFocus) EachHook(&FrameHook::BeforeLeaving);
+  if (!hasFocus) EachHook(kBeforeLeaving, &FrameHook::BeforeLeaving);
 }
 
 void Engine::NotifyPause(bool paused) {
@@ -432,9 +449,9 @@ void Engine::NotifyPause(bool paused) {
     Component* c = components_[i];
     if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
   }
-  if (paused) EachHook(&FrameHook::BeforeLeaving);
+  if (paused) EachHook(kBeforeLeaving, &FrameHook::BeforeLeaving);
 }
 
-void Engine::NotifyQuit() { EachHook(&FrameHook::BeforeLeaving); }
+void Engine::NotifyQuit() { EachHook(kBeforeLeaving, &FrameHook::BeforeLeaving); }
 
 }  // namespace engine

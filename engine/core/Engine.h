@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/EntityId.h"
@@ -220,8 +222,15 @@ class Engine {
     return owned;
   }
 
-  // Joins `hook` to the frame at `place` (see HookPlace).
-  void AddHook(FrameHook* hook, HookPlace place);
+  // Joins `hook` to the frame at `place` (see HookPlace). A hook of a final
+  // class is called only in the phases its class overrides (found from the
+  // class, as a component's are); any other hook in every phase.
+  template <typename T>
+    requires std::is_base_of_v<FrameHook, T>
+  void AddHook(T* hook, HookPlace place) {
+    AddHook(static_cast<FrameHook*>(hook), place, HookPhasesOf<T>());
+  }
+  void AddHook(FrameHook* hook, HookPlace place) { AddHook(hook, place, kEveryHookPhase); }
   void RemoveHook(FrameHook* hook);
 
   // Screen size in pixels (the camera's aspect and touch positions use it).
@@ -276,13 +285,46 @@ class Engine {
     return *subsystem;
   }
   [[noreturn]] static void ThrowNoSubsystem();
+  // The frame hooks' phases, as bits of a mask and places in hooksIn_.
+  enum HookPhase : std::uint8_t {
+    kPollInput, kAfterInput, kPickPointer, kFixedStep, kAnimate, kBetweenScenes, kEndOfFrame, kRender,
+    kBeforeLeaving, kHookPhaseCount
+  };
+  static constexpr std::uint16_t kEveryHookPhase = (1u << kHookPhaseCount) - 1;
+  // The phases T overrides; every phase unless T is final (a class derived
+  // from it could override more).
+  template <typename T>
+  static constexpr std::uint16_t HookPhasesOf() {
+    if constexpr (!std::is_final_v<T>) {
+      return kEveryHookPhase;
+    } else {
+      using Plain = void (FrameHook::*)(Engine&);
+      std::uint16_t phases = 0;
+      auto mark = [&phases](bool overridden, HookPhase phase) {
+        if (overridden) phases |= static_cast<std::uint16_t>(1u << phase);
+      };
+      mark(!std::is_same_v<decltype(&T::PollInput), Plain>, kPollInput);
+      mark(!std::is_same_v<decltype(&T::AfterInput), Plain>, kAfterInput);
+      mark(!std::is_same_v<decltype(&T::PickPointer), Plain>, kPickPointer);
+      mark(!std::is_same_v<decltype(&T::FixedStep), void (FrameHook::*)(Engine&, float)>, kFixedStep);
+      mark(!std::is_same_v<decltype(&T::Animate), Plain>, kAnimate);
+      mark(!std::is_same_v<decltype(&T::BetweenScenes), Plain>, kBetweenScenes);
+      mark(!std::is_same_v<decltype(&T::EndOfFrame), Plain>, kEndOfFrame);
+      mark(!std::is_same_v<decltype(&T::Render), Plain>, kRender);
+      mark(!std::is_same_v<decltype(&T::BeforeLeaving), Plain>, kBeforeLeaving);
+      return phases;
+    }
+  }
+  void AddHook(FrameHook* hook, HookPlace place, std::uint16_t phases);
+  void ListHooks();
   template <typename... A>
-  void EachHook(void (FrameHook::*phase)(Engine&, A...), A... arguments);
+  void EachHook(HookPhase phase, void (FrameHook::*call)(Engine&, A...), A... arguments);
   void BeginFrame(float delta);
   void RunStarts();
   void RunFixedSteps();
   // `name` is the phase's, for the line that a component failing in it logs.
-  void CallUpdate(PhaseList& list, void (Component::*phase)(), const char* name);
+  template <void (Component::*Phase)()>
+  void CallUpdate(PhaseList& list, const char* name);
   void ProcessDestruction();
   void ProcessSceneLoad();
   void BuildScene(int buildIndex);
@@ -362,6 +404,9 @@ class Engine {
   std::uint64_t layerChanges_ = 0;
   std::vector<FrameHook*> hooks_;       // in the order of their places
   std::vector<HookPlace> hookPlaces_;  // hooks_[i]'s place
+  std::vector<std::uint16_t> hookPhases_;  // hooks_[i]'s phases, as bits
+  // By phase: the hooks that work in it, in the order of hooks_.
+  std::array<std::vector<FrameHook*>, kHookPhaseCount> hooksIn_;
   Engine* previous_ = nullptr;
   static inline Engine* current_ = nullptr;
 };
