@@ -17,7 +17,8 @@ void PhysicsSystem::FixedStep(Engine& engine, float step) {
 }
 
 void PhysicsSystem::DispatchContacts(Engine& engine) {
-  const auto events = world_.TakeEvents();
+  // Handlers may make and destroy bodies, never step: the list stays as it is.
+  const auto& events = world_.TakeEvents();
   for (const auto& ev : events) {
     // A handler earlier in this batch may have destroyed either side.
     auto bothAlive = [&] { return engine.IsAlive(ev.entityA) && engine.IsAlive(ev.entityB); };

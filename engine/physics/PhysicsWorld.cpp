@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider2D.h"
@@ -134,7 +135,13 @@ void PhysicsWorld::Step(Engine& engine, float dt) {
   }
 }
 
-std::vector<PhysicsWorld::ContactEvent> PhysicsWorld::TakeEvents() { return std::exchange(listener_->events, {}); }
+const std::vector<PhysicsWorld::ContactEvent>& PhysicsWorld::TakeEvents() {
+  // Two lists that trade places, so that a step's contacts allocate nothing
+  // once both have grown to what a step brings.
+  taken_.clear();
+  std::swap(taken_, listener_->events);
+  return taken_;
+}
 
 Collider2D* PhysicsWorld::OverlapPoint(Vector2 point) const {
   Collider2D* found = nullptr;

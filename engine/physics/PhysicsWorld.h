@@ -51,7 +51,8 @@ class PhysicsWorld {
   // Moves bodies whose entity was moved, steps, writes dynamic bodies back
   // into their transforms and collects the contacts that began.
   void Step(Engine& engine, float dt);
-  std::vector<ContactEvent> TakeEvents();
+  // The contacts that began since the last call, valid until the next.
+  const std::vector<ContactEvent>& TakeEvents();
 
   // The topmost (last made) collider containing a world point, or null.
   Collider2D* OverlapPoint(Vector2 point) const;
@@ -89,6 +90,7 @@ class PhysicsWorld {
     bool synced;
   };
   std::vector<TrackedBody> tracked_;
+  std::vector<ContactEvent> taken_;  // what TakeEvents handed out last
   std::array<std::uint16_t, kLayerCount> masks_{};
 };
 
