@@ -297,6 +297,7 @@ void OnlineGameServices::UnlockAchievement(const std::string& achievementId, Com
     outbox_.SetProgress(achievementId, progress);
     outbox_.AddAchievementRequest({achievementId, 0, {}});
     Debug("Online play: achievement unlocked.");
+    TellUnlocked(*def);
   }
   AnswerLater(std::move(done), true);
 }
@@ -321,6 +322,7 @@ void OnlineGameServices::IncrementAchievement(const std::string& achievementId, 
     outbox_.SetProgress(achievementId, progress);
     // A request id of its own, so that a retry after a lost answer counts once.
     outbox_.AddAchievementRequest({achievementId, steps, PlayerNames::DeviceId(options_.randomBytes)});
+    if (progress.unlocked) TellUnlocked(*def);
   }
   AnswerLater(std::move(done), true);
 }
@@ -745,6 +747,15 @@ std::string OnlineGameServices::SameOriginPath(const std::string& url) const {
 
 void OnlineGameServices::Debug(std::string_view line) const {
   if (debug_) engine::Log::Info(line);
+}
+
+void OnlineGameServices::TellUnlocked(const AchievementDefinition& def) {
+  if (!unlockListener_) return;
+  // The listener is looked up again when the news is told: one cleared in
+  // between (the toast gone with its scene) hears nothing.
+  answers_.Post(1, [this, id = def.id, name = def.name] {
+    if (unlockListener_) unlockListener_(id, name);
+  });
 }
 
 void OnlineGameServices::AnswerLater(Completion done, bool success) {

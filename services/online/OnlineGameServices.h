@@ -122,6 +122,10 @@ class OnlineGameServices final : public GameServices {
   void ReportScore(std::int64_t score, const std::string& leaderboardId, Completion done) override;
   void UnlockAchievement(const std::string& achievementId, Completion done = {}) override;
   void IncrementAchievement(const std::string& achievementId, int steps, Completion done = {}) override;
+  // Told of an achievement this player unlocks here for the first time, on
+  // a later Update, whether the server has heard of it yet or not; one the
+  // server says was unlocked elsewhere is no news and is not told.
+  void SetUnlockListener(UnlockListener listener) override { unlockListener_ = std::move(listener); }
   void ShowLeaderboard(const std::string& leaderboardId) override;
   void ShowAchievements() override;
   void Update(float unscaledDelta) override;
@@ -178,6 +182,7 @@ class OnlineGameServices final : public GameServices {
   void Debug(std::string_view line) const;
   void AnswerLater(Completion done, bool success);
   void AnswerSignInWaiters(bool success);
+  void TellUnlocked(const AchievementDefinition& def);
 
   void StartSession();
   void SessionAnswered(const HttpResponse& response);
@@ -243,6 +248,7 @@ class OnlineGameServices final : public GameServices {
   std::map<std::string, int> ranks_;
 
   CallbackQueue answers_;  // completions for coming Updates
+  UnlockListener unlockListener_;
 
   Screen screen_ = Screen::None;
   Tab tab_ = Tab::AllTime;

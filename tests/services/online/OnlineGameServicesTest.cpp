@@ -394,6 +394,57 @@ TEST_F(OnlineGameServicesTest, AchievementsEarnedOfflineReachTheServerAndAnIncre
   EXPECT_EQ(account.progress.at(kSteps), 2);
 }
 
+// The game's toast hears of each achievement this player unlocks for the
+// first time, once, on a later frame, with the server down or up; nothing
+// is told again after a restart, and a listener cleared meanwhile hears
+// nothing.
+TEST_F(OnlineGameServicesTest, TheUnlockListenerHearsOfEachFirstUnlockOnceOnlineOrNot) {
+  server.down = true;
+  auto game = Start(dir);
+  SignIn(*game);
+  std::vector<std::string> heard;
+  const auto listen = [&heard](const std::string& id, const std::string& name) { heard.push_back(id + " " + name); };
+  game->SetUnlockListener(listen);
+  game->UnlockAchievement(kPlain);
+  EXPECT_TRUE(heard.empty()) << "told from the frame loop, never inside the call";
+  Frames(*game, 2);
+  EXPECT_EQ(heard, (std::vector<std::string>{std::string(kPlain) + " Plain One"}));
+  game->UnlockAchievement(kPlain);
+  game->IncrementAchievement(kSteps, 2);
+  Frames(*game, 2);
+  EXPECT_EQ(heard.size(), 1u) << "an unlock again, and steps short of the total, are no news";
+
+  server.down = false;
+  Seconds(*game, 3);
+  game->IncrementAchievement(kSteps, 1);
+  Frames(*game, 2);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.back(), std::string(kSteps) + " Step By Step");
+  game->SetUnlockListener({});
+  game->Flush();
+
+  TempFolder other;
+  game.reset();
+  {
+    auto again = Start(dir);
+    SignIn(*again);
+    again->SetUnlockListener(listen);
+    again->UnlockAchievement(kPlain);
+    again->IncrementAchievement(kSteps, 1);
+    Frames(*again, 3);
+    EXPECT_EQ(heard.size(), 2u) << "a restart tells nothing again";
+  }
+
+  // A listener cleared before the news is due hears nothing.
+  auto third = Start(other);
+  SignIn(*third);
+  third->SetUnlockListener(listen);
+  third->UnlockAchievement(kPlain);
+  third->SetUnlockListener({});
+  Frames(*third, 3);
+  EXPECT_EQ(heard.size(), 2u);
+}
+
 TEST_F(OnlineGameServicesTest, TheAchievementsScreenListsTheUnlockedFirstWithHowToEarnEach) {
   auto game = Start(dir);
   SignIn(*game);
