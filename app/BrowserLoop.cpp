@@ -21,6 +21,12 @@ EM_JS(void, NotifyStoreWritten, (), { if (Module.persistData) Module.persistData
 EM_JS(void, RecordFrameTime, (double ms), { if (Module.frameTimes) Module.frameTimes.push(ms); });
 // The page's tests read how many game frames ran on each display refresh.
 EM_JS(void, RecordRefresh, (int steps), { if (Module.refreshSteps) Module.refreshSteps.push(steps); });
+// And the smallest text of each drawn frame: its size in the game's screen
+// pixels, the text, and that screen's size (the picture the canvas shows,
+// letterboxed), so that the least caption size is checked in CSS pixels.
+EM_JS(void, RecordSmallestText, (float size, const char* text, int width, int height), {
+  if (Module.smallestTexts) Module.smallestTexts.push([size, UTF8ToString(text), width, height]);
+});
 
 namespace dropshaft {
 namespace {
@@ -81,6 +87,9 @@ EM_BOOL Refresh(double nowMs, void*) {
     current->session.SetDrawing(i + 1 == steps);
     going = Step();
   }
+  if (const auto smallest = current->session.TakeSmallestText())
+    RecordSmallestText(smallest->first, smallest->second.c_str(), current->session.ScreenWidth(),
+                       current->session.ScreenHeight());
   if (going) return EM_TRUE;
   EndRun();
   return EM_FALSE;

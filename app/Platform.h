@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/RunOptions.h"
 #include "app/autopilot/Summary.h"
@@ -60,6 +61,9 @@ class Platform {
   virtual void ReplaceFont(const std::string& /*path*/) {}
   // Saves what was last drawn as a PNG; the reason when it could not.
   virtual std::optional<std::string> SaveScreenshot(const std::string& path);
+  // The smallest text drawn since the last call (its size in the screen's
+  // pixels and the text); none when nothing draws text.
+  virtual std::optional<std::pair<float, std::string>> TakeSmallestText() { return std::nullopt; }
   // How the game stood with our server, if it played online.
   virtual std::optional<ServicesStanding> OnlineStanding(Game&) { return std::nullopt; }
   // Before the game is taken down: what the platform laid over it goes.

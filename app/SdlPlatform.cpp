@@ -208,6 +208,14 @@ void SdlPlatform::ReplaceFont(const std::string& path) {
   if (fonts_) fonts_->Replace(path);
 }
 
+std::optional<std::pair<float, std::string>> SdlPlatform::TakeSmallestText() {
+  auto* painter = dynamic_cast<engine::SdlPainter*>(painter_.get());
+  if (painter == nullptr) return std::nullopt;
+  auto drawn = painter->TakeSmallestText();
+  if (!drawn) return std::nullopt;
+  return std::pair{drawn->size, std::move(drawn->text)};
+}
+
 std::optional<std::string> SdlPlatform::SaveScreenshot(const std::string& path) {
   if (renderer_ == nullptr) return Platform::SaveScreenshot(path);
   return engine::SaveScreenshot(renderer_, path);

@@ -44,6 +44,7 @@ class SdlPlatform final : public Platform {
   void EndFrame(Game& game, bool drawing) override;
   void ReplaceFont(const std::string& path) override;
   std::optional<std::string> SaveScreenshot(const std::string& path) override;
+  std::optional<std::pair<float, std::string>> TakeSmallestText() override;
   std::optional<ServicesStanding> OnlineStanding(Game& game) override;
   void Disconnect() override;
   void Stop() override;

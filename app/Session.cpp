@@ -258,6 +258,10 @@ void Session::SetPageSafeArea(const engine::Insets& page, float pageWidth, float
   engine.SetSafeArea(PageInsetsOnScreen(page, pageWidth, pageHeight, engine.ScreenWidth(), engine.ScreenHeight()));
 }
 
+std::optional<std::pair<float, std::string>> Session::TakeSmallestText() {
+  return platform_ ? platform_->TakeSmallestText() : std::nullopt;
+}
+
 void Session::WaitForNextFrame() {
   if (running_ && !options_.headless) parts_->pacer.WaitForNextFrame(parts_->game->Engine().App().TargetFrameRate());
 }

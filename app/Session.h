@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Platform.h"
 #include "app/RunOptions.h"
@@ -76,6 +77,12 @@ class Session {
   int Finish();
 
   int FramesRun() const { return frames_; }
+  // The smallest text drawn since the last call (its size in output pixels
+  // and the text), when anything is drawn; see SdlPainter::TakeSmallestText.
+  std::optional<std::pair<float, std::string>> TakeSmallestText();
+  // The game's screen, in the pixels it draws in (the window's picture).
+  int ScreenWidth() const { return options_.windowWidth; }
+  int ScreenHeight() const { return options_.windowHeight; }
 
  private:
   struct Parts;

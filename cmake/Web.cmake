@@ -15,33 +15,55 @@ foreach(_sdl SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer SDL2_image::SD
   endif()
 endforeach()
 
-# The game's page: dropshaft.html with its .js, .wasm and .data (the font's
-# first glyphs), from the page shell in web/, the whole font beside them
-# (dropshaft-font.ttf), and beside each its compressed copies
+# The game's page: dropshaft.html with its .js, .wasm and .data (the game's
+# two faces, cut down to its own texts' characters), from the page shell in
+# web/, the whole of DejaVu Sans beside them (dropshaft-font.ttf), and
+# beside each its compressed copies
 # (web/finish-page.cjs). The frame loop is the browser's per-frame
 # callback, so no ASYNCIFY; the page keeps the data folder in IndexedDB.
 #
 # The first screen waits only for what it draws: the data file holds the
-# font cut down to the characters of the game's own texts (Latin-1 and
-# common punctuation: 25 kB on the wire instead of 300), and the page
-# fetches the whole font after the first frame (players' names may be in
-# any script) and hands it to the game.
+# text face and the display face cut down to Latin with its punctuation and
+# the few symbols the game draws (arrows, the play mark, the star): about
+# 50 kB on the wire, where the whole faces are 320 kB and DejaVu alone was
+# 300. The page fetches the whole of DejaVu Sans after the first frame and
+# hands it to the game, which draws with it what the faces lack (players'
+# names may be in any script).
 find_program(DROPSHAFT_PYFTSUBSET pyftsubset REQUIRED)
-set(DROPSHAFT_FIRST_GLYPHS "U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-2193,U+2212,U+FFFD")
+set(DROPSHAFT_FIRST_GLYPHS "U+0020-007E,U+00A0-017F,U+0192,U+02C6-02DC,U+2010-2027,U+2030-203A,U+2044,U+20AC,U+2122,U+2190-2195,U+2212,U+25B2-25C0,U+2605,U+2606,U+2713,U+2715,U+FFFD")
 function(dropshaft_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
   if(NOT EXISTS ${_font})
     message(FATAL_ERROR "${_font} is missing: install fonts-dejavu-core")
   endif()
-  set(_first ${CMAKE_CURRENT_BINARY_DIR}/first-font/DejaVuSans.ttf)
-  add_custom_command(OUTPUT ${_first}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/first-font
-    COMMAND ${DROPSHAFT_PYFTSUBSET} ${_font} --unicodes=${DROPSHAFT_FIRST_GLYPHS} --output-file=${_first}
-    DEPENDS ${_font}
-    COMMENT "The font's first glyphs for the page"
-    VERBATIM)
-  add_custom_target(${target}_first_font DEPENDS ${_first})
+  # Each face is cut down and preloaded where the desktop build looks for
+  # it first (engine/sdl/FontCache.cpp, FontSet::Game).
+  set(_faces
+      "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf|fonts-inter"
+      "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf|fonts-league-spartan")
+  set(_preloads "")
+  set(_subsets "")
+  foreach(_face ${_faces})
+    string(REPLACE "|" ";" _parts "${_face}")
+    list(GET _parts 0 _file)
+    list(GET _parts 1 _package)
+    if(NOT EXISTS ${_file})
+      message(FATAL_ERROR "${_file} is missing: install ${_package}")
+    endif()
+    get_filename_component(_name ${_file} NAME)
+    set(_subset ${CMAKE_CURRENT_BINARY_DIR}/first-font/${_name})
+    add_custom_command(OUTPUT ${_subset}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/first-font
+      COMMAND ${DROPSHAFT_PYFTSUBSET} ${_file} --unicodes=${DROPSHAFT_FIRST_GLYPHS} --output-file=${_subset}
+      DEPENDS ${_file}
+      COMMENT "The first glyphs of ${_name} for the page"
+      VERBATIM)
+    list(APPEND _subsets ${_subset})
+    # SHELL: keeps each option with its file (CMake folds repeated options).
+    list(APPEND _preloads "SHELL:--preload-file ${_subset}@${_file}")
+  endforeach()
+  add_custom_target(${target}_first_font DEPENDS ${_subsets})
   add_dependencies(${target} ${target}_first_font)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
@@ -55,9 +77,9 @@ function(dropshaft_web_page target)
     # Emscripten 3.1.6's HTML minifier crashes on every shell at -O1 and up.
     -sMINIFY_HTML=0
     --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
-    # The font's first glyphs sit where the desktop build looks for the font.
-    --preload-file ${_first}@${_font})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_first} ${PROJECT_SOURCE_DIR}/web/shell.html
+    ${_preloads})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_subsets}
+                                                             ${PROJECT_SOURCE_DIR}/web/shell.html
                                                              ${PROJECT_SOURCE_DIR}/web/finish-page.cjs
                                                              ${PROJECT_SOURCE_DIR}/web/icons.cjs
                                                              ${PROJECT_SOURCE_DIR}/web/sw.js)

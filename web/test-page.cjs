@@ -480,6 +480,77 @@ test('a hidden page stops stepping, stores and pauses, and shows the pause panel
   check(page.lines.filter(l => /^\[info\] Pausing/.test(l.text)).length === 1, 'paused more than once');
 });
 
+// The least of the smallest texts the page recorded for its drawn frames
+// (Module.smallestTexts), in CSS pixels; frames in which a panel grows or
+// shrinks draw passing sizes, so only a size that stood for a quarter of a
+// second counts.
+async function smallestTexts(page) {
+  const [record, cssWidth, cssHeight] = await page.evaluate(
+    '[Module.smallestTexts, ...["width", "height"].map(s => document.getElementById("canvas").getBoundingClientRect()[s])]');
+  let least = null, previous = null, run = 0;
+  for (const [size, text, width, height] of record) {
+    // The game's picture, letterboxed in the canvas: CSS pixels per game pixel.
+    const ratio = Math.min(cssWidth / width, cssHeight / height);
+    const key = `${size}|${text}`;
+    run = key === previous ? run + 1 : 1;
+    previous = key;
+    if (run === 15 && (least === null || size * ratio < least.css)) least = {css: size * ratio, text};
+  }
+  return {least};
+}
+
+test('no text is under 12 CSS px on a 360-px-wide phone: the menu, settings, a first run, pause and the result', async browser => {
+  const page = await browser.newPage();
+  await phone(page);
+  const seen = [];
+  const press = async (x, y) => {
+    await page.touch('touchStart', x, y);
+    await sleep(100);
+    await page.touch('touchEnd', x, y);
+  };
+  const look = async what => {
+    // Enough drawn frames for a caption to stand, however busy the machine.
+    await page.waitFor('Module.smallestTexts.length >= 45', 30000);
+    const {least} = await smallestTexts(page);
+    check(least !== null, `${what}: no text stood still on screen`);
+    seen.push(`${what}: ${least.css.toFixed(1)} px "${least.text}"`);
+    fs.writeFileSync(path.join(results, `least-text-${what}.png`), await page.screenshot());
+    await page.evaluate('Module.smallestTexts = []');
+    return least;
+  };
+  const start = async () => {
+    await page.navigate(url('--phone --seed 5'));
+    await page.waitFor('window.dropshaftFirstFrameMs !== undefined', 30000);
+    await page.evaluate('Module.smallestTexts = []');
+    await sleep(1500);
+  };
+
+  await start();
+  const menu = await look('menu');
+  await press(180, 348);  // SETTINGS
+  await sleep(2000);
+  const settings = await look('settings');
+
+  await start();
+  await press(118, 288);  // PLAY: a first run, with its steering hint
+  await page.waitForLine(/Platforms generation job/, 30000);
+  await page.evaluate('Module.smallestTexts = []');
+  await sleep(2000);
+  const run = await look('first-run');
+  await press(322, 52);  // the pause button
+  await sleep(1500);
+  const paused = await look('pause');
+  await press(180, 254);  // RESUME
+  await page.waitForLine(/The run ended/, 90000);  // the ball left alone: the offer runs out, the menu tells of the run
+  await page.evaluate('Module.smallestTexts = []');
+  await sleep(2500);
+  const result = await look('result');
+
+  for (const least of [menu, settings, run, paused, result])
+    check(least.css >= 12, `text under 12 CSS px: ${seen.join('; ')}`);
+  console.log(`     least text: ${seen.join('; ')}`);
+});
+
 // ---- installable, offline, phone-shaped ----
 
 test('installable: Chromium reports no installability error, and the icons and favicon load', async browser => {

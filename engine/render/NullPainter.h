@@ -18,8 +18,8 @@ class NullPainter final : public Painter {
   void FillRoundedRect(const RectF&, float, Color) override {}
   void FillCircle(Vector2, float, Color) override {}
   void DrawImage(const std::shared_ptr<const Image>&, const RectF&, Color) override {}
-  void DrawText(std::string_view, Vector2, float, Color, TextAlign) override {}
-  Vector2 MeasureText(std::string_view utf8, float size) override {
+  void DrawText(std::string_view, Vector2, float, Color, TextAlign, FontFace = FontFace::Text) override {}
+  Vector2 MeasureText(std::string_view utf8, float size, FontFace = FontFace::Text) override {
     return {0.6f * size * static_cast<float>(utf8.size()), size};
   }
 

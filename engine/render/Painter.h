@@ -24,6 +24,10 @@ struct RectF {
 
 enum class TextAlign { Left, Center, Right };
 
+// Which of the game's two faces a text is drawn in: the text face of every
+// caption, or the display face of the logo and the score.
+enum class FontFace { Text, Display };
+
 // A corner of a painted triangle: a point in screen pixels and its colour.
 struct PaintVertex {
   Vector2 position;
@@ -57,10 +61,12 @@ class Painter {
                              const RectF& destination, Color tint) {
     DrawImage(image, destination, tint);
   }
-  // Text in the game's font, its top edge at `position.y`; `size` is the
-  // font's pixel height. Without a font it draws nothing.
-  virtual void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) = 0;
-  virtual Vector2 MeasureText(std::string_view utf8, float size) = 0;
+  // Text in one of the game's faces, its top edge at `position.y`; `size`
+  // is the font's pixel height. Without a font it draws nothing.
+  // (Overrides repeat the default face: a default argument is the static type's.)
+  virtual void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align,
+                        FontFace face = FontFace::Text) = 0;
+  virtual Vector2 MeasureText(std::string_view utf8, float size, FontFace face = FontFace::Text) = 0;
 
   // Shapes with smooth (anti-aliased) edges from now on, or hard pixel
   // edges. A painter that cannot smooth ignores it.

@@ -390,12 +390,14 @@ void SdlPainter::DrawImagePart(const std::shared_ptr<const Image>& image, const 
   SDL_RenderCopyF(renderer_, texture, &src, &dst);
 }
 
-void SdlPainter::DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) {
+void SdlPainter::DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align,
+                          FontFace face) {
   if (fonts_ == nullptr || utf8.empty() || size <= 0.0f || color.a <= 0.0f) return;
   const std::uint32_t rgb = (std::uint32_t{Channel(color.r)} << 16) | (std::uint32_t{Channel(color.g)} << 8) |
                             std::uint32_t{Channel(color.b)};
-  const FontCache::TextTexture t = fonts_->Get(renderer_, utf8, static_cast<int>(std::lround(size)), rgb);
+  const FontCache::TextTexture t = fonts_->Get(renderer_, utf8, static_cast<int>(std::lround(size)), rgb, face);
   if (t.texture == nullptr) return;
+  if (!smallestText_ || size < smallestText_->size) smallestText_ = DrawnText{size, std::string(utf8)};
   float x = position.x;
   if (align == TextAlign::Center) x -= static_cast<float>(t.width) * 0.5f;
   if (align == TextAlign::Right) x -= static_cast<float>(t.width);
@@ -404,9 +406,9 @@ void SdlPainter::DrawText(std::string_view utf8, Vector2 position, float size, C
   SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 
-Vector2 SdlPainter::MeasureText(std::string_view utf8, float size) {
+Vector2 SdlPainter::MeasureText(std::string_view utf8, float size, FontFace face) {
   if (fonts_ == nullptr || utf8.empty() || size <= 0.0f) return {0.0f, size > 0.0f ? size : 0.0f};
-  const auto [w, h] = fonts_->Measure(utf8, static_cast<int>(std::lround(size)));
+  const auto [w, h] = fonts_->Measure(utf8, static_cast<int>(std::lround(size)), face);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <SDL_rect.h>
@@ -43,8 +46,9 @@ class SdlPainter final : public Painter {
   void FillRoundedRect(const RectF& rect, float radius, Color color) override;
   void FillCircle(Vector2 center, float radius, Color color) override;
   void DrawImage(const std::shared_ptr<const Image>& image, const RectF& destination, Color tint) override;
-  void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align) override;
-  Vector2 MeasureText(std::string_view utf8, float size) override;
+  void DrawText(std::string_view utf8, Vector2 position, float size, Color color, TextAlign align,
+                FontFace face = FontFace::Text) override;
+  Vector2 MeasureText(std::string_view utf8, float size, FontFace face = FontFace::Text) override;
   void SetAntiAliasing(bool smooth) override { smooth_ = smooth; }
   bool AntiAliasing() const { return smooth_; }
   // From a texture of the falloff made once per radius (whole pixels).
@@ -58,6 +62,15 @@ class SdlPainter final : public Painter {
                      Color tint) override;
   // How many image textures are held (tests).
   std::size_t CachedImages() const { return images_.size(); }
+
+  // The smallest text drawn since the last call, in output pixels (the
+  // font's pixel height), with its text; none when no text was drawn. The
+  // page's test of the least caption size reads it after every drawn frame.
+  struct DrawnText {
+    float size = 0.0f;
+    std::string text;
+  };
+  std::optional<DrawnText> TakeSmallestText() { return std::exchange(smallestText_, std::nullopt); }
 
  private:
   struct ImageTexture {
@@ -79,6 +92,7 @@ class SdlPainter final : public Painter {
   // coverage level, and its inside.
   std::vector<std::vector<SDL_FRect>> edgeLevels_;
   std::vector<SDL_FRect> inside_;
+  std::optional<DrawnText> smallestText_;
 };
 
 }  // namespace engine

@@ -8,11 +8,14 @@
 namespace engine {
 
 const std::vector<std::string>& Text::LinesFor(Painter& painter, float size, float width) const {
-  if (lines_.painter != &painter || lines_.size != size || lines_.width != width || lines_.text != text) {
-    lines_.lines =
-        WrapText(text, width, [&painter, size](std::string_view piece) { return painter.MeasureText(piece, size).x; });
+  if (lines_.painter != &painter || lines_.face != face || lines_.size != size || lines_.width != width ||
+      lines_.text != text) {
+    lines_.lines = WrapText(text, width, [&painter, size, f = face](std::string_view piece) {
+      return painter.MeasureText(piece, size, f).x;
+    });
     lines_.text = text;
     lines_.painter = &painter;
+    lines_.face = face;
     lines_.size = size;
     lines_.width = width;
   }
@@ -49,12 +52,13 @@ void Text::Draw(Painter& painter, const UiLayout& layout, float alpha) const {
     if (!line.empty() && outline > 0.0f && o.a > 0.0f) {
       for (const Vector2& d : around) {
         const float extra = bold ? boldOffset : 0.0f;
-        painter.DrawText(line, {x + d.x * outline + (d.x > 0.0f ? extra : 0.0f), y + d.y * outline}, size, o, alignment);
+        painter.DrawText(line, {x + d.x * outline + (d.x > 0.0f ? extra : 0.0f), y + d.y * outline}, size, o, alignment,
+                         face);
       }
     }
     if (!line.empty()) {
-      painter.DrawText(line, {x, y}, size, c, alignment);
-      if (bold) painter.DrawText(line, {x + boldOffset, y}, size, c, alignment);
+      painter.DrawText(line, {x, y}, size, c, alignment, face);
+      if (bold) painter.DrawText(line, {x + boldOffset, y}, size, c, alignment, face);
     }
     y += lineHeight;
   }

@@ -24,6 +24,9 @@ class Text : public Graphic {
   TextAlign alignment = TextAlign::Center;
   VerticalAlign verticalAlignment = VerticalAlign::Middle;
   bool bold = false;
+  // The face: the text face of captions, or the display face of the logo
+  // and the score.
+  FontFace face = FontFace::Text;
   // Line distance as a multiple of the font size.
   float lineSpacing = 1.2f;
   // An outline around the glyphs (reference pixels wide; 0: none), drawn
@@ -47,6 +50,7 @@ class Text : public Graphic {
   struct Lines {
     std::string text;
     const Painter* painter = nullptr;
+    FontFace face = FontFace::Text;
     float size = 0.0f;
     float width = 0.0f;
     std::vector<std::string> lines;

@@ -27,7 +27,7 @@ class RunChoicesController : public engine::Component {
   std::string dailyNewText = "TODAY'S SHAFT";
   // After a daily run the server has verified: the player's rank on that
   // date's board, beside the best.
-  std::string dailyRankTemplate = "#{0} TODAY";
+  std::string dailyRankTemplate = "#{0}";
 
   void Start() override;
   // The rank arrives from the server a little after the run.

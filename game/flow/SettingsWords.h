@@ -30,7 +30,8 @@ class SettingsWords : public engine::Component {
   engine::Ref<engine::Text> tiltSensitivityLabel;
   std::vector<engine::Ref<engine::Button>> tiltSensitivityButtons;
   std::string tiltSensitivityWords = "TILT SENSITIVITY";
-  std::string noSensorWords = "TILT SENSITIVITY \u00B7 NO TILT SENSOR HERE";
+  // One line of the settings card at the least caption size.
+  std::string noSensorWords = "TILT SENSITIVITY \u00B7 NO SENSOR HERE";
   float dimmedAlpha = 0.35f;
 
   void Start() override;

@@ -336,8 +336,8 @@ void BuildGameUi(engine::Engine& engine) {
                                   .fontSize = 128.0f,
                                   .anchor = {0.5f, 1.0f},
                                   .size = {700.0f, 170.0f},
-                                  .position = {0.0f, -60.0f}});
-  score.bold = true;
+                                  .position = {0.0f, -60.0f},
+                                  .face = engine::FontFace::Display});
   score.outlineWidth = 5.0f;
   score.outlineColor = palette::kBackground;
   AddTextAnimator(engine, score);

@@ -27,7 +27,7 @@ void BuildRunChoices(engine::Engine& engine, engine::EntityId root, MainMenuUICo
   caption.GetEntity().GetComponent<engine::RectTransform>()->anchoredPosition = {0.0f, 22.0f};
   engine::Text& best = MakeText(engine, daily.GetEntity().Id(),
                                 {.name = "DailyBestText",
-                                 .fontSize = 32.0f,
+                                 .fontSize = 40.0f,
                                  .anchor = centre,
                                  .size = {halfWidth - 20.0f, 50.0f},
                                  .position = {0.0f, -58.0f},
@@ -38,11 +38,11 @@ void BuildRunChoices(engine::Engine& engine, engine::EntityId root, MainMenuUICo
                                      {.name = "WatchBestButton",
                                       .caption = "WATCH BEST",
                                       .anchor = centre,
-                                      .size = {250.0f, 80.0f},
-                                      .position = {340.0f, bestY},
+                                      .size = {290.0f, 80.0f},
+                                      .position = {345.0f, bestY},
                                       .color = palette::kPanelEdge});
   engine::Text& watchCaption = *watch.GetEntity().GetComponentInChildren<engine::Text>();
-  watchCaption.fontSize = 30.0f;
+  watchCaption.fontSize = 40.0f;
   watchCaption.color = palette::kAmber;
 
   auto& choices = engine.CreateEntity("RunChoices").AddComponent<RunChoicesController>();

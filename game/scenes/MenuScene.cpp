@@ -129,7 +129,8 @@ void BuildRunResult(engine::Engine& engine, EntityId parent) {
                                   .anchor = kCentre,
                                   .size = {940.0f, 80.0f},
                                   .position = {0.0f, 5.0f},
-                                  .color = palette::kText});
+                                  .color = palette::kText,
+                                  .face = engine::FontFace::Display});
   engine::Text& stats = MakeText(engine, block.Id(),
                                  {.name = "RunStatsText",
                                   .fontSize = 42.0f,
@@ -168,7 +169,7 @@ void BuildRunResult(engine::Engine& engine, EntityId parent) {
                                       .position = {340.0f, 5.0f},
                                       .color = palette::kPanelEdge});
   engine::Text& shareCaption = CaptionOf(share);
-  shareCaption.fontSize = 36.0f;  // 12 CSS px on a 360-px-wide phone
+  shareCaption.fontSize = kSmallestCaption;
   shareCaption.color = palette::kTeal;
   share.GetEntity().SetActive(false);
 
@@ -204,7 +205,7 @@ engine::Text& SectionLabel(engine::Engine& engine, EntityId parent, const std::s
   engine::Text& label = MakeText(engine, parent,
                                  {.name = text + " Label",
                                   .text = text,
-                                  .fontSize = 38.0f,
+                                  .fontSize = 40.0f,
                                   .anchor = {0.5f, 1.0f},
                                   .size = {820.0f, 60.0f},
                                   .position = {0.0f, y},
@@ -346,7 +347,7 @@ void BuildSettingsPanel(engine::Engine& engine, MainMenuUIController& menu, engi
   engine::Text& bloom = MakeText(engine, c,
                                  {.name = "Bloom Label",
                                   .text = "BLOOM",
-                                  .fontSize = 38.0f,
+                                  .fontSize = 40.0f,
                                   .anchor = {0.5f, 1.0f},
                                   .size = {400.0f, 110.0f},
                                   .position = {-210.0f, -1110.0f},
@@ -448,7 +449,7 @@ void BuildDownloadPanel(engine::Engine& engine, EntityId parent) {
   engine::Text& sub = MakeText(engine, p,
                                {.name = "Download Text",
                                 .text = "Our next game, free",
-                                .fontSize = 34.0f,
+                                .fontSize = 40.0f,
                                 .anchor = {0.0f, 0.5f},
                                 .size = {560.0f, 50.0f},
                                 .position = {50.0f, -32.0f},
@@ -470,7 +471,7 @@ void BuildDownloadPanel(engine::Engine& engine, EntityId parent) {
                                       .size = {80.0f, 80.0f},
                                       .position = {-60.0f, 0.0f},
                                       .color = palette::kPanelEdge});
-  CaptionOf(close).fontSize = 36.0f;
+  CaptionOf(close).fontSize = 40.0f;
   close.onClick.AddListener([ref = engine::Ref<Entity>(&panel)] {
     if (ref) ref->SetActive(false);
   });
@@ -541,14 +542,14 @@ void BuildMenuScene(engine::Engine& engine) {
   auto& menu = engine.CreateEntity("MainMenuUI").AddComponent<MainMenuUIController>();
   menu.mainMenuCanvasGroup = &group;
 
-  engine::Text& title = MakeText(engine, r,
-                                 {.name = "Title",
-                                  .text = "DROPSHAFT",
-                                  .fontSize = 140.0f,
-                                  .anchor = kCentre,
-                                  .size = {1000.0f, 200.0f},
-                                  .position = {0.0f, 700.0f}});
-  title.bold = true;
+  MakeText(engine, r,
+           {.name = "Title",
+            .text = "DROPSHAFT",
+            .fontSize = 140.0f,
+            .anchor = kCentre,
+            .size = {1000.0f, 200.0f},
+            .position = {0.0f, 700.0f},
+            .face = engine::FontFace::Display});
   Entity& bar = MakeElement(
       engine, r, {.name = "Title Bar", .anchor = kCentre, .size = {240.0f, 14.0f}, .position = {0.0f, 585.0f}});
   auto& barImage = bar.AddComponent<engine::UiImage>();
@@ -564,8 +565,8 @@ void BuildMenuScene(engine::Engine& engine) {
                                  .anchor = kCentre,
                                  .size = {900.0f, 100.0f},
                                  .position = {0.0f, 490.0f},
-                                 .color = palette::kAmber});
-  best.bold = true;
+                                 .color = palette::kAmber,
+                                 .face = engine::FontFace::Display});
   menu.topScoreText = &best;
   BuildRunResult(engine, r);
   // The first visit says how to steer, in the input mode in force.
@@ -620,8 +621,8 @@ void BuildMenuScene(engine::Engine& engine) {
                                              .size = {kColumn / 2 - 10.0f, 120.0f},
                                              .position = {kColumn / 4 + 5.0f, -215.0f},
                                              .color = palette::kSky});
-  CaptionOf(leaderboard).fontSize = 38.0f;
-  CaptionOf(achievements).fontSize = 38.0f;
+  CaptionOf(leaderboard).fontSize = 40.0f;
+  CaptionOf(achievements).fontSize = 40.0f;
 
   GooglePlayGamesButton& signIn = CreateGooglePlayGamesButton(
       engine, r,

@@ -1,5 +1,6 @@
 #include "game/signin/SignInWidgets.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/anim/Animator.h"
@@ -108,7 +109,7 @@ GooglePlayGamesButton& CreateGooglePlayGamesButton(engine::Engine& engine, engin
                                     .color = color,
                                     .cornerRadius = small.y * 0.25f,
                                     .gameLook = false});
-    AddCaption(engine, b.GetEntity().Id(), {}, def.fontSize * 0.8f, def.textColor, label);
+    AddCaption(engine, b.GetEntity().Id(), {}, std::max(def.fontSize * 0.8f, kSmallestCaption), def.textColor, label);
     return b;
   };
   widget.logOutYesButton =

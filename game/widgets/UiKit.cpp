@@ -61,6 +61,7 @@ engine::Text& MakeText(engine::Engine& engine, engine::EntityId parent, const Te
   t.fontSize = def.fontSize;
   t.color = def.color;
   t.bold = def.bold;
+  t.face = def.face;
   t.raycastTarget = def.catchesPointer;
   return t;
 }

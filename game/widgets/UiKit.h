@@ -43,6 +43,12 @@ inline constexpr engine::Color kDisabled = engine::Color::FromHex(0x4A4A5E);
 // a scene is being built (or any time outside a frame's destruction phase);
 // sizes and positions are reference pixels of a 1080 x 1920 canvas, y up.
 
+// The smallest caption of any screen, in reference pixels: 13.3 pixels on a
+// phone 360 pixels wide (12 is the least a phone's browser should be asked
+// to show; a player reads 13 at arm's length), 20 in the default 540 x 960
+// window. Every caption the game builds is at least this large.
+inline constexpr float kSmallestCaption = 40.0f;
+
 // Margins of an element stretched over its parent.
 struct Margins {
   float left = 0.0f;
@@ -75,6 +81,8 @@ struct TextDef {
   std::optional<Margins> stretch{};
   bool bold = false;
   bool catchesPointer = false;
+  // The display face is for the logo and the score; captions keep the text face.
+  engine::FontFace face = engine::FontFace::Text;
 };
 
 // A plain image (rounded with a corner radius). It catches the pointer, so

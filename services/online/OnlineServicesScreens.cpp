@@ -12,6 +12,10 @@ namespace {
 
 using engine::Color;
 using engine::RectF;
+
+// The least text, in design pixels (the design is 540 wide): 13.3 pixels on
+// a phone 360 pixels wide, as the game's own captions.
+constexpr float kLeastText = 20.0f;
 using engine::TextAlign;
 using Screen = OnlineGameServices::Screen;
 using Loading = OnlineGameServices::Loading;
@@ -19,7 +23,8 @@ using Tab = OnlineGameServices::Tab;
 
 constexpr float kDesignWidth = 540.0f;
 constexpr float kDesignHeight = 960.0f;
-constexpr const char* kTabNames[3] = {"ALL TIME", "TODAY'S SHAFT", "AROUND ME"};
+// Short enough for a third of the screen at the least text size.
+constexpr const char* kTabNames[3] = {"ALL TIME", "TODAY", "AROUND ME"};
 
 float CentredTop(float top, float height, float size) { return top + (height - size) * 0.5f; }
 
@@ -123,7 +128,7 @@ void OnlineServicesScreens::DrawScreen(engine::Engine& engine, engine::Painter& 
 void OnlineServicesScreens::DrawBoard(engine::Painter& painter, const Layout& l) const {
   const float u = l.unit;
   for (int i = 0; i < 3; ++i)
-    DrawButton(painter, l.tabs[i], kTabNames[i], 17.0f * u, static_cast<int>(services_->OpenTab()) == i,
+    DrawButton(painter, l.tabs[i], kTabNames[i], kLeastText * u, static_cast<int>(services_->OpenTab()) == i,
                input_.Pressed() == i + 1);
   const auto& rows = services_->BoardRows();
   const float statusSize = 26.0f * u;
@@ -143,7 +148,7 @@ void OnlineServicesScreens::DrawBoard(engine::Painter& painter, const Layout& l)
   }
   const float rowH = l.rows.h / static_cast<float>(kRows);
   const float size = 24.0f * u;
-  const float small = 18.0f * u;
+  const float small = kLeastText * u;
   for (std::size_t i = 0; i < rows.size() && i < static_cast<std::size_t>(kRows); ++i) {
     const auto& row = rows[i];
     const float top = l.rows.y + rowH * static_cast<float>(i);
@@ -171,14 +176,14 @@ void OnlineServicesScreens::DrawBoard(engine::Painter& painter, const Layout& l)
                      style_.text, TextAlign::Left);
     if (row.own) painter.DrawText("YOU", {nameX, mid + size * 0.2f}, small, style_.accent, TextAlign::Left);
     if (!row.runId.empty())
-      DrawButton(painter, RectF{watchX, band.y + 8.0f * u, 92.0f * u, band.h - 16.0f * u}, "WATCH", 18.0f * u, false,
+      DrawButton(painter, RectF{watchX, band.y + 8.0f * u, 92.0f * u, band.h - 16.0f * u}, "WATCH", kLeastText * u, false,
                  input_.Pressed() == static_cast<int>(i) + 4, true);
   }
   if (services_->WatchLoading() == Loading::Loading)
-    painter.DrawText("DOWNLOADING THE RUN...", {l.rows.x + l.rows.w * 0.5f, l.rows.y - 2.0f * u}, 18.0f * u,
+    painter.DrawText("DOWNLOADING THE RUN...", {l.rows.x + l.rows.w * 0.5f, l.rows.y - 2.0f * u}, kLeastText * u,
                      style_.dimText, TextAlign::Center);
   else if (services_->WatchLoading() == Loading::Failed)
-    painter.DrawText("THAT RUN CANNOT BE WATCHED HERE", {l.rows.x + l.rows.w * 0.5f, l.rows.y - 2.0f * u}, 18.0f * u,
+    painter.DrawText("THAT RUN CANNOT BE WATCHED HERE", {l.rows.x + l.rows.w * 0.5f, l.rows.y - 2.0f * u}, kLeastText * u,
                      style_.warning, TextAlign::Center);
 }
 
@@ -193,8 +198,8 @@ void OnlineServicesScreens::DrawAchievements(engine::Painter& painter, const Lay
                      TextAlign::Right);
   if (rows.empty()) return;
   const float rowH = std::min(76.0f * u, l.rows.h / static_cast<float>(rows.size()));
-  const float size = std::min(24.0f * u, rowH * 0.34f);
-  const float small = size * 0.76f;
+  const float size = std::max(std::min(24.0f * u, rowH * 0.34f), kLeastText * u);
+  const float small = std::max(size * 0.76f, kLeastText * u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     const float top = l.rows.y + rowH * static_cast<float>(i);

@@ -25,6 +25,9 @@ constexpr Color kDimText{0.70f, 0.74f, 0.80f, 1.0f};
 constexpr Color kGold{0.98f, 0.78f, 0.25f, 1.0f};
 constexpr Color kLocked{0.45f, 0.48f, 0.55f, 1.0f};
 constexpr Color kTrack{1.0f, 1.0f, 1.0f, 0.12f};
+// The least text, in design pixels (the design is 540 wide): 13.3 pixels on
+// a phone 360 pixels wide, as the game's own captions.
+constexpr float kLeastText = 20.0f;
 constexpr Color kClose{0.80f, 0.30f, 0.30f, 1.0f};
 constexpr Color kClosePressed{0.55f, 0.20f, 0.20f, 1.0f};
 
@@ -107,8 +110,8 @@ void GameServicesOverlay::DrawLeaderboard(engine::Painter& painter, const Layout
     return;
   }
   const float rowH = std::min(kRowHeight * u, l.rows.h / static_cast<float>(rows.size()));
-  const float size = std::min(26.0f * u, rowH * 0.36f);
-  const float small = size * 0.72f;
+  const float size = std::max(std::min(26.0f * u, rowH * 0.36f), kLeastText * u);
+  const float small = std::max(size * 0.72f, kLeastText * u);
   const float left = l.rows.x;
   const float right = l.rows.x + l.rows.w;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -146,7 +149,7 @@ void GameServicesOverlay::DrawAchievements(engine::Painter& painter, const Layou
   if (rows.empty()) return;
 
   const float rowH = std::min(kRowHeight * u, l.rows.h / static_cast<float>(rows.size()));
-  const float size = std::min(24.0f * u, rowH * 0.34f);
+  const float size = std::max(std::min(24.0f * u, rowH * 0.34f), kLeastText * u);
   const float left = l.rows.x;
   const float right = l.rows.x + l.rows.w;
   for (std::size_t i = 0; i < rows.size(); ++i) {

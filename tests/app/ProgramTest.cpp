@@ -410,7 +410,7 @@ TEST(Program, NoSoundDeviceOrNoFontIsOneLineEachAndTheRunGoesOn) {
   const std::string hideFonts =
       "unshare --mount --map-root-user sh -c 'mount -t tmpfs none /usr/share/fonts && exec \"$0\" \"$@\"'";
   const std::string noSound = "Audio] No sound device";
-  const std::string noFont = "Font DejaVu Sans not found";
+  const std::string noFont = "No font found";
   struct Case {
     const char* name;
     std::string env;
@@ -461,7 +461,7 @@ TEST(Program, AHeadlessScreenshotWithoutAFontIsOneLineAndStillSaved) {
   EXPECT_EQ(o.exitCode, 0);
   const auto problems = ProblemLines(o);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("Font DejaVu Sans not found"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("No font found"), std::string::npos) << problems[0];
   EXPECT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 0u);
 }

@@ -24,6 +24,7 @@ class RecordingPainter final : public engine::Painter {
     std::string text;          // Text only
     float size = 0.0f;         // Text: font size; Circle: radius
     engine::TextAlign align = engine::TextAlign::Left;
+    engine::FontFace face = engine::FontFace::Text;  // Text only
   };
 
   explicit RecordingPainter(int width = 540, int height = 960) : width_(width), height_(height) {}
@@ -45,11 +46,11 @@ class RecordingPainter final : public engine::Painter {
     calls.push_back({Kind::Image, destination, tint, {}, 0.0f, {}});
   }
   void DrawText(std::string_view utf8, engine::Vector2 position, float size, engine::Color color,
-                engine::TextAlign align) override {
+                engine::TextAlign align, engine::FontFace face = engine::FontFace::Text) override {
     const engine::Vector2 m = SizeOf(utf8, size);
-    calls.push_back({Kind::Text, {position.x, position.y, m.x, m.y}, color, std::string(utf8), size, align});
+    calls.push_back({Kind::Text, {position.x, position.y, m.x, m.y}, color, std::string(utf8), size, align, face});
   }
-  engine::Vector2 MeasureText(std::string_view utf8, float size) override {
+  engine::Vector2 MeasureText(std::string_view utf8, float size, engine::FontFace = engine::FontFace::Text) override {
     ++measures;
     return SizeOf(utf8, size);
   }

@@ -117,8 +117,9 @@ TEST(RenderSystemHooks, LeavesTheEngineWhenDestroyed) {
     void FillRoundedRect(const engine::RectF&, float, Color) override {}
     void FillCircle(engine::Vector2, float, Color) override {}
     void DrawImage(const std::shared_ptr<const engine::Image>&, const engine::RectF&, Color) override {}
-    void DrawText(std::string_view, engine::Vector2, float, Color, engine::TextAlign) override {}
-    engine::Vector2 MeasureText(std::string_view, float) override { return {}; }
+    void DrawText(std::string_view, engine::Vector2, float, Color, engine::TextAlign,
+                  engine::FontFace = engine::FontFace::Text) override {}
+    engine::Vector2 MeasureText(std::string_view, float, engine::FontFace = engine::FontFace::Text) override { return {}; }
   };
   testing_support::TestWorld world;
   CountingPainter painter;

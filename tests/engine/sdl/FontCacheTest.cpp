@@ -36,9 +36,19 @@ class FontVariable {
   std::optional<std::string> old_;
 };
 
+// The game's three files, where Debian puts them; the tests below that need
+// them skip on a machine without them.
+const engine::FontSet kGame = engine::FontSet::Game();
+bool HaveGameFonts() {
+  for (const auto* s : {&kGame.text, &kGame.display, &kGame.fallback})
+    if (!std::filesystem::exists(s->paths.front())) return false;
+  return true;
+}
+engine::FontSearch Nowhere(const std::string& name) { return {.name = name, .variable = {}, .paths = {"/nowhere/" + name + ".otf"}}; }
+
 TEST(FontCache, MissingFontIsOneErrorLineAndTextIsSkipped) {
   FontVariable font("/nowhere/at/all/DejaVuSans.ttf");
-  const auto paths = FontCache::SearchPaths();
+  const auto paths = engine::FontSet::Game().text.Candidates();
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(paths.front(), "/nowhere/at/all/DejaVuSans.ttf") << "the variable is looked at first";
 
@@ -69,7 +79,7 @@ TEST(FontCache, TheVariableWinsOverTheUsualPlaces) {
   const auto cache = FontCache::Open();
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->Path(), mono);
-  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(log.Texts(LogLevel::Warning).size(), HaveGameFonts() ? 0u : 1u) << "only a missing face is a line";
 }
 
 TEST(FontCache, AnUnreadableVariableFallsBackWithAWarning) {
@@ -84,6 +94,101 @@ TEST(FontCache, AnUnreadableVariableFallsBackWithAWarning) {
   EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
   ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
   EXPECT_NE(log.Texts(LogLevel::Warning)[0].find(notAFont.string()), std::string::npos);
+}
+
+TEST(FontCache, TheGameHasATextFaceADisplayFaceAndDejaVuForWhatTheyLack) {
+  if (!HaveGameFonts()) GTEST_SKIP() << "the game's fonts are not installed";
+  engine::LogCapture log;
+  const auto cache = FontCache::Open(kGame);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_TRUE(log.Lines().empty());
+  using engine::FontFace;
+  EXPECT_EQ(cache->Path(FontFace::Text), kGame.text.paths.front());
+  EXPECT_EQ(cache->Path(FontFace::Display), kGame.display.paths.front());
+  // Which file a string is drawn from: its face's, while the face has every
+  // character of it; else the text face's; else DejaVu's.
+  struct Case {
+    const char* text;
+    FontFace face;
+    const std::string& file;
+  };
+  const Case cases[] = {
+      {"BEST 1,204", FontFace::Display, kGame.display.paths.front()},
+      {"\u25B6 Ada", FontFace::Display, kGame.text.paths.front()},  // the display face has no arrows
+      {"TODAY'S SHAFT \u00B7 \u2605", FontFace::Text, kGame.text.paths.front()},
+      {"\u0416\u0443\u043A", FontFace::Text, kGame.text.paths.front()},  // Cyrillic: in the text face
+      {"\u05D0\u05D1", FontFace::Text, kGame.fallback.paths.front()},  // Hebrew: only DejaVu has it
+      {"\u05D0", FontFace::Display, kGame.fallback.paths.front()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cache->PathFor(c.text, c.face), c.file) << c.text;
+
+  // The two faces are different letters: the same word measures apart.
+  EXPECT_NE(cache->Measure("DROPSHAFT", 40, FontFace::Display), cache->Measure("DROPSHAFT", 40, FontFace::Text));
+}
+
+// A face that is not there is drawn in DejaVu, said in one line naming the
+// face and where it was looked for; one line for both, never more.
+TEST(FontCache, AMissingFaceFallsBackToDejaVuWithOneLine) {
+  if (!HaveGameFonts()) GTEST_SKIP() << "the game's fonts are not installed";
+  using engine::FontFace;
+  struct Case {
+    const char* name;
+    bool text, display;
+  };
+  for (const Case c : {Case{"no display face", true, false}, Case{"no text face", false, true},
+                       Case{"neither", false, false}}) {
+    SCOPED_TRACE(c.name);
+    engine::FontSet set = kGame;
+    if (!c.text) set.text = Nowhere("Text Face");
+    if (!c.display) set.display = Nowhere("Display Face");
+    engine::LogCapture log;
+    const auto cache = FontCache::Open(set);
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    for (const auto& [missing, name] : {std::pair{!c.text, "Text Face"}, std::pair{!c.display, "Display Face"}}) {
+      EXPECT_EQ(warnings[0].find(name) != std::string::npos, missing) << warnings[0];
+      if (missing) {
+        EXPECT_NE(warnings[0].find(std::string("/nowhere/") + name), std::string::npos) << warnings[0];
+      }
+    }
+    EXPECT_NE(warnings[0].find(kGame.fallback.paths.front()), std::string::npos) << warnings[0];
+    EXPECT_EQ(cache->Path(FontFace::Text), c.text ? kGame.text.paths.front() : kGame.fallback.paths.front());
+    EXPECT_EQ(cache->Path(FontFace::Display), c.display ? kGame.display.paths.front() : kGame.fallback.paths.front());
+    auto canvas = engine::SoftwareCanvas::Create(64, 32);
+    EXPECT_NE(cache->Get(canvas->Renderer(), "42", 20, 0xFFFFFF, FontFace::Display).texture, nullptr);
+  }
+}
+
+// The page's start: the two faces, no DejaVu yet; the whole of it arrives
+// later and draws what the faces lack from then on.
+TEST(FontCache, TheFallbackThatArrivesLaterDrawsWhatTheFacesLack) {
+  if (!HaveGameFonts()) GTEST_SKIP() << "the game's fonts are not installed";
+  engine::FontSet set = kGame;
+  set.fallback = Nowhere("Fallback");
+  engine::LogCapture log;
+  const auto cache = FontCache::Open(set);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_TRUE(log.Lines().empty()) << "a fallback not there yet is no news";
+  const char* hebrew = "\u05D0\u05D1";
+  EXPECT_EQ(cache->PathFor(hebrew, engine::FontFace::Text), kGame.text.paths.front()) << "nothing better yet";
+  ASSERT_TRUE(cache->Replace(kGame.fallback.paths.front()));
+  for (const auto face : {engine::FontFace::Text, engine::FontFace::Display})
+    EXPECT_EQ(cache->PathFor(hebrew, face), kGame.fallback.paths.front());
+  EXPECT_EQ(cache->Path(engine::FontFace::Display), kGame.display.paths.front()) << "the faces stay";
+  EXPECT_EQ(cache->PathFor("BEST 12", engine::FontFace::Display), kGame.display.paths.front());
+}
+
+TEST(FontCache, NoFontAtAllIsOneErrorLine) {
+  engine::LogCapture log;
+  const auto cache = FontCache::Open({Nowhere("A"), Nowhere("B"), Nowhere("C")});
+  EXPECT_EQ(cache, nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  const auto errors = log.Texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  for (const char* path : {"/nowhere/A.otf", "/nowhere/B.otf", "/nowhere/C.otf"})
+    EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
 }
 
 TEST(FontCache, StringTexturesAreReusedAndBounded) {

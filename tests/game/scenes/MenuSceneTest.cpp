@@ -323,7 +323,7 @@ TEST_F(MenuSceneTest, WithoutASensorTheReasonIsShown) {
   world.Input().SetGyroscope(false);
   Boot();
   OpenSettings();
-  EXPECT_NE(Get<engine::Text>("TILT SENSITIVITY Label").text.find("NO TILT SENSOR"), std::string::npos);
+  EXPECT_NE(Get<engine::Text>("TILT SENSITIVITY Label").text.find("NO SENSOR"), std::string::npos);
   EXPECT_FALSE(Get<engine::Button>("LowTiltSensivityButton").interactable);
 }
 
