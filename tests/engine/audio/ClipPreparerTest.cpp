@@ -39,6 +39,7 @@ TEST(ClipPreparer, WithoutAThreadMakesOneClipACallInOrderSkippingMadeOnes) {
 }
 
 TEST(ClipPreparer, WithAThreadMakesEveryClipAndLeavesNothingToAskFor) {
+  if (!ClipPreparer::RunsInBackground()) GTEST_SKIP() << "this build has no threads";
   std::vector<std::string> made;
   auto clips = Clips(made, {"bed", "rhythm"});
   {
