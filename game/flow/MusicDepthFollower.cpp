@@ -12,7 +12,9 @@ void MusicDepthFollower::Update() {
   if (!Velmora::Singletons::Has<AudioController>()) return;
   const auto* run = GetEngine().FindObjectOfType<InGameUIController>();
   const MusicDepth::Levels levels = run != nullptr ? MusicDepth::AtRows(run->RowsReached()) : MusicDepth::InMenu();
-  Velmora::Singletons::Get<AudioController>()->SetMusicLayerLevels(levels);
+  AudioController* controller = Velmora::Singletons::Get<AudioController>();
+  controller->SetMusicLayerLevels(levels);
+  controller->SetInRun(run != nullptr);
 }
 
 }  // namespace dropshaft

@@ -24,7 +24,6 @@
 #include "game/flow/Initializer.h"
 #include "game/flow/IntroductionText.h"
 #include "game/flow/MainMenuUIController.h"
-#include "game/flow/MenuClipMaker.h"
 #include "game/flow/RunResultDisplay.h"
 #include "game/clients/Clients.h"
 #include "game/flow/PlayerNameEntry.h"
@@ -648,7 +647,6 @@ void BuildMenuScene(engine::Engine& engine) {
   BuildSettingsPanel(engine, menu, settingsButton);
   BuildQuitPanel(engine, menu);
   menu.fadeAnimator = &MakeFade(engine);
-  engine.CreateEntity("MenuClipMaker").AddComponent<MenuClipMaker>();
 }
 
 }  // namespace dropshaft::scenes

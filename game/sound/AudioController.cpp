@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/ClipPreparer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
@@ -151,13 +153,37 @@ void AudioController::StartPiece(const engine::AudioClipPtr& clip) {
   engine::AudioSource::PlayTogether(together);
 }
 
+bool AudioController::PieceMade(const engine::AudioClipPtr& clip) const {
+  if (clip && !clip->IsRendered()) return false;
+  const auto at = std::find(music.begin(), music.end(), clip);
+  const std::size_t piece = static_cast<std::size_t>(at - music.begin());
+  for (const MusicLayer& layer : musicLayers)
+    if (piece < layer.clips.size() && layer.clips[piece] && !layer.clips[piece]->IsRendered()) return false;
+  return true;
+}
+
+bool AudioController::MakeClipsAhead(bool due) {
+  if constexpr (engine::ClipPreparer::RunsInBackground()) {
+    (void)due;
+    return false;
+  } else {
+    // Made all at once at its first play, a piece's layers held the
+    // browser's first frame for half a second; one a frame, each holds one
+    // frame for a fraction of that, and never one of a run's.
+    const bool waiting = due && !PieceMade(musicPlaylist.front());
+    if (!waiting && inRun_) return false;
+    return GetEngine().Audio().MakeOnePreparedClip() && waiting;
+  }
+}
+
 void AudioController::Update() {
   if (duplicate_) return;
   UpdateDuck();
   UpdateLayers();
   if (musicPlaylist.empty()) return;
   engine::AudioSource* source = musicAudioSource.Get();
-  if (source == nullptr || source->IsPlaying() || !musicOn || !playMusic) return;
+  const bool due = source != nullptr && !source->IsPlaying() && musicOn && playMusic;
+  if (MakeClipsAhead(due) || !due) return;
   engine::AudioClipPtr clip = musicPlaylist.front();
   musicPlaylist.pop_front();
   StartPiece(clip);

@@ -118,6 +118,11 @@ class AudioController final : public engine::Component {
   void SetMusicLayerLevels(std::span<const float> levels);
   // A layer's level now (0 for one that does not exist).
   float MusicLayerLevel(std::size_t layer) const;
+  // Whether a run is being played: where the build has no thread to make
+  // the music on (the browser's), the clips still to make are made one a
+  // frame only outside a run, or while a piece waits for its own, so that no
+  // frame of play stalls on them.
+  void SetInRun(bool inRun) { inRun_ = inRun; }
 
   // Read-only views for tools and tests.
   bool SoundOn() const { return soundOn; }
@@ -144,6 +149,11 @@ class AudioController final : public engine::Component {
   void UpdateLayers();
   float MusicLevel();
   void StartPiece(const engine::AudioClipPtr& clip);
+  // Whether the piece's clips (its bed and its layers) are all made.
+  bool PieceMade(const engine::AudioClipPtr& clip) const;
+  // Without a thread to make clips on: makes one, and says whether the
+  // piece due to start must wait for its own.
+  bool MakeClipsAhead(bool due);
 
   bool soundOn = false;
   bool musicOn = false;
@@ -155,6 +165,7 @@ class AudioController final : public engine::Component {
   std::vector<float> layerLevel_{};
   std::deque<engine::AudioClipPtr> musicPlaylist{};
 
+  bool inRun_ = false;
   bool duplicate_ = false;
   bool registered_ = false;
   int soundListener_ = 0;
