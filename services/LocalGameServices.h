@@ -129,6 +129,7 @@ class LocalGameServices final : public GameServices {
   // Like Flush, but after a failed write it waits for the next change
   // before trying again (the end-of-frame write).
   bool FlushIfDirty() { return records_.FlushIfDirty(); }
+  bool Dirty() const { return records_.Dirty(); }
   // Stops writing the records file: what was loaded stays, later changes
   // live in memory only (a data folder that can be read but not written, or
   // that another copy of the game is using, which the caller has reported

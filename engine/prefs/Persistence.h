@@ -24,10 +24,12 @@ class Persistence final : public FrameHook {
   // which after a failed write waits for the next change, and the write
   // that always tries. Both return whether the store is now kept. And how
   // it stops writing, keeping its changes in memory (none: it cannot stop).
+  // And whether it holds changes not yet written (none: it may, always).
   struct Store {
     std::function<bool()> flushIfDirty;
     std::function<bool()> flush;
     std::function<void()> keepInMemory;
+    std::function<bool()> dirty{};
   };
 
   Persistence() = default;
@@ -49,12 +51,13 @@ class Persistence final : public FrameHook {
       static_assert(requires { store.KeepRecordsInMemory(); }, "a store must be able to stop writing");
       s.keepInMemory = [&store] { store.KeepRecordsInMemory(); };
     }
+    if constexpr (requires { store.Dirty(); }) s.dirty = [&store] { return store.Dirty(); };
     Register(&store, std::move(s));
   }
   void Register(const void* owner, Store store);
   void Forget(const void* owner);
-  // Runs before the stores are written at the end of every frame and before
-  // leaving: the data folder's keeper (DataFolderLock::KeepHeld) makes the
+  // Runs before the stores are written at the end of a frame in which one
+  // holds changes, and before leaving: the data folder's keeper (DataFolderLock::KeepHeld) makes the
   // folder again, with its lock, if it has gone. It answers whether the
   // stores may still write there; once it says no (another copy of the game
   // holds the folder now), every store keeps its changes in memory from

@@ -52,6 +52,7 @@ class DailyBests {
   bool Flush() { return file_->Flush(); }
   // Like Flush, but after a failed write it waits for the next change.
   bool FlushIfDirty() { return file_->FlushIfDirty(); }
+  bool Dirty() const { return file_->Dirty(); }
   // Writes nothing more: the bests live in memory from now on (what is
   // stored is still read, when it has not been yet).
   void KeepChangesInMemory();

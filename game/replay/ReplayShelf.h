@@ -61,6 +61,7 @@ class ReplayShelf {
   bool Flush();
   // Like Flush, but after a failed write a file waits for its next change.
   bool FlushIfDirty();
+  bool Dirty() const { return lastFile_->Dirty() || bestFile_->Dirty(); }
   // Writes nothing more: the replays live in memory from now on (the best
   // is still read, when it has not been yet).
   void KeepChangesInMemory();

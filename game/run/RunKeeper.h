@@ -46,6 +46,7 @@ class RunKeeper {
   // For the engine's persistence: what changed, or everything that changed
   // whatever failed before.
   bool FlushIfDirty();
+  bool Dirty() const { return shelf_.Dirty() || daily_.Dirty(); }
   bool Flush();
   // Writes no kept file more (another copy of the game holds the data
   // folder now): the runs live in memory from now on. A --record file is

@@ -775,6 +775,8 @@ bool OnlineGameServices::FlushIfDirty() {
   return outbox_.Store().FlushIfDirty() && player;
 }
 
+bool OnlineGameServices::Dirty() const { return player_.Store().Dirty() || outbox_.Store().Dirty(); }
+
 void OnlineGameServices::KeepRecordsInMemory() {
   player_.Store().KeepChangesInMemory();
   outbox_.Store().KeepChangesInMemory();

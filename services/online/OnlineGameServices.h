@@ -171,6 +171,7 @@ class OnlineGameServices final : public GameServices {
   // ---- the files, for the engine's persistence ----
   bool Flush();
   bool FlushIfDirty();
+  bool Dirty() const;
   void KeepRecordsInMemory();
 
  private:

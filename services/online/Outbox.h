@@ -73,6 +73,7 @@ class Outbox {
   static std::string KeyOf(std::string_view replayText);
 
   engine::JsonFileStore& Store() { return store_; }
+  const engine::JsonFileStore& Store() const { return store_; }
 
  private:
   engine::JsonFileStore::Decoding Decode(const nlohmann::json& document);

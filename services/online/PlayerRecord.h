@@ -36,6 +36,7 @@ class PlayerRecord {
   void SetAccountId(const std::string& accountId);
 
   engine::JsonFileStore& Store() { return store_; }
+  const engine::JsonFileStore& Store() const { return store_; }
 
  private:
   engine::JsonFileStore::Decoding Decode(const nlohmann::json& document);
