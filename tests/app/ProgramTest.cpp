@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -193,6 +194,31 @@ bool HoldsAnFlock(pid_t pid) {
   return false;
 }
 
+// Stops the process and waits until it is stopped (a signal is delivered
+// after kill returns).
+void Stop(pid_t pid) {
+  kill(pid, SIGSTOP);
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Whether the process has a store's file open for writing (an atomic write's
+// ".<name>.tmp-" file): stopped there, it is in the middle of a write that
+// began before any change the test makes to its folder.
+bool IsWritingAStore(pid_t pid) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const fs::path target = fs::read_symlink(fd.path(), ec);
+    if (!ec && target.filename().string().find(".tmp-") != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The best score that the data folder holds, as the game loads it, read
 // from a copy so that reading cannot change the folder.
 int StoredBest(const fs::path& data) {
@@ -296,7 +322,14 @@ TEST(Program, AFolderAnotherCopyTookWhileTheGameRanGetsNothingWrittenByIt) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!(HoldsAnFlock(first) && fs::exists(data / "prefs.json")) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  kill(first, SIGSTOP);
+  Stop(first);
+  // A write under way when it stopped would finish into whatever folder is
+  // there then: the copy is stopped again between writes.
+  for (int tries = 0; tries < 200 && IsWritingAStore(first); ++tries) {
+    kill(first, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Stop(first);
+  }
   auto endFirst = [&] {
     kill(first, SIGCONT);
     kill(first, SIGINT);  // Ctrl+C: a normal end, with the final saves
