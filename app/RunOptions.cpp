@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -271,6 +272,17 @@ ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments) {
   options.ads = ads == "unsupported" ? AdsMode::Unsupported : ads == "fail" ? AdsMode::Fail : AdsMode::Local;
   result.options = options;
   return result;
+}
+
+std::optional<RunOptions> RunOptionsOrExit(int argc, char** argv, int& exitCode) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  ParsedCommandLine parsed = ParseRunOptions(arguments);
+  exitCode = parsed.exitCode;
+  if (!parsed.options) {
+    std::fputs(parsed.output.c_str(), stdout);
+    if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
+  }
+  return std::move(parsed.options);
 }
 
 }  // namespace dropshaft

@@ -69,6 +69,11 @@ struct ParsedCommandLine {
 // Reads the arguments (without the program name). Never throws.
 ParsedCommandLine ParseRunOptions(const std::vector<std::string>& arguments);
 
+// What a program's main does with its command line: the options to run,
+// or none after printing what was asked for instead (the help, the
+// version, a usage error), with `exitCode` the status to exit with.
+std::optional<RunOptions> RunOptionsOrExit(int argc, char** argv, int& exitCode);
+
 // The exit code of a command line the program cannot run.
 inline constexpr int UsageExitCode = 2;
 

@@ -11,12 +11,8 @@
 #include "app/SdlPlatform.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const dropshaft::ParsedCommandLine parsed = dropshaft::ParseRunOptions(arguments);
-  if (!parsed.options) {
-    std::fputs(parsed.output.c_str(), stdout);
-    if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
-    return parsed.exitCode;
-  }
-  return dropshaft::Runner(*parsed.options, std::make_unique<dropshaft::SdlPlatform>()).Run();
+  int exitCode = 0;
+  const auto options = dropshaft::RunOptionsOrExit(argc, argv, exitCode);
+  if (!options) return exitCode;
+  return dropshaft::Runner(*options, std::make_unique<dropshaft::SdlPlatform>()).Run();
 }

@@ -16,17 +16,13 @@
 #include "app/SdlProgram.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const dropshaft::ParsedCommandLine parsed = dropshaft::ParseRunOptions(arguments);
-  if (!parsed.options) {
-    std::fputs(parsed.output.c_str(), stdout);
-    if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
-    return parsed.exitCode;
-  }
+  int exitCode = 0;
+  const auto options = dropshaft::RunOptionsOrExit(argc, argv, exitCode);
+  if (!options) return exitCode;
 #ifdef __EMSCRIPTEN__
-  return dropshaft::RunInBrowser(*parsed.options);
+  return dropshaft::RunInBrowser(*options);
 #else
-  if (dropshaft::Platform::NeedsMoreThanHeadless(*parsed.options)) return dropshaft::HandToSdlProgram(argv);
-  return dropshaft::Runner(*parsed.options, std::make_unique<dropshaft::Platform>()).Run();
+  if (dropshaft::Platform::NeedsMoreThanHeadless(*options)) return dropshaft::HandToSdlProgram(argv);
+  return dropshaft::Runner(*options, std::make_unique<dropshaft::Platform>()).Run();
 #endif
 }
