@@ -194,6 +194,16 @@ bool HoldsAnFlock(pid_t pid) {
   return false;
 }
 
+// Lets a stopped copy go on and ends it with Ctrl+C (a normal end, with
+// its final saves): its exit status, or -1 when it did not exit.
+int EndStopped(pid_t pid) {
+  kill(pid, SIGCONT);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Stops the process and waits until it is stopped (a signal is delivered
 // after kill returns).
 void Stop(pid_t pid) {
@@ -263,14 +273,8 @@ TEST(Program, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
   while (!HoldsAnFlock(first) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const bool locked = HoldsAnFlock(first);
-  kill(first, SIGSTOP);
-  auto endFirst = [&] {
-    kill(first, SIGCONT);
-    kill(first, SIGINT);  // Ctrl+C: a normal end, with the final saves
-    int status = 0;
-    waitpid(first, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  Stop(first);
+  auto endFirst = [&] { return EndStopped(first); };
   if (!locked) {
     endFirst();
     FAIL() << "the first copy never took the folder's lock";
@@ -308,17 +312,8 @@ TEST(Program, AFolderAnotherCopyTookWhileTheGameRanGetsNothingWrittenByIt) {
   const fs::path err = scratch / "first-stderr.txt";
   const std::vector<std::string> args{DROPSHAFT_PROGRAM, "--headless", "--autoplay", "--runs", "100000",
                                       "--seconds", "100000", "--seed", "7", "--data-dir", data.string()};
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t first = -1;
-  const int spawned = posix_spawn(&first, DROPSHAFT_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
+  const pid_t first = dropshaft::test::SpawnQuietly(args, err);
+  ASSERT_NE(first, -1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!(HoldsAnFlock(first) && fs::exists(data / "prefs.json")) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -330,13 +325,7 @@ TEST(Program, AFolderAnotherCopyTookWhileTheGameRanGetsNothingWrittenByIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Stop(first);
   }
-  auto endFirst = [&] {
-    kill(first, SIGCONT);
-    kill(first, SIGINT);  // Ctrl+C: a normal end, with the final saves
-    int status = 0;
-    waitpid(first, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  auto endFirst = [&] { return EndStopped(first); };
   if (!HoldsAnFlock(first)) {
     endFirst();
     FAIL() << "the first copy never took the folder's lock";

@@ -56,16 +56,21 @@ inline Outcome RunProgram(const TempFolder& scratch, const std::vector<std::stri
 }
 
 // Starts the program with `args` (the program itself first) in the
-// background, its output thrown away, for tests that pause, kill or race
-// it. The child's id, or -1 when it could not be started.
-inline pid_t SpawnQuietly(const std::vector<std::string>& args) {
+// background, its output thrown away (its errors written to `errFile` when
+// one is named), for tests that pause, kill or race it. The child's id, or
+// -1 when it could not be started.
+inline pid_t SpawnQuietly(const std::vector<std::string>& args, const std::filesystem::path& errFile = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (errFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, DROPSHAFT_PROGRAM, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
