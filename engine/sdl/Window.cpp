@@ -149,18 +149,31 @@ void Window::Present() {
     place.x = (outputW - place.w) / 2;
   }
   SDL_RenderSetLogicalSize(renderer_, 0, 0);
-  const auto vertex = [&](float x, float y, Color c) {
-    return SDL_Vertex{{x, y}, {channel(c.r), channel(c.g), channel(c.b), 255}, {0.0f, 0.0f}};
-  };
-  const float top = static_cast<float>(place.y), bottom = static_cast<float>(place.y + place.h);
-  const float width = static_cast<float>(outputW);
-  // Beside the picture: its background's shading; below it: the bottom colour.
-  const SDL_Vertex shade[] = {vertex(0, top, barTop_), vertex(width, top, barTop_), vertex(0, bottom, barBottom_),
-                              vertex(width, bottom, barBottom_), vertex(0, static_cast<float>(outputH), barBottom_),
-                              vertex(width, static_cast<float>(outputH), barBottom_)};
-  const int corners[] = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4};
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_RenderGeometry(renderer_, nullptr, shade, 6, corners, 12);
+  // Only the bars are painted: a shaded triangle under the whole picture
+  // cost the software renderer a window's worth of blended pixels a frame.
+  const int pictureBottom = place.y + place.h;
+  if (pictureBottom < outputH) {
+    // Below the picture: the bottom colour.
+    SDL_SetRenderDrawColor(renderer_, channel(barBottom_.r), channel(barBottom_.g), channel(barBottom_.b), 255);
+    const SDL_Rect below{0, pictureBottom, outputW, outputH - pictureBottom};
+    SDL_RenderFillRect(renderer_, &below);
+  }
+  if (place.x > 0) {
+    // Beside it: its background's shading.
+    const auto vertex = [&](float x, float y, Color c) {
+      return SDL_Vertex{{x, y}, {channel(c.r), channel(c.g), channel(c.b), 255}, {0.0f, 0.0f}};
+    };
+    const float top = static_cast<float>(place.y), bottom = static_cast<float>(pictureBottom);
+    const float left = static_cast<float>(place.x), right = static_cast<float>(place.x + place.w);
+    const float width = static_cast<float>(outputW);
+    const SDL_Vertex shade[] = {vertex(0, top, barTop_),      vertex(left, top, barTop_),
+                                vertex(0, bottom, barBottom_), vertex(left, bottom, barBottom_),
+                                vertex(right, top, barTop_),  vertex(width, top, barTop_),
+                                vertex(right, bottom, barBottom_), vertex(width, bottom, barBottom_)};
+    const int corners[] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, shade, 8, corners, 12);
+  }
   if (picture_ != nullptr) SDL_RenderCopy(renderer_, picture_, nullptr, &place);
   SDL_RenderSetLogicalSize(renderer_, logicalWidth_, logicalHeight_);
   SDL_RenderPresent(renderer_);
