@@ -53,7 +53,17 @@ class Singletons {
     return Has(std::type_index(typeid(*o)));
   }
   template <typename T>
-  static bool Has() { return Has(std::type_index(typeid(T))); }
+  static bool Has() {
+    // Asked every frame: the answer is kept for T until the registry next
+    // changes, as Get's is.
+    static std::uint64_t seenVersion = ~std::uint64_t{0};
+    static bool seen = false;
+    if (seenVersion != version_) {
+      seen = Has(std::type_index(typeid(T)));
+      seenVersion = version_;
+    }
+    return seen;
+  }
 
   // The instance registered under exactly T, or null after logging an error
   // when there is none. An instance registered under a class derived from T
