@@ -102,35 +102,38 @@ void PhysicsWorld::RefreshFilters() {
 }
 
 void PhysicsWorld::Track(b2Body* body, EntityId entity) {
-  tracked_.push_back({body, entity, 0, body->GetType() == b2_staticBody, false});
+  const bool staticBody = body->GetType() == b2_staticBody;
+  tracked_.push_back({body, entity, 0, staticBody, false});
+  if (!staticBody) moving_.push_back({body, entity});
 }
 void PhysicsWorld::Untrack(b2Body* body) {
   std::erase_if(tracked_, [body](const TrackedBody& t) { return t.body == body; });
+  std::erase_if(moving_, [body](const MovingBody& m) { return m.body == body; });
 }
 
 void PhysicsWorld::Step(Engine& engine, float dt) {
   // Bodies follow transforms that game code moved (the camera's walls, a
   // re-placed ball) before the step, and dynamic bodies lead after it.
   for (TrackedBody& tracked : tracked_) {
-    auto* entity = engine.Find(tracked.entity);
+    const Entity* entity = engine.Find(tracked.entity);
     if (entity == nullptr) continue;
     const Transform& t = entity->GetTransform();
-    const bool staticRoot = tracked.staticBody && t.Parent().IsNone();
-    if (staticRoot && tracked.synced && tracked.syncedVersion == t.Version()) continue;
+    // A static root copied in before stays where it is until its transform
+    // changes; a new parent changes the version too, so it is a root still.
+    if (tracked.synced && tracked.syncedVersion == t.Version()) continue;
     b2Body* body = tracked.body;
     const Vector3 p = t.Position();
     const b2Vec2 bp = body->GetPosition();
     if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
-    tracked.synced = staticRoot;
+    tracked.synced = tracked.staticBody && t.Parent().IsNone();
     tracked.syncedVersion = t.Version();
   }
   world_->Step(dt, 8, 3);
-  for (const TrackedBody& tracked : tracked_) {
-    if (tracked.staticBody) continue;
-    auto* entity = engine.Find(tracked.entity);
+  for (const MovingBody& moving : moving_) {
+    Entity* entity = engine.Find(moving.entity);
     if (entity == nullptr) continue;
     Transform& t = entity->GetTransform();
-    const b2Vec2 bp = tracked.body->GetPosition();
+    const b2Vec2 bp = moving.body->GetPosition();
     t.SetPosition({bp.x, bp.y, t.Position().z});
   }
 }

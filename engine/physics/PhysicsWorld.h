@@ -90,6 +90,13 @@ class PhysicsWorld {
     bool synced;
   };
   std::vector<TrackedBody> tracked_;
+  // The tracked bodies that are not static, in the same order: those a step
+  // may move, whose positions are copied back after it.
+  struct MovingBody {
+    b2Body* body;
+    EntityId entity;
+  };
+  std::vector<MovingBody> moving_;
   std::vector<ContactEvent> taken_;  // what TakeEvents handed out last
   std::array<std::uint16_t, kLayerCount> masks_{};
 };
