@@ -185,22 +185,24 @@ void LevelGenerator::RecycleAndPaint() {
   const engine::Camera* cam = engine::Camera::MainOf(GetEngine());
   const bool paint = !colors.empty();
   if (cam == nullptr && !paint) return;
-  const float limit = cam != nullptr
-                          ? Velmora::Viewport::GetTopEdgeY(*cam, 0.0f) + Velmora::Viewport::GetViewportSize(*cam).y
-                          : 0.0f;
   if (cam != nullptr) {
-    for (std::size_t i = 0; i < platformsLayers_.size();) {
-      PlatformsLayer& layer = platformsLayers_[i];
-      if (layer.y <= limit) {
-        ++i;
-        continue;
-      }
+    // A row goes once it is more than a view's height above the view's top.
+    const engine::Vector3 bottomLeft = Velmora::Viewport::GetBottomLeftCorner(*cam, 0.0f);
+    const engine::Vector3 topRight = Velmora::Viewport::GetTopRightCorner(*cam, 0.0f);
+    const float limit = topRight.y + (topRight.y - bottomLeft.y);
+    // Each row lies lower than the one before it (a job steps down by a
+    // positive gap from where the last one ended), so the rows that go are
+    // the first ones, and the walk stops at the first row that stays.
+    std::size_t gone = 0;
+    for (; gone < platformsLayers_.size() && !(platformsLayers_[gone].y <= limit); ++gone) {
+      PlatformsLayer& layer = platformsLayers_[gone];
       if (layer.platforms)
         for (const engine::Ref<engine::Entity>& platform : *layer.platforms) platformsPool_.Add(platform);
       layer.Release();
-      platformsLayers_.erase(platformsLayers_.begin() + static_cast<std::ptrdiff_t>(i));
-      if (i < paintedRows_) --paintedRows_;
-      // the next row moved into this place
+    }
+    if (gone > 0) {
+      platformsLayers_.erase(platformsLayers_.begin(), platformsLayers_.begin() + static_cast<std::ptrdiff_t>(gone));
+      paintedRows_ -= std::min(paintedRows_, gone);
     }
   }
   if (!paint) return;
