@@ -10,11 +10,20 @@ Vector3 Mul(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 float SafeDiv(float a, float b) { return b != 0.0f ? a / b : a; }
 }  // namespace
 
+// Position and scale in one walk up the chain: a child of a child (the
+// camera's walls) would otherwise walk it again for each.
+Transform::World Transform::WorldValues() const {
+  const Entity* parent = parent_.IsNone() ? nullptr : owner_->GetEngine().Find(parent_);
+  if (parent == nullptr) return {localPosition_, localScale_};
+  const World p = parent->GetTransform().WorldValues();
+  return {p.position + Mul(p.scale, localPosition_), Mul(p.scale, localScale_)};
+}
+
 Vector3 Transform::PositionUnderParent() const {
   const Entity* parent = owner_->GetEngine().Find(parent_);
   if (parent == nullptr) return localPosition_;
-  const Transform& pt = parent->GetTransform();
-  return pt.Position() + Mul(pt.LossyScale(), localPosition_);
+  const World p = parent->GetTransform().WorldValues();
+  return p.position + Mul(p.scale, localPosition_);
 }
 
 Vector3 Transform::LossyScaleUnderParent() const {

@@ -46,6 +46,11 @@ class Transform {
 
  private:
   friend class Engine;
+  struct World {
+    Vector3 position;
+    Vector3 scale;
+  };
+  World WorldValues() const;
   Vector3 PositionUnderParent() const;
   Vector3 LossyScaleUnderParent() const;
   void SetPositionUnderParent(Vector3 world);
