@@ -1,5 +1,7 @@
 #include "game/flow/PauseController.h"
 
+#include <string_view>
+
 #include "engine/core/Entity.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
@@ -13,7 +15,15 @@ bool PauseController::InState(const char* name) const {
   return animator != nullptr && animator->IsInState(name);
 }
 
-bool PauseController::IsPaused() const { return InState("PauseVisible") || Pausing() || UnPausing(); }
+bool PauseController::IsPaused() const {
+  // Asked every frame: the state's name is read once, and compared with
+  // names whose lengths are known.
+  const engine::Animator* animator = pauseAnimator.Get();
+  if (animator == nullptr) return false;
+  const std::string_view state = animator->CurrentStateName();
+  return state == std::string_view("PauseVisible") || state == std::string_view("PauseShow") ||
+         state == std::string_view("PauseHide");
+}
 bool PauseController::Pausing() const { return InState("PauseShow"); }
 bool PauseController::UnPausing() const { return InState("PauseHide"); }
 
