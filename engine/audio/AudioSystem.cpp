@@ -31,7 +31,7 @@ void AudioSystem::UseDevice(std::unique_ptr<AudioDevice> device) {
   if (!device) return;
   // The old device goes first: some outputs (SDL's mixer) cannot be open twice.
   device_.reset();
-  voices_.clear();
+  voices_.Clear();
   device_ = std::move(device);
 }
 
@@ -62,8 +62,8 @@ VoiceId AudioSystem::Play(const AudioClipPtr& clip, bool loop, float volume, boo
   const Mix mix{volume, mute};
   if (!device_->Start(voice, clip, loop, GainOf(mix))) return {};
   // Keep the table to the voices still sounding.
-  std::erase_if(voices_, [this](const auto& entry) { return !device_->IsActive(VoiceId{entry.first}); });
-  voices_[voice.value] = mix;
+  voices_.EraseIf([this](const auto& entry) { return !device_->IsActive(VoiceId{entry.id}); });
+  voices_.Set(voice.value, mix);
   return voice;
 }
 
@@ -77,14 +77,14 @@ std::vector<VoiceId> AudioSystem::PlayTogether(std::span<const TogetherPlay> pla
     starts.push_back({voice, play.clip, play.loop, GainOf(Mix{play.volume, play.mute}), pan});
   }
   if (!device_->StartTogether(starts)) return {};
-  std::erase_if(voices_, [this](const auto& entry) { return !device_->IsActive(VoiceId{entry.first}); });
-  for (std::size_t i = 0; i < plays.size(); ++i) voices_[ids[i].value] = Mix{plays[i].volume, plays[i].mute};
+  voices_.EraseIf([this](const auto& entry) { return !device_->IsActive(VoiceId{entry.id}); });
+  for (std::size_t i = 0; i < plays.size(); ++i) voices_.Set(ids[i].value, Mix{plays[i].volume, plays[i].mute});
   return ids;
 }
 
 void AudioSystem::Stop(VoiceId voice) {
   device_->Stop(voice);
-  voices_.erase(voice.value);
+  voices_.Erase(voice.value);
 }
 
 void AudioSystem::Pause(VoiceId voice) {
@@ -96,18 +96,18 @@ void AudioSystem::Resume(VoiceId voice) {
 }
 
 void AudioSystem::SetVolume(VoiceId voice, float volume, bool mute) {
-  auto it = voices_.find(voice.value);
-  if (it == voices_.end()) return;
-  it->second = Mix{volume, mute};
-  device_->SetGain(voice, GainOf(it->second));
+  Mix* mix = voices_.Find(voice.value);
+  if (mix == nullptr) return;
+  *mix = Mix{volume, mute};
+  device_->SetGain(voice, GainOf(*mix));
 }
 
 void AudioSystem::SetPan(VoiceId voice, float pan) {
-  if (!voices_.contains(voice.value) || std::isnan(pan)) return;
+  if (!voices_.Contains(voice.value) || std::isnan(pan)) return;
   device_->SetPan(voice, std::clamp(pan, -1.0f, 1.0f));
 }
 
-float AudioSystem::Pan(VoiceId voice) const { return voices_.contains(voice.value) ? device_->Pan(voice) : 0.0f; }
+float AudioSystem::Pan(VoiceId voice) const { return voices_.Contains(voice.value) ? device_->Pan(voice) : 0.0f; }
 
 bool AudioSystem::IsPlaying(VoiceId voice) { return Alive(voice) && !device_->IsPaused(voice); }
 
@@ -118,10 +118,9 @@ double AudioSystem::Position(VoiceId voice) { return Alive(voice) ? device_->Pos
 float AudioSystem::GainOf(const Mix& mix) const { return mix.mute || masterMute_ ? 0.0f : mix.volume * masterVolume_; }
 
 bool AudioSystem::Alive(VoiceId voice) {
-  auto it = voices_.find(voice.value);
-  if (it == voices_.end()) return false;
+  if (!voices_.Contains(voice.value)) return false;
   if (device_->IsActive(voice)) return true;
-  voices_.erase(it);
+  voices_.Erase(voice.value);
   return false;
 }
 

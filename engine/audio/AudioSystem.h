@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/ClipPreparer.h"
+#include "engine/audio/VoiceTable.h"
 
 namespace engine {
 
@@ -93,7 +93,7 @@ class AudioSystem {
   float masterVolume_ = 1.0f;
   bool masterMute_ = false;
   std::uint64_t nextVoice_ = 1;
-  std::unordered_map<std::uint64_t, Mix> voices_;
+  VoiceTable<Mix> voices_;
   std::vector<std::unique_ptr<ClipPreparer>> preparers_;
 };
 

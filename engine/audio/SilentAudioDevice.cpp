@@ -16,48 +16,48 @@ bool SilentAudioDevice::Start(VoiceId voice, const AudioClipPtr& clip, bool loop
   ForgetEnded();
   Voice v{clip, loop, gain, {}};
   v.clock.Start(clock_());
-  voices_[voice.value] = std::move(v);
+  voices_.Set(voice.value, std::move(v));
   return true;
 }
 
-void SilentAudioDevice::Stop(VoiceId voice) { voices_.erase(voice.value); }
+void SilentAudioDevice::Stop(VoiceId voice) { voices_.Erase(voice.value); }
 
 void SilentAudioDevice::Pause(VoiceId voice) {
-  if (auto it = voices_.find(voice.value); it != voices_.end() && !Ended(it->second)) it->second.clock.Pause(clock_());
+  if (Voice* v = voices_.Find(voice.value); v != nullptr && !Ended(*v)) v->clock.Pause(clock_());
 }
 
 void SilentAudioDevice::Resume(VoiceId voice) {
-  if (auto it = voices_.find(voice.value); it != voices_.end()) it->second.clock.Resume(clock_());
+  if (Voice* v = voices_.Find(voice.value)) v->clock.Resume(clock_());
 }
 
 void SilentAudioDevice::SetGain(VoiceId voice, float gain) {
-  if (auto it = voices_.find(voice.value); it != voices_.end()) it->second.gain = gain;
+  if (Voice* v = voices_.Find(voice.value)) v->gain = gain;
 }
 
 bool SilentAudioDevice::IsActive(VoiceId voice) {
-  auto it = voices_.find(voice.value);
-  if (it == voices_.end()) return false;
-  if (!Ended(it->second)) return true;
-  voices_.erase(it);
+  const Voice* v = voices_.Find(voice.value);
+  if (v == nullptr) return false;
+  if (!Ended(*v)) return true;
+  voices_.Erase(voice.value);
   return false;
 }
 
 bool SilentAudioDevice::IsPaused(VoiceId voice) const {
-  auto it = voices_.find(voice.value);
-  return it != voices_.end() && it->second.clock.Paused() && !Ended(it->second);
+  const Voice* v = voices_.Find(voice.value);
+  return v != nullptr && v->clock.Paused() && !Ended(*v);
 }
 
 double SilentAudioDevice::Position(VoiceId voice) const {
-  auto it = voices_.find(voice.value);
-  if (it == voices_.end() || Ended(it->second)) return 0.0;
-  const double elapsed = it->second.clock.Elapsed(clock_());
-  const double length = it->second.clip->Length();
-  return it->second.loop ? std::fmod(elapsed, length) : elapsed;
+  const Voice* v = voices_.Find(voice.value);
+  if (v == nullptr || Ended(*v)) return 0.0;
+  const double elapsed = v->clock.Elapsed(clock_());
+  const double length = v->clip->Length();
+  return v->loop ? std::fmod(elapsed, length) : elapsed;
 }
 
 float SilentAudioDevice::Gain(VoiceId voice) const {
-  auto it = voices_.find(voice.value);
-  return it == voices_.end() || Ended(it->second) ? 0.0f : it->second.gain;
+  const Voice* v = voices_.Find(voice.value);
+  return v == nullptr || Ended(*v) ? 0.0f : v->gain;
 }
 
 int SilentAudioDevice::ActiveVoices() const {
@@ -72,7 +72,7 @@ bool SilentAudioDevice::Ended(const Voice& voice) const {
 }
 
 void SilentAudioDevice::ForgetEnded() {
-  std::erase_if(voices_, [this](const auto& entry) { return Ended(entry.second); });
+  voices_.EraseIf([this](const auto& entry) { return Ended(entry.value); });
 }
 
 }  // namespace engine

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <unordered_map>
-
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/VoiceTable.h"
 
 namespace engine {
 
@@ -38,7 +37,7 @@ class SilentAudioDevice final : public AudioDevice {
   void ForgetEnded();
 
   AudioClock clock_;
-  std::unordered_map<std::uint64_t, Voice> voices_;
+  VoiceTable<Voice> voices_;
 };
 
 }  // namespace engine
