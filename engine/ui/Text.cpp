@@ -22,11 +22,63 @@ const std::vector<std::string>& Text::LinesFor(Painter& painter, float size, flo
   return lines_.lines;
 }
 
+float Text::GrownSize(Painter& painter, float size, const RectF& rect) const {
+  if (globalScale_ <= 1.0f || text.empty() || size <= 0.0f) return size * globalScale_;
+  Growth& g = growth_;
+  if (g.painter == &painter && g.face == face && g.size == size && g.scale == globalScale_ && g.width == rect.w &&
+      g.height == rect.h && g.text == text)
+    return g.grown;
+
+  struct Extent {
+    float widest = 0.0f;
+    float height = 0.0f;
+    std::size_t lines = 0;
+  };
+  const auto extentAt = [&](float pixels) {
+    const auto measure = [&painter, pixels, f = face](std::string_view piece) {
+      return painter.MeasureText(piece, pixels, f).x;
+    };
+    const std::vector<std::string> wrapped = WrapText(text, rect.w, measure);
+    Extent e;
+    for (const std::string& line : wrapped) e.widest = std::max(e.widest, measure(line));
+    e.height = pixels * lineSpacing * static_cast<float>(wrapped.size() - 1) + pixels;
+    e.lines = wrapped.size();
+    return e;
+  };
+  // A one-line label stays one line; wrapped text may wrap further. No
+  // line grows past the rectangle's width, or past its own width when a
+  // long word already spills out at the normal size. The height binds only
+  // a caption that fits it at the normal size: centred captions often sit
+  // in rectangles too short for one line and stand alone.
+  const Extent normal = extentAt(size);
+  const float widest = std::max(rect.w, normal.widest);
+  const bool boundByHeight = rect.h > 0.0f && normal.height <= rect.h;
+  const auto fits = [&](float pixels) {
+    const Extent e = extentAt(pixels);
+    return (normal.lines > 1 || e.lines == 1) && (rect.w <= 0.0f || e.widest <= widest) &&
+           (!boundByHeight || e.height <= rect.h);
+  };
+  float grown = size * globalScale_;
+  if (!fits(grown)) {
+    // How far text can grow and still fit is not quite proportional to its
+    // size (wrapping jumps), so halve the interval a few times.
+    float low = size;
+    float high = grown;
+    for (int i = 0; i < 6; ++i) {
+      const float mid = 0.5f * (low + high);
+      (fits(mid) ? low : high) = mid;
+    }
+    grown = low;
+  }
+  g = Growth{text, &painter, face, size, globalScale_, rect.w, rect.h, grown};
+  return grown;
+}
+
 void Text::Draw(Painter& painter, const UiLayout& layout, float alpha) const {
   const Color c = DrawColor(alpha);
-  const float size = fontSize * layout.scale.y * globalScale_;
-  if (c.a <= 0.0f || text.empty() || size <= 0.0f) return;
   const RectF& r = layout.rect;
+  const float size = GrownSize(painter, fontSize * layout.scale.y, r);
+  if (c.a <= 0.0f || text.empty() || size <= 0.0f) return;
   const std::vector<std::string>& lines = LinesFor(painter, size, r.w);
 
   const float lineHeight = size * lineSpacing;

@@ -56,7 +56,23 @@ class Text : public Graphic {
     std::vector<std::string> lines;
   };
   const std::vector<std::string>& LinesFor(Painter& painter, float size, float width) const;
+  // The pixel size to draw at: the asked size times the global scale, but a
+  // larger caption grows only as far as its rectangle holds it. A label
+  // that fits its button at the normal size must not wrap onto the button's
+  // other caption, or push a word past the button's edge, when it grows.
+  float GrownSize(Painter& painter, float size, const RectF& rect) const;
+  struct Growth {
+    std::string text;
+    const Painter* painter = nullptr;
+    FontFace face = FontFace::Text;
+    float size = 0.0f;
+    float scale = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float grown = 0.0f;
+  };
   mutable Lines lines_;
+  mutable Growth growth_;
   static inline float globalScale_ = 1.0f;
 };
 

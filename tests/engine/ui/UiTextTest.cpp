@@ -59,4 +59,53 @@ TEST_F(UiText, AnotherPainterMeasuresForItself) {
   EXPECT_EQ(other.Texts(), (std::vector<std::string>{"one two", "three"}));
 }
 
+// Larger text grows every caption, but a caption that fits its rectangle
+// at the normal size never wraps or spills out of it when it grows.
+class UiLargerText : public UiText {
+ protected:
+  void SetUp() override { engine::Text::SetGlobalScale(1.5f); }
+  void TearDown() override { engine::Text::SetGlobalScale(1.0f); }
+  float DrawnSize() {
+    Draw();
+    return painter.FindText(painter.Texts().front())->size;
+  }
+};
+
+TEST_F(UiLargerText, ACaptionGrowsOnlyAsFarAsItsRectangleHoldsIt) {
+  struct Case {
+    const char* what;
+    const char* text;
+    engine::RectF rect;
+    std::vector<std::string> lines;
+    float lowest, highest;  // the drawn size, asked 10 and grown 1.5 times
+  };
+  const Case cases[] = {
+      {"room to spare: the whole scale", "PLAY", {0, 0, 60, 20}, {"PLAY"}, 15.0f, 15.0f},
+      {"a one-line box: as far as one line fits", "DAILY BEST", {0, 0, 66, 16}, {"DAILY BEST"}, 10.9f, 11.0f},
+      {"wrapped text in a tall box: wraps further", "one two three", {0, 0, 60, 100}, {"one", "two", "three"}, 15.0f,
+       15.0f},
+      {"a one-line label in a tall box: still one line", "DAILY BEST", {0, 0, 66, 100}, {"DAILY BEST"}, 10.9f, 11.0f},
+      {"no height to keep: the width binds", "DAILY BEST", {0, 0, 66, 0}, {"DAILY BEST"}, 10.9f, 11.0f},
+      {"a word already too wide: no wider", "ACHIEVEMENTS", {0, 0, 60, 16}, {"ACHIEVEMENTS"}, 10.0f, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Text& caption = Caption(c.text, c.rect);
+    EXPECT_EQ(Drawn(), c.lines);
+    const float size = DrawnSize();
+    EXPECT_GE(size, c.lowest);
+    EXPECT_LE(size, c.highest);
+    caption.GetEntity().SetActive(false);
+  }
+}
+
+TEST_F(UiLargerText, TheGrownSizeFollowsTheTextAndTheScale) {
+  engine::Text& caption = Caption("DAILY BEST", {0, 0, 66, 16});
+  EXPECT_LE(DrawnSize(), 11.0f);
+  caption.text = "DAILY";  // half as long: the whole scale again
+  EXPECT_EQ(DrawnSize(), 15.0f);
+  engine::Text::SetGlobalScale(1.0f);
+  EXPECT_EQ(DrawnSize(), 10.0f);
+}
+
 }  // namespace
