@@ -1,7 +1,9 @@
 // The replay reader on arbitrary text. Whatever the text, reading must not
 // crash or run away (every limit holds), a refusal's reason is one printable
 // line, and a document it takes must write out and read back to the same
-// replay, frame for frame.
+// replay, frame for frame. Reading it without its track (what the server
+// keeps) takes and refuses the same texts for the same reasons, and gives
+// the document the game writes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   std::string version;
   const auto replay = dropshaft::Replay::FromJson(text, error, &version);
+  std::string canonicalError;
+  const auto canonical = dropshaft::Replay::Canonical(text, canonicalError);
+  if (canonical.has_value() != replay.has_value()) Fail("the reader without a track takes what the other refuses");
+  if (!replay && canonicalError != error) Fail("the reader without a track refuses for another reason");
+  if (replay && canonical->text != replay->ToJson()) Fail("the reader without a track writes another document");
   if (!replay) {
     if (error.empty()) Fail("a refusal without a reason");
     // The reason reaches a terminal and the log: one printable line, of a

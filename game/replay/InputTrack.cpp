@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,90 +19,124 @@ constexpr int MaxTokenDigits = 12;  // 60 bits: more than any value or run needs
 // Values beyond this are no input the game can have; it keeps sums far from overflow.
 constexpr std::int64_t MaxMagnitude = std::int64_t{1} << 30;
 
-// One channel: its name, how to read it from a frame, and how to put it back
-// (false when the value cannot be one of this channel's).
+// What a channel holds: one field of a frame, or one field of one of its
+// touches.
+enum class Holds : std::uint8_t {
+  KeysDown, KeysHeld, Axis, Pointer, PointerX, PointerY, Touches,
+  Finger, Phase, TouchX, TouchY,
+  Gravity, GravityX, GravityY, GravityZ
+};
+
+// One channel: its name and what it holds (a plain switch reads and writes
+// it: a replay's codec visits every channel of every stretch).
 struct ChannelDef {
   std::string name;
-  std::function<std::int64_t(const InputFrame&)> get;
-  std::function<bool(InputFrame&, std::int64_t)> set;
+  Holds holds;
+  std::size_t touch = 0;  // the touch a touch field is of
 };
 
 bool InRange(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; }
 
 const std::vector<ChannelDef>& Channels() {
   static const std::vector<ChannelDef> channels = [] {
-    constexpr std::int64_t keyMask = (std::int64_t{1} << engine::KeyCount) - 1;
-    constexpr std::int64_t axisMax = InputFrame::AxisScale;
-    std::vector<ChannelDef> c;
-    auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
-    c.push_back({"keysDown", [](const InputFrame& f) { return std::int64_t{f.keysDown}; },
-                 [=](InputFrame& f, std::int64_t v) { return InRange(v, 0, keyMask) && (f.keysDown = static_cast<std::uint32_t>(v), true); }});
-    c.push_back({"keysHeld", [](const InputFrame& f) { return std::int64_t{f.keysHeld}; },
-                 [=](InputFrame& f, std::int64_t v) { return InRange(v, 0, keyMask) && (f.keysHeld = static_cast<std::uint32_t>(v), true); }});
-    c.push_back({"axis", [](const InputFrame& f) { return std::int64_t{f.axis}; },
-                 [=](InputFrame& f, std::int64_t v) { return InRange(v, -axisMax, axisMax) && (f.axis = i32(v), true); }});
-    c.push_back({"pointer",
-                 [](const InputFrame& f) {
-                   return std::int64_t{(f.pointerDown ? 1 : 0) | (f.pointerUp ? 2 : 0) | (f.pointerHeld ? 4 : 0)};
-                 },
-                 [](InputFrame& f, std::int64_t v) {
-                   if (!InRange(v, 0, 7)) return false;
-                   f.pointerDown = (v & 1) != 0;
-                   f.pointerUp = (v & 2) != 0;
-                   f.pointerHeld = (v & 4) != 0;
-                   return true;
-                 }});
-    c.push_back({"pointerX", [](const InputFrame& f) { return std::int64_t{f.pointerX}; },
-                 [=](InputFrame& f, std::int64_t v) { return (f.pointerX = i32(v), true); }});
-    c.push_back({"pointerY", [](const InputFrame& f) { return std::int64_t{f.pointerY}; },
-                 [=](InputFrame& f, std::int64_t v) { return (f.pointerY = i32(v), true); }});
-    c.push_back({"touches", [](const InputFrame& f) { return static_cast<std::int64_t>(f.touches.size()); },
-                 [](InputFrame& f, std::int64_t v) {
-                   if (!InRange(v, 0, static_cast<std::int64_t>(InputFrame::MaxTouches))) return false;
-                   f.touches.resize(static_cast<std::size_t>(v));
-                   return true;
-                 }});
-    // Touch fields come after the count, which sizes the list they go into;
-    // a field of a touch the frame does not have must be 0.
+    std::vector<ChannelDef> c = {{"keysDown", Holds::KeysDown}, {"keysHeld", Holds::KeysHeld}, {"axis", Holds::Axis},
+                                 {"pointer", Holds::Pointer},   {"pointerX", Holds::PointerX}, {"pointerY", Holds::PointerY},
+                                 {"touches", Holds::Touches}};
+    // Touch fields come after the count, which sizes the list they go into.
     for (std::size_t t = 0; t < InputFrame::MaxTouches; ++t) {
-      using Field = std::int32_t InputFrame::TouchPoint::*;
-      auto field = [&c, t, i32](const std::string& suffix, Field member, std::int64_t lo, std::int64_t hi) {
-        c.push_back({fmt::format("touch{}.{}", t, suffix),
-                     [t, member](const InputFrame& f) {
-                       return t < f.touches.size() ? std::int64_t{f.touches[t].*member} : std::int64_t{0};
-                     },
-                     [t, member, lo, hi, i32](InputFrame& f, std::int64_t v) {
-                       if (t >= f.touches.size()) return v == 0;
-                       if (!InRange(v, lo, hi)) return false;
-                       f.touches[t].*member = i32(v);
-                       return true;
-                     }});
-      };
-      field("finger", &InputFrame::TouchPoint::fingerId, -MaxMagnitude, MaxMagnitude);
-      c.push_back({fmt::format("touch{}.phase", t),
-                   [t](const InputFrame& f) {
-                     return t < f.touches.size() ? static_cast<std::int64_t>(f.touches[t].phase) : std::int64_t{0};
-                   },
-                   [t](InputFrame& f, std::int64_t v) {
-                     if (t >= f.touches.size()) return v == 0;
-                     if (!InRange(v, 0, 3)) return false;
-                     f.touches[t].phase = static_cast<engine::TouchPhase>(v);
-                     return true;
-                   }});
-      field("x", &InputFrame::TouchPoint::x, -MaxMagnitude, MaxMagnitude);
-      field("y", &InputFrame::TouchPoint::y, -MaxMagnitude, MaxMagnitude);
+      c.push_back({fmt::format("touch{}.finger", t), Holds::Finger, t});
+      c.push_back({fmt::format("touch{}.phase", t), Holds::Phase, t});
+      c.push_back({fmt::format("touch{}.x", t), Holds::TouchX, t});
+      c.push_back({fmt::format("touch{}.y", t), Holds::TouchY, t});
     }
-    c.push_back({"gravity", [](const InputFrame& f) { return std::int64_t{f.gravityPresent ? 1 : 0}; },
-                 [](InputFrame& f, std::int64_t v) { return InRange(v, 0, 1) && (f.gravityPresent = v == 1, true); }});
-    c.push_back({"gravityX", [](const InputFrame& f) { return std::int64_t{f.gravityX}; },
-                 [=](InputFrame& f, std::int64_t v) { return (f.gravityX = i32(v), true); }});
-    c.push_back({"gravityY", [](const InputFrame& f) { return std::int64_t{f.gravityY}; },
-                 [=](InputFrame& f, std::int64_t v) { return (f.gravityY = i32(v), true); }});
-    c.push_back({"gravityZ", [](const InputFrame& f) { return std::int64_t{f.gravityZ}; },
-                 [=](InputFrame& f, std::int64_t v) { return (f.gravityZ = i32(v), true); }});
+    for (const auto& [name, holds] : {std::pair{"gravity", Holds::Gravity}, std::pair{"gravityX", Holds::GravityX},
+                                      std::pair{"gravityY", Holds::GravityY}, std::pair{"gravityZ", Holds::GravityZ}})
+      c.push_back({name, holds});
     return c;
   }();
   return channels;
+}
+
+// A channel's value in a frame; a field of a touch the frame does not have is 0.
+std::int64_t Get(const ChannelDef& def, const InputFrame& f) {
+  const auto touch = [&](std::int32_t InputFrame::TouchPoint::*member) {
+    return def.touch < f.touches.size() ? std::int64_t{f.touches[def.touch].*member} : std::int64_t{0};
+  };
+  switch (def.holds) {
+    case Holds::KeysDown: return f.keysDown;
+    case Holds::KeysHeld: return f.keysHeld;
+    case Holds::Axis: return f.axis;
+    case Holds::Pointer: return (f.pointerDown ? 1 : 0) | (f.pointerUp ? 2 : 0) | (f.pointerHeld ? 4 : 0);
+    case Holds::PointerX: return f.pointerX;
+    case Holds::PointerY: return f.pointerY;
+    case Holds::Touches: return static_cast<std::int64_t>(f.touches.size());
+    case Holds::Finger: return touch(&InputFrame::TouchPoint::fingerId);
+    case Holds::Phase:
+      return def.touch < f.touches.size() ? static_cast<std::int64_t>(f.touches[def.touch].phase) : std::int64_t{0};
+    case Holds::TouchX: return touch(&InputFrame::TouchPoint::x);
+    case Holds::TouchY: return touch(&InputFrame::TouchPoint::y);
+    case Holds::Gravity: return f.gravityPresent ? 1 : 0;
+    case Holds::GravityX: return f.gravityX;
+    case Holds::GravityY: return f.gravityY;
+    case Holds::GravityZ: return f.gravityZ;
+  }
+  return 0;
+}
+
+// Puts a channel's value into a frame; false when the value cannot be one
+// of this channel's. A field of a touch the frame does not have must be 0.
+bool Set(const ChannelDef& def, InputFrame& f, std::int64_t v) {
+  constexpr std::int64_t keyMask = (std::int64_t{1} << engine::KeyCount) - 1;
+  constexpr std::int64_t axisMax = InputFrame::AxisScale;
+  const auto i32 = [](std::int64_t value) { return static_cast<std::int32_t>(value); };
+  const auto touch = [&](std::int32_t InputFrame::TouchPoint::*member) {
+    if (def.touch >= f.touches.size()) return v == 0;
+    if (!InRange(v, -MaxMagnitude, MaxMagnitude)) return false;
+    f.touches[def.touch].*member = i32(v);
+    return true;
+  };
+  switch (def.holds) {
+    case Holds::KeysDown:
+      if (!InRange(v, 0, keyMask)) return false;
+      f.keysDown = static_cast<std::uint32_t>(v);
+      return true;
+    case Holds::KeysHeld:
+      if (!InRange(v, 0, keyMask)) return false;
+      f.keysHeld = static_cast<std::uint32_t>(v);
+      return true;
+    case Holds::Axis:
+      if (!InRange(v, -axisMax, axisMax)) return false;
+      f.axis = i32(v);
+      return true;
+    case Holds::Pointer:
+      if (!InRange(v, 0, 7)) return false;
+      f.pointerDown = (v & 1) != 0;
+      f.pointerUp = (v & 2) != 0;
+      f.pointerHeld = (v & 4) != 0;
+      return true;
+    case Holds::PointerX: f.pointerX = i32(v); return true;
+    case Holds::PointerY: f.pointerY = i32(v); return true;
+    case Holds::Touches:
+      if (!InRange(v, 0, static_cast<std::int64_t>(InputFrame::MaxTouches))) return false;
+      f.touches.resize(static_cast<std::size_t>(v));
+      return true;
+    case Holds::Finger: return touch(&InputFrame::TouchPoint::fingerId);
+    case Holds::Phase:
+      if (def.touch >= f.touches.size()) return v == 0;
+      if (!InRange(v, 0, 3)) return false;
+      f.touches[def.touch].phase = static_cast<engine::TouchPhase>(v);
+      return true;
+    case Holds::TouchX: return touch(&InputFrame::TouchPoint::x);
+    case Holds::TouchY: return touch(&InputFrame::TouchPoint::y);
+    case Holds::Gravity:
+      if (!InRange(v, 0, 1)) return false;
+      f.gravityPresent = v == 1;
+      return true;
+    case Holds::GravityX: f.gravityX = i32(v); return true;
+    case Holds::GravityY: f.gravityY = i32(v); return true;
+    case Holds::GravityZ: f.gravityZ = i32(v); return true;
+  }
+  return false;
 }
 
 void PutToken(std::string& out, std::uint64_t value) {
@@ -241,18 +274,112 @@ class ChannelReader {
   std::int64_t value_ = 0;
 };
 
-}  // namespace
+// A channel being read, with the piece it is in.
+struct Cursor {
+  const ChannelDef* def;
+  ChannelReader reader;
+  bool touchField = false;  // a field of one touch, which the touch count bounds
+  std::int64_t value = 0;
+  std::uint64_t end = 0;    // the frame after the current piece
+  bool changed = false;     // the value is another than in the stretch before
+};
 
-std::map<std::string, std::string> InputTrack::Encode(const engine::InputTape& frames) {
-  // One walk over the tape, every channel written alongside.
+// The channels of a track read in step: the frames up to the next change of
+// any channel are all equal, and `span(frame, cursors, at, count)` is told
+// of each such stretch in turn, from frame `at` (the frame with every
+// channel set, each cursor with its channel's value and whether it changed).
+// False with `error` where Decode would refuse.
+template <class Span>
+bool Walk(const std::map<std::string, std::string_view>& channels, std::size_t frameCount, std::string& error,
+          Span&& span) {
+  // A replay's track is its run's frames and the lead frame before them.
+  if (frameCount > InputTrack::MaxFrames + 1) {
+    error = fmt::format("the track is longer than {} frames", InputTrack::MaxFrames + 1);
+    return false;
+  }
+  const auto& defs = Channels();
+  for (const auto& channel : channels) {
+    const std::string& name = channel.first;
+    if (std::none_of(defs.begin(), defs.end(), [&name](const ChannelDef& d) { return d.name == name; })) {
+      error = fmt::format("there is no input channel called {}", engine::OneLine(name, 40));
+      return false;
+    }
+  }
+  // The channels present, in the order of their definitions (the touch count
+  // sizes the list its fields go into), each with the piece it is in.
+  std::vector<Cursor> cursors;
+  cursors.reserve(channels.size());
+  for (const ChannelDef& def : defs) {
+    const auto it = channels.find(def.name);
+    if (it != channels.end())
+      cursors.push_back({&def, ChannelReader(def.name, it->second), def.holds >= Holds::Finger && def.holds <= Holds::TouchY});
+  }
+  // A channel left out is 0 throughout, which every field of a fresh frame
+  // already is but gravityY, which reads "down"; on a track every channel starts at 0.
+  engine::InputFrame frame;
+  frame.gravityY = 0;
+  // Most stretches change one channel: only a channel whose piece ends is
+  // read on, and a value is put into the frame (and checked) only when it
+  // changes, with a touch's fields again when the touch count changes. What
+  // a value may be depends on nothing else, so the frame is the same as if
+  // every value were put at every stretch.
+  std::size_t done = 0;
+  bool first = true;
+  while (done < frameCount) {
+    for (Cursor& c : cursors) {
+      c.changed = first;
+      if (c.end == done) {
+        const std::int64_t before = c.value;
+        std::uint64_t count = 0;
+        if (!c.reader.Next(frameCount - done, c.value, count, error)) return false;
+        c.end = done + count;
+        c.changed = c.changed || c.value != before;
+      }
+    }
+    std::uint64_t next = frameCount;
+    bool touchesChanged = first;
+    for (Cursor& c : cursors) {
+      if (c.changed || (c.touchField && touchesChanged)) {
+        if (!Set(*c.def, frame, c.value)) {
+          error = fmt::format("input channel {} holds a value no input can have at frame {}", c.def->name, done);
+          return false;
+        }
+        if (c.def->holds == Holds::Touches) touchesChanged = true;
+      }
+      next = std::min(next, c.end);
+    }
+    first = false;
+    span(frame, cursors, done, next - done);
+    done = static_cast<std::size_t>(next);
+  }
+  for (Cursor& c : cursors)
+    if (!c.reader.CheckEnd(error)) return false;
+  return true;
+}
+
+// The channels of `lead` (when given) followed by `frames`: one walk over
+// the tape, every channel written alongside.
+std::map<std::string, std::string> EncodeTrack(const engine::InputFrame* lead, const engine::InputTape& frames) {
   const auto& defs = Channels();
   std::vector<ChannelWriter> writers(defs.size());
+  if (lead != nullptr)
+    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Add(Get(defs[i], *lead), 1);
   for (engine::InputTape::Reader reader(frames); reader.Next();)
-    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Add(defs[i].get(reader.Frame()), reader.Count());
+    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Add(Get(defs[i], reader.Frame()), reader.Count());
   std::map<std::string, std::string> out;
   for (std::size_t i = 0; i < defs.size(); ++i)
     if (writers[i].Changed()) out.emplace(defs[i].name, writers[i].Finish());
   return out;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> InputTrack::Encode(const engine::InputTape& frames) {
+  return EncodeTrack(nullptr, frames);
+}
+
+std::map<std::string, std::string> InputTrack::Encode(const engine::InputFrame& lead, const engine::InputTape& frames) {
+  return EncodeTrack(&lead, frames);
 }
 
 std::optional<engine::InputTape> InputTrack::Decode(const std::map<std::string, std::string>& channels,
@@ -263,58 +390,48 @@ std::optional<engine::InputTape> InputTrack::Decode(const std::map<std::string, 
 
 std::optional<engine::InputTape> InputTrack::DecodeViews(const std::map<std::string, std::string_view>& channels,
                                                          std::size_t frameCount, std::string& error) {
-  // A replay's track is its run's frames and the lead frame before them.
-  if (frameCount > MaxFrames + 1) {
-    error = fmt::format("the track is longer than {} frames", MaxFrames + 1);
-    return std::nullopt;
-  }
-  const auto& defs = Channels();
-  for (const auto& channel : channels) {
-    const std::string& name = channel.first;
-    if (std::none_of(defs.begin(), defs.end(), [&name](const ChannelDef& d) { return d.name == name; })) {
-      error = fmt::format("there is no input channel called {}", engine::OneLine(name, 40));
-      return std::nullopt;
-    }
-  }
-  // The channels present, in the order of their definitions (the touch count
-  // sizes the list its fields go into), each with the piece it is in.
-  struct Cursor {
-    const ChannelDef* def;
-    ChannelReader reader;
-    std::int64_t value = 0;
-    std::uint64_t left = 0;  // frames of the current piece still to come
-  };
-  std::vector<Cursor> cursors;
-  for (const ChannelDef& def : defs) {
-    const auto it = channels.find(def.name);
-    if (it != channels.end()) cursors.push_back({&def, ChannelReader(def.name, it->second)});
-  }
-  // A channel left out is 0 throughout, which every field of a fresh frame
-  // already is but gravityY, which reads "down"; on a track every channel starts at 0.
-  engine::InputFrame frame;
-  frame.gravityY = 0;
   engine::InputTape tape;
-  std::size_t done = 0;
-  while (done < frameCount) {
-    // The frames up to the next change of any channel are all equal.
-    std::uint64_t span = frameCount - done;
-    for (Cursor& c : cursors) {
-      if (c.left == 0 && !c.reader.Next(frameCount - done, c.value, c.left, error)) return std::nullopt;
-      span = std::min(span, c.left);
-    }
-    for (Cursor& c : cursors) {
-      if (!c.def->set(frame, c.value)) {
-        error = fmt::format("input channel {} holds a value no input can have at frame {}", c.def->name, done);
-        return std::nullopt;
-      }
-      c.left -= span;
-    }
-    tape.Append(frame, static_cast<std::size_t>(span));
-    done += static_cast<std::size_t>(span);
-  }
-  for (Cursor& c : cursors)
-    if (!c.reader.CheckEnd(error)) return std::nullopt;
+  const auto append = [&tape](const engine::InputFrame& frame, const std::vector<Cursor>&, std::size_t,
+                               std::uint64_t count) {
+    tape.Append(frame, static_cast<std::size_t>(count));
+  };
+  if (!Walk(channels, frameCount, error, append)) return std::nullopt;
   return tape;
+}
+
+std::optional<std::map<std::string, std::string>> InputTrack::Canonical(
+    const std::map<std::string, std::string_view>& channels, std::size_t frameCount, std::string& error) {
+  // A channel's text depends on its own values alone, frame by frame, so
+  // each is written again from the values read, with no tape between. A
+  // channel left out stays out: Encode leaves out one that is 0 throughout.
+  struct Rewrite {
+    ChannelWriter writer;
+    std::int64_t value = 0;
+    std::uint64_t from = 0;  // the first frame of `value` not yet written
+    void Until(std::uint64_t frame) {
+      if (frame > from) writer.Add(value, frame - from);
+      from = frame;
+    }
+  };
+  std::vector<Rewrite> rewrites(channels.size());
+  const auto write = [&rewrites](const engine::InputFrame&, const std::vector<Cursor>& cursors, std::size_t at,
+                                 std::uint64_t) {
+    for (std::size_t i = 0; i < cursors.size(); ++i)
+      if (cursors[i].changed) {
+        rewrites[i].Until(at);
+        rewrites[i].value = cursors[i].value;
+      }
+  };
+  std::vector<const ChannelDef*> present;
+  for (const ChannelDef& def : Channels())
+    if (channels.count(def.name) != 0) present.push_back(&def);
+  if (!Walk(channels, frameCount, error, write)) return std::nullopt;
+  std::map<std::string, std::string> out;
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    rewrites[i].Until(frameCount);
+    if (rewrites[i].writer.Changed()) out.emplace(present[i]->name, rewrites[i].writer.Finish());
+  }
+  return out;
 }
 
 }  // namespace dropshaft

@@ -37,6 +37,9 @@ class InputTrack {
   // Both ways work stretch by stretch, never frame by frame, so their cost
   // and the memory they take follow how often the input changes.
   static std::map<std::string, std::string> Encode(const engine::InputTape& frames);
+  // The same for the track of `lead` and then `frames` (a replay's), without
+  // joining them into one tape first.
+  static std::map<std::string, std::string> Encode(const engine::InputFrame& lead, const engine::InputTape& frames);
 
   // The frames of `frameCount` frames held by the channels, or nothing with
   // `error` saying why (an unknown channel, a bad digit, a channel longer or
@@ -46,6 +49,13 @@ class InputTrack {
   // The same for texts held elsewhere (a parsed document's), read where they lie.
   static std::optional<engine::InputTape> DecodeViews(const std::map<std::string, std::string_view>& channels,
                                                       std::size_t frameCount, std::string& error);
+
+  // The channels Encode writes for the track that DecodeViews reads from
+  // `channels`, or nothing with the error DecodeViews gives, without making
+  // the track: what a reader that keeps a replay as the game would write it
+  // needs, at a fraction of reading and writing the track.
+  static std::optional<std::map<std::string, std::string>> Canonical(
+      const std::map<std::string, std::string_view>& channels, std::size_t frameCount, std::string& error);
 };
 
 }  // namespace dropshaft

@@ -77,10 +77,18 @@ std::optional<RunEnd> EndNamed(const std::string& name) {
   return std::nullopt;
 }
 
-Replay Parse(const Json& doc, std::string* versionOut) {
+// A replay's input as its document holds it: the texts of its channels,
+// read where they lie (a long run's texts are most of the document), and
+// how many frames its track has.
+struct InputTexts {
+  std::map<std::string, std::string_view> channels;
+  std::size_t frames = 0;
+};
+
+// Every field of the document into `r` but the input, whose texts it gives.
+InputTexts ParseHead(const Json& doc, Replay& r, std::string* versionOut) {
   if (!doc.is_object()) Bad("the document is not a JSON object");
   if (Text(doc, "format", 64) != FormatName) Bad("the document is not a replay");
-  Replay r;
   r.gameVersion = Text(doc, "version", 64);
   if (versionOut != nullptr) *versionOut = r.gameVersion;
   const auto format = Whole(doc, "formatVersion", 0, 1000);
@@ -167,18 +175,23 @@ Replay Parse(const Json& doc, std::string* versionOut) {
   r.result.check = checkValue;
 
   const Json& input = Object(doc, "input");
-  const auto frames = static_cast<std::size_t>(Whole(input, "frames", 1, static_cast<std::int64_t>(InputTrack::MaxFrames) + 1));
-  if (static_cast<std::int64_t>(frames) != r.result.frames + 1)
+  InputTexts texts;
+  texts.frames = static_cast<std::size_t>(Whole(input, "frames", 1, static_cast<std::int64_t>(InputTrack::MaxFrames) + 1));
+  if (static_cast<std::int64_t>(texts.frames) != r.result.frames + 1)
     Bad("input.frames is not one more than run.frames (the lead frame and the run's)");
   const Json& channels = Object(input, "channels");
-  // Read where they lie in the document: a long run's texts are most of it.
-  std::map<std::string, std::string_view> texts;
   for (const auto& [name, text] : channels.items()) {
     if (!text.is_string()) Bad("an input channel is not a text");
-    texts.emplace(name, text.get_ref<const std::string&>());
+    texts.channels.emplace(name, text.get_ref<const std::string&>());
   }
+  return texts;
+}
+
+Replay Parse(const Json& doc, std::string* versionOut) {
+  Replay r;
+  const InputTexts texts = ParseHead(doc, r, versionOut);
   std::string error;
-  auto track = InputTrack::DecodeViews(texts, frames, error);
+  auto track = InputTrack::DecodeViews(texts.channels, texts.frames, error);
   if (!track) Bad(error);
   // The lead frame is the track's first; the run's frames are the rest,
   // taken from the track rather than copied (a long run holds much input).
@@ -228,24 +241,23 @@ const char* RunEndName(RunEnd end) {
   return "cut";
 }
 
-std::string Replay::ToJson() const {
-  std::string text = ToDocument().dump(1);
-  text += '\n';
-  return text;
-}
+namespace {
 
-nlohmann::json Replay::ToDocument() const {
+// The document of `r` but its input.
+Json HeadDocument(const Replay& r) {
+  const RunSettings& settings = r.settings;
+  const RunReport& result = r.result;
   Json doc = Json::object();
   doc["format"] = FormatName;
-  doc["formatVersion"] = FormatVersion;
-  doc["version"] = gameVersion;
-  doc["seed"] = seed;
-  if (daily) doc["daily"] = *daily;
-  doc["score"] = score;
+  doc["formatVersion"] = Replay::FormatVersion;
+  doc["version"] = r.gameVersion;
+  doc["seed"] = r.seed;
+  if (r.daily) doc["daily"] = *r.daily;
+  doc["score"] = r.score;
   // Written only when set, so the runs of every other kind keep the
   // document they always had.
-  if (steeringHint) doc["steeringHint"] = true;
-  if (!player.empty()) doc["player"] = player;
+  if (r.steeringHint) doc["steeringHint"] = true;
+  if (!r.player.empty()) doc["player"] = r.player;
   doc["settings"] = {{"inputMode", static_cast<int>(settings.inputMode)},
                      {"tiltSensitivity", static_cast<int>(settings.tiltSensitivity)},
                      {"desktopKeys", settings.desktopKeys},
@@ -260,9 +272,25 @@ nlohmann::json Replay::ToDocument() const {
                 {"combo", result.combo},         {"lost", result.lost},
                 {"continues", result.continues}, {"pauses", result.pauses},
                 {"end", RunEndName(result.end)}, {"check", fmt::format("{:016x}", result.check)}};
-  engine::InputTape track{lead};
-  track.Append(frames);
-  doc["input"] = {{"frames", track.Frames()}, {"channels", InputTrack::Encode(track)}};
+  return doc;
+}
+
+std::string DocumentText(const Json& doc) {
+  std::string text = doc.dump(1);
+  text += '\n';
+  return text;
+}
+
+}  // namespace
+
+std::string Replay::ToJson() const { return DocumentText(ToDocument()); }
+
+nlohmann::json Replay::ToDocument() const {
+  Json doc = HeadDocument(*this);
+  // The lead frame as a tape keeps it (no more touches than a frame keeps),
+  // without copying the run's frames after it.
+  const engine::InputFrame first = engine::InputTape{lead}.First();
+  doc["input"] = {{"frames", 1 + frames.Frames()}, {"channels", InputTrack::Encode(first, frames)}};
   return doc;
 }
 
@@ -308,6 +336,21 @@ bool ParseDocument(std::string_view text, Json& doc, std::string& error) {
   return true;
 }
 
+// What `read` gives, or nothing with `error` when the document breaks a
+// rule of its fields.
+template <class Read>
+auto Reading(std::string& error, Read&& read) -> std::optional<decltype(read())> {
+  try {
+    return read();
+  } catch (const BadField& bad) {
+    // Messages may quote the file (a channel's name): one printable line.
+    error = engine::OneLine(bad.message, 2 * engine::DefaultMaxLineValue);
+  } catch (const Json::exception& e) {
+    error = fmt::format("the replay could not be read ({})", engine::OneLine(e.what()));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error, std::string* versionOut) {
@@ -317,15 +360,22 @@ std::optional<Replay> Replay::FromJson(std::string_view text, std::string& error
 }
 
 std::optional<Replay> Replay::FromDocument(const nlohmann::json& doc, std::string& error, std::string* versionOut) {
-  try {
-    return Parse(doc, versionOut);
-  } catch (const BadField& bad) {
-    // Messages may quote the file (a channel's name): one printable line.
-    error = engine::OneLine(bad.message, 2 * engine::DefaultMaxLineValue);
-  } catch (const Json::exception& e) {
-    error = fmt::format("the replay could not be read ({})", engine::OneLine(e.what()));
-  }
-  return std::nullopt;
+  return Reading(error, [&] { return Parse(doc, versionOut); });
+}
+
+std::optional<CanonicalReplay> Replay::Canonical(std::string_view text, std::string& error, std::string* versionOut) {
+  Json doc;
+  if (!ParseDocument(text, doc, error)) return std::nullopt;
+  return Reading(error, [&] {
+    CanonicalReplay out;
+    const InputTexts texts = ParseHead(doc, out.head, versionOut);
+    auto channels = InputTrack::Canonical(texts.channels, texts.frames, error);
+    if (!channels) Bad(error);
+    Json canonical = HeadDocument(out.head);
+    canonical["input"] = {{"frames", texts.frames}, {"channels", std::move(*channels)}};
+    out.text = DocumentText(canonical);
+    return out;
+  });
 }
 
 std::optional<Replay> Replay::ReadFile(const std::filesystem::path& path, std::string& error, bool* missing,

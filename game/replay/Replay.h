@@ -60,6 +60,8 @@ struct RunSettings {
   bool PlaysAlike(const RunSettings& other) const;
 };
 
+struct CanonicalReplay;
+
 // One recorded run, from the game scene's load to the load that ended it:
 // everything needed to play it again exactly, and what it claims to have
 // scored. The file is a JSON document (see the README for every field).
@@ -112,6 +114,13 @@ struct Replay {
                                             std::string* versionOut = nullptr);
   nlohmann::json ToDocument() const;
 
+  // Reads a document as FromJson does (refusing what it refuses, with the
+  // same error) and gives it as ToJson would write it once read, without
+  // making its track: a server that keeps runs needs the document in one
+  // form whatever its spacing or spelling, not the frames.
+  static std::optional<CanonicalReplay> Canonical(std::string_view text, std::string& error,
+                                                  std::string* versionOut = nullptr);
+
   // The whole file (a regular file of at most MaxFileBytes), or nothing with `error`;
   // a missing file sets `missing`.
   static std::optional<Replay> ReadFile(const std::filesystem::path& path, std::string& error, bool* missing = nullptr,
@@ -119,6 +128,12 @@ struct Replay {
   // Writes the file atomically (a crash leaves the old file or the new one),
   // and only over a regular file (AtomicFile::WriteExport).
   bool WriteFile(const std::filesystem::path& path, std::string& error) const;
+};
+
+// A replay document read by Replay::Canonical.
+struct CanonicalReplay {
+  Replay head;       // every field but the input: `lead` and `frames` are left empty
+  std::string text;  // FromJson(...)->ToJson() of the document read
 };
 
 }  // namespace dropshaft

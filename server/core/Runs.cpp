@@ -30,14 +30,18 @@ Result<CheckedRun> Runs::Check(std::string_view body, std::int64_t now) const {
                      fmt::format("A replay may be at most {} bytes.", options_.maxReplayBytes));
   std::string error;
   std::string version;
-  auto replay = dropshaft::Replay::FromJson(body, error, &version);
+  // Read and written again as the game writes it, without playing its
+  // input onto a tape: the server keeps the document, never the frames.
+  auto read = dropshaft::Replay::Canonical(body, error, &version);
   if (!version.empty() && version != options_.gameVersion)
     return MakeError(ErrorCode::WrongVersion,
                      fmt::format("This server verifies replays of version {} only.", options_.gameVersion));
-  if (!replay && WrongDailySeed(body))
+  if (!read && WrongDailySeed(body))
     return MakeError(ErrorCode::WrongDailySeed, "The daily run's seed is not the one its date gives.");
-  if (!replay) return MakeError(ErrorCode::InvalidReplay, fmt::format("Not a replay: {}", error));
-  if (replay->result.frames > options_.maxFrames || replay->frames.Frames() > static_cast<std::size_t>(options_.maxFrames) + 1)
+  if (!read) return MakeError(ErrorCode::InvalidReplay, fmt::format("Not a replay: {}", error));
+  const dropshaft::Replay* replay = &read->head;
+  // (Its track is one frame longer than the run, which Canonical checked.)
+  if (replay->result.frames > options_.maxFrames)
     return MakeError(ErrorCode::ReplayTooLong,
                      fmt::format("A run may last at most {} frames.", options_.maxFrames));
   if (replay->daily) {
@@ -54,7 +58,7 @@ Result<CheckedRun> Runs::Check(std::string_view body, std::int64_t now) const {
   // The same run sent twice counts once, whatever its spacing: the hash is
   // of the document as the game writes it.
   CheckedRun checked;
-  checked.canonical = replay->ToJson();
+  checked.canonical = std::move(read->text);
   checked.contentHash = Secrets::Sha256(checked.canonical);
   checked.claimedScore = replay->score;
   checked.daily = replay->daily;

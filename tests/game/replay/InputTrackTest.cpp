@@ -91,6 +91,11 @@ TEST(InputTrack, ABrokenTrackSaysWhatIsWrong) {
     std::string error;
     EXPECT_FALSE(InputTrack::Decode(c.channels, c.frames, error)) << c.name;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    // Rewriting the channels without a tape refuses them for the same reason.
+    std::string canonicalError;
+    const std::map<std::string, std::string_view> views(c.channels.begin(), c.channels.end());
+    EXPECT_FALSE(InputTrack::Canonical(views, c.frames, canonicalError)) << c.name;
+    EXPECT_EQ(canonicalError, error) << c.name;
   }
   // Two hours of run and the lead frame before it, and not one frame more.
   std::string error;

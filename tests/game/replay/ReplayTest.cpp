@@ -173,6 +173,9 @@ TEST(Replay, ADocumentThatBreaksARuleIsRefusedWithOneLine) {
     EXPECT_FALSE(Replay::FromJson(doc.dump(), error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_TRUE(engine::IsOneLine(error)) << c.name << ": " << error;
+    std::string canonicalError;
+    EXPECT_FALSE(Replay::Canonical(doc.dump(), canonicalError)) << c.name;
+    EXPECT_EQ(canonicalError, error) << c.name;
   }
 }
 
