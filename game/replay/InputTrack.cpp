@@ -168,6 +168,7 @@ class ChannelWriter {
     }
     still_ += frames;
   }
+  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
   // Whether the value was ever other than 0 (a channel that was not is left out).
   bool Changed() const { return !out_.empty(); }
   std::string Finish() {
@@ -399,11 +400,12 @@ std::optional<engine::InputTape> InputTrack::DecodeViews(const std::map<std::str
   return tape;
 }
 
-std::optional<std::map<std::string, std::string>> InputTrack::Canonical(
+namespace {
+
+// The channels rewritten from the values Walk reads, with its reason when it
+// refuses them.
+std::optional<std::map<std::string, std::string>> CanonicalInStep(
     const std::map<std::string, std::string_view>& channels, std::size_t frameCount, std::string& error) {
-  // A channel's text depends on its own values alone, frame by frame, so
-  // each is written again from the values read, with no tape between. A
-  // channel left out stays out: Encode leaves out one that is 0 throughout.
   struct Rewrite {
     ChannelWriter writer;
     std::int64_t value = 0;
@@ -432,6 +434,80 @@ std::optional<std::map<std::string, std::string>> InputTrack::Canonical(
     if (rewrites[i].writer.Changed()) out.emplace(present[i]->name, rewrites[i].writer.Finish());
   }
   return out;
+}
+
+// The channels rewritten one by one, each on its own: nothing when any is
+// refused (for whichever reason).
+//
+// Walk takes a track when every channel's tokens cover the track, every
+// value is one its channel can have, and no field of a touch that a frame
+// lacks is other than 0. The first two hold channel by channel; the last
+// needs the touch count of the frames a touch's field is not 0 in, which is
+// read first (the count comes before the touches' fields).
+std::optional<std::map<std::string, std::string>> CanonicalByChannel(
+    const std::map<std::string, std::string_view>& channels, std::size_t frameCount) {
+  if (frameCount > InputTrack::MaxFrames + 1) return std::nullopt;
+  std::size_t known = 0;
+  // The touch count's pieces: each the frame after it and its count.
+  std::vector<std::pair<std::uint64_t, std::int64_t>> touches;
+  std::map<std::string, std::string> out;
+  std::string error;
+  InputFrame scratch;
+  for (const ChannelDef& def : Channels()) {
+    const auto it = channels.find(def.name);
+    if (it == channels.end()) {
+      // No touch count: none in any frame.
+      if (def.holds == Holds::Touches) touches.emplace_back(frameCount, 0);
+      continue;
+    }
+    ++known;
+    const bool touchField = def.holds >= Holds::Finger && def.holds <= Holds::TouchY;
+    ChannelReader reader(def.name, it->second);
+    ChannelWriter writer;
+    writer.Reserve(it->second.size());
+    std::size_t piece = 0;  // the touch count's piece at `done`
+    std::uint64_t done = 0;
+    while (done < frameCount) {
+      std::int64_t value = 0;
+      std::uint64_t count = 0;
+      if (!reader.Next(frameCount - done, value, count, error)) return std::nullopt;
+      if (touchField) {
+        // In range wherever there is such a touch, 0 wherever not (and 0
+        // is in range): both, for every frame of the piece.
+        scratch.touches.resize(def.touch + 1);
+        if (!Set(def, scratch, value)) return std::nullopt;
+        if (value != 0) {
+          while (touches[piece].first <= done) ++piece;
+          for (std::size_t p = piece; p < touches.size(); ++p) {
+            if (touches[p].second <= static_cast<std::int64_t>(def.touch)) return std::nullopt;
+            if (touches[p].first >= done + count) break;
+          }
+        }
+      } else {
+        if (!Set(def, scratch, value)) return std::nullopt;
+        if (def.holds == Holds::Touches) touches.emplace_back(done + count, value);
+      }
+      writer.Add(value, count);
+      done += count;
+    }
+    if (!reader.CheckEnd(error)) return std::nullopt;
+    if (writer.Changed()) out.emplace(def.name, writer.Finish());
+  }
+  if (known != channels.size()) return std::nullopt;  // a channel of no such name
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> InputTrack::Canonical(
+    const std::map<std::string, std::string_view>& channels, std::size_t frameCount, std::string& error) {
+  // A channel's text depends on its own values alone, frame by frame, so
+  // each is written again from the values read, with no tape between. A
+  // channel left out stays out: Encode leaves out one that is 0 throughout.
+  // Channel by channel costs what the texts' tokens do; a track refused
+  // that way is read again in step, which says why as Decode does.
+  if (auto out = CanonicalByChannel(channels, frameCount)) return out;
+  return CanonicalInStep(channels, frameCount, error);
 }
 
 }  // namespace dropshaft
