@@ -18,20 +18,41 @@ Result<int> IntParam(const Request& request, const char* name, int fallback) {
   return value;
 }
 
-nlohmann::json BoardJson(const BoardView& view) {
-  nlohmann::json entries = nlohmann::json::array();
-  for (const auto& e : view.entries) {
-    entries.push_back({{"rank", e.rank},
-                       {"accountId", e.row.key.accountId},
-                       {"name", e.row.name},
-                       {"avatarUrl", AvatarUrl(e.row.key.accountId)},
-                       {"score", e.row.key.score},
-                       {"runId", e.row.runId},
-                       {"at", Iso8601(e.row.key.at)}});
+// A board's answer, written straight as text: as the json value would dump
+// it (the same fields, in its order), at a fraction of the cost, which was
+// most of an around-me request's.
+std::string BoardJson(const BoardView& view) {
+  std::string out;
+  out.reserve(64 + view.entries.size() * 200);
+  out += "{\"board\":";
+  AppendJsonString(out, view.board);
+  out += ",\"entries\":[";
+  for (std::size_t i = 0; i < view.entries.size(); ++i) {
+    const auto& e = view.entries[i];
+    if (i > 0) out.push_back(',');
+    out += "{\"accountId\":";
+    AppendJsonString(out, e.row.key.accountId);
+    out += ",\"at\":";
+    AppendJsonString(out, Iso8601(e.row.key.at));
+    out += ",\"avatarUrl\":";
+    AppendJsonString(out, AvatarUrl(e.row.key.accountId));
+    out += ",\"name\":";
+    AppendJsonString(out, e.row.name);
+    out += ",\"rank\":";
+    out += std::to_string(e.rank);
+    out += ",\"runId\":";
+    AppendJsonString(out, e.row.runId);
+    out += ",\"score\":";
+    out += std::to_string(e.row.key.score);
+    out.push_back('}');
   }
-  nlohmann::json answer = {{"board", view.board}, {"entries", std::move(entries)}};
-  if (view.next) answer["next"] = *view.next;
-  return answer;
+  out.push_back(']');
+  if (view.next) {
+    out += ",\"next\":";
+    AppendJsonString(out, *view.next);
+  }
+  out.push_back('}');
+  return out;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "server/api/Json.h"
 
+#include <algorithm>
+
 namespace server {
 
 bool DeeperThan(std::string_view text, int limit) {
@@ -44,6 +46,30 @@ Response JsonResponse(int status, const nlohmann::json& body) {
   r.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   r.headers.emplace_back("Cache-Control", "no-store");
   return r;
+}
+
+Response JsonResponse(int status, std::string body) {
+  Response r;
+  r.status = status;
+  r.body = std::move(body);
+  r.headers.emplace_back("Cache-Control", "no-store");
+  return r;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    // Escapes, and UTF-8 to check (a bad sequence is replaced): the
+    // library's own writer, so the two never differ.
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
 }
 
 int StatusOf(ErrorCode code) {

@@ -24,6 +24,11 @@ bool DeeperThan(std::string_view text, int limit);
 Result<std::optional<std::string>> OptionalText(const nlohmann::json& object, const char* field);
 
 Response JsonResponse(int status, const nlohmann::json& body);
+// The same for a body already written as JSON text.
+Response JsonResponse(int status, std::string body);
+// Appends `text` as a JSON string, exactly as JsonResponse's dump writes
+// it (a body written by hand reads the same as one built as a json value).
+void AppendJsonString(std::string& out, std::string_view text);
 // `{"error":{"code","message"}}` with the status of its code.
 Response ErrorResponse(const Error& error);
 Response ErrorResponse(int status, const char* code, const char* message);

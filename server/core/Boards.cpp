@@ -36,17 +36,20 @@ std::optional<std::string> FromBase64Url(std::string_view text) {
 }
 
 // Ranks shared by equal scores: an entry's rank is one more than the
-// number of entries scoring more, read from the board's counts by score once
-// for each score the rows hold (a page holds few), so no request counts the
-// entries of a tie one by one.
-std::vector<BoardEntryView> Ranked(Transaction& tx, std::string_view board, std::vector<BoardRow> rows) {
-  std::vector<BoardEntryView> out;
-  out.reserve(rows.size());
-  std::int64_t rank = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i == 0 || rows[i].key.score != rows[i - 1].key.score) rank = tx.CountAbove(board, rows[i].key.score) + 1;
-    out.push_back({rank, std::move(rows[i])});
-  }
+// number of entries scoring more. The slice's anchor has that number from the
+// board's counts; every other row's follows from its neighbour's and the
+// entries at their scores (see BoardSlice), so a request counts over the
+// board once, however many scores its rows hold.
+std::vector<BoardEntryView> Ranked(BoardSlice slice) {
+  auto& rows = slice.rows;
+  std::vector<BoardEntryView> out(rows.size());
+  if (rows.empty()) return out;
+  out[slice.anchor].rank = slice.anchorAbove + 1;
+  for (std::size_t i = slice.anchor + 1; i < rows.size(); ++i)
+    out[i].rank = rows[i].key.score == rows[i - 1].key.score ? out[i - 1].rank : out[i - 1].rank + rows[i - 1].tied;
+  for (std::size_t i = slice.anchor; i-- > 0;)
+    out[i].rank = rows[i].key.score == rows[i + 1].key.score ? out[i + 1].rank : out[i + 1].rank - rows[i].tied;
+  for (std::size_t i = 0; i < rows.size(); ++i) out[i].row = std::move(rows[i]);
   return out;
 }
 
@@ -118,13 +121,13 @@ Result<BoardView> Boards::Top(Transaction& tx, std::string_view name, int limit,
     if (!after) return MakeError(ErrorCode::BadRequest, "The cursor is not one this board gave.");
   }
   // One row more than asked tells whether there is a next page.
-  auto rows = tx.BoardPage(*board, after, limit + 1);
+  auto slice = tx.BoardPage(*board, after, limit + 1);
   BoardView view;
   view.board = *board;
-  const bool more = rows.size() > static_cast<std::size_t>(limit);
-  if (more) rows.pop_back();
-  if (more) view.next = Cursor(rows.back().key);
-  view.entries = Ranked(tx, *board, std::move(rows));
+  const bool more = slice.rows.size() > static_cast<std::size_t>(limit);
+  if (more) slice.rows.pop_back();
+  if (more) view.next = Cursor(slice.rows.back().key);
+  view.entries = Ranked(std::move(slice));
   return view;
 }
 
@@ -134,14 +137,8 @@ Result<BoardView> Boards::AroundMe(Transaction& tx, std::string_view name, std::
   if (count < 1 || count > MaxAround) return MakeError(ErrorCode::BadRequest, "count must be 1 to 50.");
   BoardView view;
   view.board = *board;
-  auto mine = tx.BoardEntry(*board, accountId);
-  if (!mine) return view;
-  auto before = tx.BoardBefore(*board, mine->key, count);
-  std::vector<BoardRow> rows(before.rbegin(), before.rend());
-  rows.push_back(*mine);
-  auto after = tx.BoardPage(*board, mine->key, count);
-  for (auto& row : after) rows.push_back(std::move(row));
-  view.entries = Ranked(tx, *board, std::move(rows));
+  auto slice = tx.BoardAround(*board, accountId, count);
+  if (slice) view.entries = Ranked(std::move(*slice));
   return view;
 }
 

@@ -137,13 +137,26 @@ class Connection {
   std::map<const char*, std::string> prepared_;  // one statement name per call site's literal
 };
 
-constexpr const char* BoardColumns =
-    "b.score, b.at, b.account_id, a.name, b.run_id FROM board_entries b JOIN accounts a ON a.id = b.account_id";
+// SQL for a board row's count of entries at its score, and for the count
+// of entries above a score (the groups of 64 scores above its group, then
+// the scores above it in its own group), over the board $1.
+std::string Tied(std::string_view score) {
+  return fmt::format("(SELECT t.entries FROM board_scores t WHERE t.board = $1 AND t.score = {})", score);
+}
+std::string Above(std::string_view score) {
+  return fmt::format(
+      "((SELECT coalesce(sum(entries), 0) FROM board_score_groups WHERE board = $1 AND score_group > {0} >> 6) "
+      "+ (SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = $1 AND score > {0} "
+      "AND score < (({0} >> 6) + 1) << 6))",
+      score);
+}
 
+// score, at, account_id, name, run_id, tied
 std::vector<BoardRow> ReadBoardRows(const Rows& r) {
   std::vector<BoardRow> rows;
   rows.reserve(static_cast<std::size_t>(r.Count()));
-  for (int i = 0; i < r.Count(); ++i) rows.push_back({{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)}, r.Text(i, 3), r.Text(i, 4)});
+  for (int i = 0; i < r.Count(); ++i)
+    rows.push_back({{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)}, r.Text(i, 3), r.Text(i, 4), r.Int(i, 5)});
   return rows;
 }
 
@@ -311,63 +324,90 @@ class PostgresTransaction final : public Transaction {
             "ON CONFLICT (board, score) DO UPDATE SET entries = board_scores.entries + 1",
             {P::Text(board), P::Int(key.score)});
   }
-  // A page after `after`, or the rows before `key`, as two seeks along the
-  // board's index: the rest of the tie at that score, then the scores past it.
-  std::vector<BoardRow> BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
+  // The first page, or the page after `after` as two seeks along the
+  // board's index, the rest of the tie at that score and the scores past it
+  // (one condition with OR across both would not seek), with each row's
+  // count at its score and the count above the first row: one statement.
+  BoardSlice BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
+    BoardSlice slice;
     if (!after) {
       static const std::string sql =
-          fmt::format("SELECT {} WHERE b.board = $1 ORDER BY b.score DESC, b.at, b.account_id LIMIT $2", BoardColumns);
-      return ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(limit)}));
+          "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
+          " FROM board_entries b JOIN accounts a ON a.id = b.account_id "
+          "WHERE b.board = $1 ORDER BY b.score DESC, b.at, b.account_id LIMIT $2";
+      slice.rows = ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(limit)}));
+      return slice;
     }
-    static const std::string tie = fmt::format(
-        "SELECT {} WHERE b.board = $1 AND b.score = $2 AND (b.at, b.account_id) > ($3, $4) "
-        "ORDER BY b.at, b.account_id LIMIT $5",
-        BoardColumns);
-    auto rows = ReadBoardRows(c_->Run(tie.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at),
-                                                   P::Text(after->accountId), P::Int(limit)}));
-    if (rows.size() < static_cast<std::size_t>(limit)) {
-      static const std::string below = fmt::format(
-          "SELECT {} WHERE b.board = $1 AND b.score < $2 ORDER BY b.score DESC, b.at, b.account_id LIMIT $3",
-          BoardColumns);
-      for (auto& r : ReadBoardRows(c_->Run(below.c_str(), {P::Text(board), P::Int(after->score),
-                                                             P::Int(limit - static_cast<int>(rows.size()))})))
-        rows.push_back(std::move(r));
-    }
-    return rows;
+    static const std::string sql =
+        "WITH page AS MATERIALIZED (SELECT * FROM ("
+        "  (SELECT score, at, account_id, run_id FROM board_entries"
+        "    WHERE board = $1 AND score = $2 AND (at, account_id) > ($3, $4) ORDER BY at, account_id LIMIT $5)"
+        "  UNION ALL"
+        "  (SELECT score, at, account_id, run_id FROM board_entries"
+        "    WHERE board = $1 AND score < $2 ORDER BY score DESC, at, account_id LIMIT $5)) x"
+        " ORDER BY score DESC, at, account_id LIMIT $5) "
+        "SELECT p.score, p.at, p.account_id, a.name, p.run_id, " + Tied("p.score") + ", " +
+        Above("(SELECT max(score) FROM page)") + " FROM page p JOIN accounts a ON a.id = p.account_id";
+    auto r = c_->Run(sql.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at), P::Text(after->accountId),
+                                   P::Int(limit)});
+    slice.rows = ReadBoardRows(r);
+    if (r.Count() > 0) slice.anchorAbove = r.Int(0, 6);
+    SortInBoardOrder(slice.rows);
+    return slice;
   }
-  std::vector<BoardRow> BoardBefore(std::string_view board, const BoardKey& key, int limit) override {
-    static const std::string tie = fmt::format(
-        "SELECT {} WHERE b.board = $1 AND b.score = $2 AND (b.at, b.account_id) < ($3, $4) "
-        "ORDER BY b.at DESC, b.account_id DESC LIMIT $5",
-        BoardColumns);
-    auto rows = ReadBoardRows(c_->Run(
-        tie.c_str(), {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId), P::Int(limit)}));
-    if (rows.size() < static_cast<std::size_t>(limit)) {
-      static const std::string above = fmt::format(
-          "SELECT {} WHERE b.board = $1 AND b.score > $2 ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT $3",
-          BoardColumns);
-      for (auto& r : ReadBoardRows(c_->Run(above.c_str(), {P::Text(board), P::Int(key.score),
-                                                             P::Int(limit - static_cast<int>(rows.size()))})))
-        rows.push_back(std::move(r));
+  // The entry with its count above, the rows either side as two seeks each
+  // (the rest of its tie, then the scores past it), and every row's count
+  // at its score: one statement, so one round trip and one snapshot.
+  std::optional<BoardSlice> BoardAround(std::string_view board, std::string_view accountId, int count) override {
+    static const std::string sql =
+        "WITH me AS MATERIALIZED (SELECT e.score, e.at, e.account_id, e.run_id, " + Above("e.score") +
+        " AS above FROM board_entries e WHERE e.board = $1 AND e.account_id = $2), "
+        "before AS (SELECT x.* FROM me CROSS JOIN LATERAL ("
+        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
+        "    WHERE b.board = $1 AND b.score = me.score AND (b.at, b.account_id) < (me.at, me.account_id)"
+        "    ORDER BY b.at DESC, b.account_id DESC LIMIT $3)"
+        "  UNION ALL"
+        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
+        "    WHERE b.board = $1 AND b.score > me.score ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT $3)) x"
+        " ORDER BY x.score, x.at DESC, x.account_id DESC LIMIT $3), "
+        "after AS (SELECT x.* FROM me CROSS JOIN LATERAL ("
+        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
+        "    WHERE b.board = $1 AND b.score = me.score AND (b.at, b.account_id) > (me.at, me.account_id)"
+        "    ORDER BY b.at, b.account_id LIMIT $3)"
+        "  UNION ALL"
+        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
+        "    WHERE b.board = $1 AND b.score < me.score ORDER BY b.score DESC, b.at, b.account_id LIMIT $3)) x"
+        " ORDER BY x.score DESC, x.at, x.account_id LIMIT $3), "
+        "w AS (SELECT score, at, account_id, run_id, above FROM me"
+        "  UNION ALL SELECT score, at, account_id, run_id, -1 FROM before"
+        "  UNION ALL SELECT score, at, account_id, run_id, -1 FROM after) "
+        "SELECT w.score, w.at, w.account_id, a.name, w.run_id, " + Tied("w.score") +
+        ", w.above FROM w JOIN accounts a ON a.id = w.account_id";
+    auto r = c_->Run(sql.c_str(), {P::Text(board), P::Text(accountId), P::Int(count)});
+    BoardSlice slice;
+    slice.rows = ReadBoardRows(r);
+    std::optional<BoardKey> mine;
+    for (int i = 0; i < r.Count(); ++i) {
+      if (r.Int(i, 6) < 0) continue;
+      mine = slice.rows[static_cast<std::size_t>(i)].key;
+      slice.anchorAbove = r.Int(i, 6);
     }
-    return rows;
+    if (!mine) return std::nullopt;
+    SortInBoardOrder(slice.rows);
+    slice.anchor = RowOf(slice.rows, *mine);
+    return slice;
   }
   std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
-    static const std::string sql = fmt::format("SELECT {} WHERE b.board = $1 AND b.account_id = $2", BoardColumns);
+    static const std::string sql = "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
+                                   " FROM board_entries b JOIN accounts a ON a.id = b.account_id "
+                                   "WHERE b.board = $1 AND b.account_id = $2";
     auto rows = ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Text(accountId)}));
     if (rows.empty()) return std::nullopt;
     return rows.front();
   }
   std::int64_t CountAbove(std::string_view board, std::int64_t score) override {
-    // The groups of 64 scores above this score's group, then the scores
-    // above it in its own group.
-    return c_->Run(
-                  "SELECT (SELECT coalesce(sum(entries), 0) FROM board_score_groups "
-                  "WHERE board = $1 AND score_group > $2::bigint >> 6) "
-                  "+ (SELECT coalesce(sum(entries), 0) FROM board_scores "
-                  "WHERE board = $1 AND score > $2::bigint AND score < (($2::bigint >> 6) + 1) << 6)",
-                  {P::Text(board), P::Int(score)})
-        .Int(0, 0);
+    static const std::string sql = "SELECT " + Above("$2::bigint");
+    return c_->Run(sql.c_str(), {P::Text(board), P::Int(score)}).Int(0, 0);
   }
   std::int64_t CountBefore(std::string_view board, const BoardKey& key) override {
     // Those scoring more, from the counts by score, and those of the same

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -62,6 +63,26 @@ struct BoardRow {
   BoardKey key;
   std::string name;
   std::string runId;
+  std::int64_t tied = 0;  // how many entries of the board have this row's score
+};
+
+// Consecutive rows of a board in board order, with what their ranks follow
+// from: each row's count of entries at its score, and for one of them (the
+// anchor) how many entries score more. Rows next to each other in board
+// order have next scores on the board, so a rank one score up is the rank
+// below less that score's entries, and one score down the rank above plus
+// the entries of its score: no rank needs a count over the board but the
+// anchor's. Read in one statement, so every count is of the same moment.
+// Before in board order.
+bool InBoardOrder(const BoardKey& a, const BoardKey& b);
+void SortInBoardOrder(std::vector<BoardRow>& rows);
+// The index of the row of `key` (rows.size() when none has it).
+std::size_t RowOf(const std::vector<BoardRow>& rows, const BoardKey& key);
+
+struct BoardSlice {
+  std::vector<BoardRow> rows;
+  std::size_t anchor = 0;
+  std::int64_t anchorAbove = 0;
 };
 
 struct AchievementProgress {

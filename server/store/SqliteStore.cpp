@@ -133,11 +133,26 @@ class Connection {
   std::map<const char*, sqlite3_stmt*> statements_;  // keyed by the literal's address: one per call site
 };
 
-constexpr const char* BoardColumns =
-    "b.score, b.at, b.account_id, a.name, b.run_id FROM board_entries b JOIN accounts a ON a.id = b.account_id";
+// SQL for a board row's count of entries at its score, and for the count
+// of entries above a score (the groups of 64 scores above its group, then
+// the scores above it in its own group), over the board ?1.
+std::string Tied(std::string_view score) {
+  return fmt::format("(SELECT t.entries FROM board_scores t WHERE t.board = ?1 AND t.score = {})", score);
+}
+std::string Above(std::string_view score) {
+  return fmt::format(
+      "((SELECT coalesce(sum(entries), 0) FROM board_score_groups WHERE board = ?1 AND score_group > {0} >> 6) "
+      "+ (SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = ?1 AND score > {0} "
+      "AND score < (({0} >> 6) + 1) << 6))",
+      score);
+}
 
+// The board's rows with their names.
+std::string RowsFrom() { return "FROM board_entries b JOIN accounts a ON a.id = b.account_id"; }
+
+// score, at, account_id, name, run_id, tied
 BoardRow ReadBoardRow(const Statement& s) {
-  return BoardRow{{s.IntAt(0), s.IntAt(1), s.TextAt(2)}, s.TextAt(3), s.TextAt(4)};
+  return BoardRow{{s.IntAt(0), s.IntAt(1), s.TextAt(2)}, s.TextAt(3), s.TextAt(4), s.IntAt(5)};
 }
 
 RunStatus StatusFrom(const std::string& text) {
@@ -327,73 +342,113 @@ class SqliteTransaction final : public Transaction {
     s.Text(1, board).Int(2, key.score);
     s.Run();
   }
-  // A page after `after`, or the rows before `key`, as two seeks along the
-  // board's index: the rest of the tie at that score, then the scores past
-  // it. (One condition with OR across both would not seek.)
-  std::vector<BoardRow> BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
-    std::vector<BoardRow> rows;
+  // The first page, or the page after `after` as two seeks along the
+  // board's index, the rest of the tie at that score and the scores past it
+  // (one condition with OR across both would not seek), with each row's
+  // count at its score and the count above the first row.
+  BoardSlice BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
+    BoardSlice slice;
     if (!after) {
-      static const std::string sql =
-          fmt::format("SELECT {} WHERE b.board = ?1 ORDER BY b.score DESC, b.at, b.account_id LIMIT ?2", BoardColumns);
+      static const std::string sql = std::string(
+          "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") + ", 0 "
+          "FROM board_entries b JOIN accounts a ON a.id = b.account_id "
+          "WHERE b.board = ?1 ORDER BY b.score DESC, b.at, b.account_id LIMIT ?2");
       auto s = c_->Prepare(sql.c_str());
       s.Text(1, board).Int(2, limit);
-      while (s.Step()) rows.push_back(ReadBoardRow(s));
-      return rows;
+      while (s.Step()) slice.rows.push_back(ReadBoardRow(s));
+      return slice;
     }
-    {
-      static const std::string sql = fmt::format(
-          "SELECT {} WHERE b.board = ?1 AND b.score = ?2 AND (b.at, b.account_id) > (?3, ?4) "
-          "ORDER BY b.at, b.account_id LIMIT ?5",
-          BoardColumns);
-      auto s = c_->Prepare(sql.c_str());
-      s.Text(1, board).Int(2, after->score).Int(3, after->at).Text(4, after->accountId).Int(5, limit);
-      while (s.Step()) rows.push_back(ReadBoardRow(s));
+    static const std::string sql = std::string(
+        "WITH page AS MATERIALIZED (SELECT * FROM ("
+        "  SELECT * FROM (SELECT score, at, account_id, run_id FROM board_entries"
+        "    WHERE board = ?1 AND score = ?2 AND (at, account_id) > (?3, ?4) ORDER BY at, account_id LIMIT ?5)"
+        "  UNION ALL"
+        "  SELECT * FROM (SELECT score, at, account_id, run_id FROM board_entries"
+        "    WHERE board = ?1 AND score < ?2 ORDER BY score DESC, at, account_id LIMIT ?5))"
+        " ORDER BY score DESC, at, account_id LIMIT ?5) "
+        "SELECT p.score, p.at, p.account_id, a.name, p.run_id, " + Tied("p.score") + ", " +
+        Above("(SELECT max(score) FROM page)") +
+        " FROM page p JOIN accounts a ON a.id = p.account_id");
+    auto s = c_->Prepare(sql.c_str());
+    s.Text(1, board).Int(2, after->score).Int(3, after->at).Text(4, after->accountId).Int(5, limit);
+    while (s.Step()) {
+      slice.rows.push_back(ReadBoardRow(s));
+      slice.anchorAbove = s.IntAt(6);
     }
-    if (rows.size() < static_cast<std::size_t>(limit)) {
-      static const std::string sql = fmt::format(
-          "SELECT {} WHERE b.board = ?1 AND b.score < ?2 ORDER BY b.score DESC, b.at, b.account_id LIMIT ?3",
-          BoardColumns);
-      auto s = c_->Prepare(sql.c_str());
-      s.Text(1, board).Int(2, after->score).Int(3, limit - static_cast<int>(rows.size()));
-      while (s.Step()) rows.push_back(ReadBoardRow(s));
-    }
-    return rows;
+    SortInBoardOrder(slice.rows);
+    return slice;
   }
-  std::vector<BoardRow> BoardBefore(std::string_view board, const BoardKey& key, int limit) override {
-    std::vector<BoardRow> rows;
+  // The entry with its count above and its tie's count, then the rows
+  // either side as two seeks each: the rest of its tie (which shares that
+  // count), then, when the tie runs out, the scores past it with theirs.
+  // SQLite is in this process and the read transaction holds one snapshot,
+  // so small statements cost less here than one that joins their results
+  // (which makes SQLite build temporary tables).
+  std::optional<BoardSlice> BoardAround(std::string_view board, std::string_view accountId, int count) override {
+    static const std::string entry = "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
+                                     ", " + Above("b.score") + " " + RowsFrom() +
+                                     " WHERE b.board = ?1 AND b.account_id = ?2";
+    static const std::string tieBefore =
+        "SELECT b.score, b.at, b.account_id, a.name, b.run_id, ?6 " + RowsFrom() +
+        " WHERE b.board = ?1 AND b.score = ?2 AND (b.at, b.account_id) < (?3, ?4) "
+        "ORDER BY b.at DESC, b.account_id DESC LIMIT ?5";
+    static const std::string above = "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
+                                     " " + RowsFrom() +
+                                     " WHERE b.board = ?1 AND b.score > ?2 "
+                                     "ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT ?3";
+    static const std::string tieAfter =
+        "SELECT b.score, b.at, b.account_id, a.name, b.run_id, ?6 " + RowsFrom() +
+        " WHERE b.board = ?1 AND b.score = ?2 AND (b.at, b.account_id) > (?3, ?4) "
+        "ORDER BY b.at, b.account_id LIMIT ?5";
+    static const std::string below = "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
+                                     " " + RowsFrom() +
+                                     " WHERE b.board = ?1 AND b.score < ?2 "
+                                     "ORDER BY b.score DESC, b.at, b.account_id LIMIT ?3";
+    BoardRow mine;
+    BoardSlice slice;
     {
-      static const std::string sql = fmt::format(
-          "SELECT {} WHERE b.board = ?1 AND b.score = ?2 AND (b.at, b.account_id) < (?3, ?4) "
-          "ORDER BY b.at DESC, b.account_id DESC LIMIT ?5",
-          BoardColumns);
-      auto s = c_->Prepare(sql.c_str());
-      s.Text(1, board).Int(2, key.score).Int(3, key.at).Text(4, key.accountId).Int(5, limit);
-      while (s.Step()) rows.push_back(ReadBoardRow(s));
+      auto s = c_->Prepare(entry.c_str());
+      s.Text(1, board).Text(2, accountId);
+      if (!s.Step()) return std::nullopt;
+      mine = ReadBoardRow(s);
+      slice.anchorAbove = s.IntAt(6);
     }
-    if (rows.size() < static_cast<std::size_t>(limit)) {
-      static const std::string sql = fmt::format(
-          "SELECT {} WHERE b.board = ?1 AND b.score > ?2 ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT ?3",
-          BoardColumns);
-      auto s = c_->Prepare(sql.c_str());
-      s.Text(1, board).Int(2, key.score).Int(3, limit - static_cast<int>(rows.size()));
-      while (s.Step()) rows.push_back(ReadBoardRow(s));
-    }
-    return rows;
+    const auto side = [&](const std::string& tie, const std::string& past) {
+      std::vector<BoardRow> rows;
+      {
+        auto s = c_->Prepare(tie.c_str());
+        s.Text(1, board).Int(2, mine.key.score).Int(3, mine.key.at).Text(4, mine.key.accountId).Int(5, count);
+        s.Int(6, mine.tied);
+        while (s.Step()) rows.push_back(ReadBoardRow(s));
+      }
+      if (rows.size() < static_cast<std::size_t>(count)) {
+        auto s = c_->Prepare(past.c_str());
+        s.Text(1, board).Int(2, mine.key.score).Int(3, count - static_cast<int>(rows.size()));
+        while (s.Step()) rows.push_back(ReadBoardRow(s));
+      }
+      return rows;
+    };
+    auto before = side(tieBefore, above);
+    auto after = side(tieAfter, below);
+    slice.rows.reserve(before.size() + 1 + after.size());
+    for (auto it = before.rbegin(); it != before.rend(); ++it) slice.rows.push_back(std::move(*it));
+    slice.anchor = slice.rows.size();
+    slice.rows.push_back(std::move(mine));
+    for (auto& row : after) slice.rows.push_back(std::move(row));
+    return slice;
   }
   std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
-    static const std::string sql = fmt::format("SELECT {} WHERE b.board = ?1 AND b.account_id = ?2", BoardColumns);
+    static const std::string sql = std::string(
+        "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") + " "
+        "FROM board_entries b JOIN accounts a ON a.id = b.account_id WHERE b.board = ?1 AND b.account_id = ?2");
     auto s = c_->Prepare(sql.c_str());
     s.Text(1, board).Text(2, accountId);
     if (!s.Step()) return std::nullopt;
     return ReadBoardRow(s);
   }
   std::int64_t CountAbove(std::string_view board, std::int64_t score) override {
-    // The groups of 64 scores above this score's group, then the scores
-    // above it in its own group.
-    auto s = c_->Prepare(
-        "SELECT (SELECT coalesce(sum(entries), 0) FROM board_score_groups WHERE board = ?1 AND score_group > ?2 >> 6) "
-        "+ (SELECT coalesce(sum(entries), 0) FROM board_scores "
-        "WHERE board = ?1 AND score > ?2 AND score < ((?2 >> 6) + 1) << 6)");
+    static const std::string sql = "SELECT " + Above("?2");
+    auto s = c_->Prepare(sql.c_str());
     s.Text(1, board).Int(2, score);
     s.Step();
     return s.IntAt(0);

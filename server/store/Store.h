@@ -76,11 +76,13 @@ class Transaction {
   // Puts the run on the board when the account has no entry there or a
   // lower score; an equal score keeps the older entry.
   virtual void OfferBoardEntry(std::string_view board, const BoardKey& key, std::string_view runId) = 0;
-  // Up to `limit` rows in board order, after `after` when given.
-  virtual std::vector<BoardRow> BoardPage(std::string_view board, const std::optional<BoardKey>& after,
-                                          int limit) = 0;
-  // Up to `limit` rows just before `key` in board order, nearest first.
-  virtual std::vector<BoardRow> BoardBefore(std::string_view board, const BoardKey& key, int limit) = 0;
+  // Up to `limit` rows in board order, after `after` when given; the anchor
+  // is the first row.
+  virtual BoardSlice BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) = 0;
+  // The account's entry with up to `count` rows before it and after it in
+  // board order, the entry the anchor; nothing when it has none there. One
+  // statement: the entry, the seeks either side and the counts.
+  virtual std::optional<BoardSlice> BoardAround(std::string_view board, std::string_view accountId, int count) = 0;
   virtual std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) = 0;
   // How many entries score more than `score`.
   virtual std::int64_t CountAbove(std::string_view board, std::int64_t score) = 0;

@@ -220,6 +220,60 @@ TEST_P(StoreSuite, AroundMeShowsThePlayersNeighboursWithTheirRanks) {
   EXPECT_TRUE(none->entries.empty());
 }
 
+TEST_P(StoreSuite, AroundMeAndPagesRankTiesAsCountingTheBoardDoes) {
+  // Ties of one, two and five, scores either side of the groups of 64 the
+  // counts are kept in: each player's neighbours and every rank shown are
+  // checked against the board sorted and counted here.
+  const std::vector<std::int64_t> scores = {700, 130, 130, 128, 127, 64, 64, 64, 64, 64, 63, 5, 5, 0};
+  struct Entry {
+    std::int64_t score;
+    std::int64_t at;
+    std::string id;
+  };
+  std::vector<Entry> board;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    // Later offers get earlier times, so the order among a tie is not the order offered.
+    board.push_back({scores[i], 1000 - static_cast<std::int64_t>(i), MakeAccount("P" + std::to_string(i))});
+    Offer("all-time", board.back().score, board.back().at, board.back().id);
+  }
+  std::sort(board.begin(), board.end(),
+            [](const Entry& a, const Entry& b) { return a.score != b.score ? a.score > b.score : a.at < b.at; });
+  const auto rankOf = [&](std::int64_t score) {
+    return 1 + std::count_if(board.begin(), board.end(), [&](const Entry& e) { return e.score > score; });
+  };
+  auto tx = store_->Begin(false);
+  for (std::size_t me = 0; me < board.size(); ++me) {
+    for (int count : {1, 2, 4}) {
+      auto view = boards_.AroundMe(*tx, "all-time", board[me].id, count);
+      ASSERT_TRUE(view.Ok());
+      const std::size_t first = me >= static_cast<std::size_t>(count) ? me - static_cast<std::size_t>(count) : 0;
+      const std::size_t last = std::min(board.size() - 1, me + static_cast<std::size_t>(count));
+      ASSERT_EQ(view->entries.size(), last - first + 1) << "player " << me << ", count " << count;
+      for (std::size_t k = 0; k < view->entries.size(); ++k) {
+        const Entry& want = board[first + k];
+        EXPECT_EQ(view->entries[k].row.key.accountId, want.id) << "player " << me << ", count " << count << ", row " << k;
+        EXPECT_EQ(view->entries[k].rank, rankOf(want.score)) << "player " << me << ", count " << count << ", row " << k;
+      }
+    }
+  }
+  // Pages of three from every cursor: a page that starts inside a tie, or
+  // right after one, ranks as the board does.
+  std::optional<std::string> cursor;
+  std::size_t at = 0;
+  do {
+    auto page = boards_.Top(*tx, "all-time", 3, cursor);
+    ASSERT_TRUE(page.Ok());
+    for (const auto& e : page->entries) {
+      ASSERT_LT(at, board.size());
+      EXPECT_EQ(e.row.key.accountId, board[at].id) << at;
+      EXPECT_EQ(e.rank, rankOf(board[at].score)) << at;
+      ++at;
+    }
+    cursor = page->next;
+  } while (cursor);
+  EXPECT_EQ(at, board.size());
+}
+
 TEST_P(StoreSuite, IncrementsCountOnceUnderRetriedRequestIds) {
   const auto a = MakeAccount("A");
   Achievements achievements({{"inc", "Inc", "how", 5}, {"one", "One", "how", 0}});
