@@ -115,7 +115,14 @@ class Connection {
       c_ = nullptr;
       throw StoreError(fmt::format("PostgreSQL cannot be reached: {}", why));
     }
-    PGresult* r = PQexec(c_, "SET statement_timeout = 15000; SET lock_timeout = 10000");
+    // Generic plans: every statement here is prepared once and run with
+    // values over the same indexes, whatever the values are, and a plan
+    // made anew for each run's values (PostgreSQL's default for a prepared
+    // statement's first runs, and for good when it guesses the generic plan
+    // costlier) took longer than the run: about 2 ms to plan the
+    // around-me statement against 0.2 ms to run it.
+    PGresult* r =
+        PQexec(c_, "SET statement_timeout = 15000; SET lock_timeout = 10000; SET plan_cache_mode = force_generic_plan");
     PQclear(r);
   }
 
