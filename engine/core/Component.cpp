@@ -5,17 +5,11 @@
 
 namespace engine {
 
-EntityId Component::Id() const { return entity_->Id(); }
-Engine& Component::GetEngine() const { return entity_->GetEngine(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   entity_->GetEngine().NotifyEnabledChanged(*this);
-}
-
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && !entity_->IsDestroyed() && entity_->ActiveInHierarchy();
 }
 
 void Component::StartRoutine(Routine routine) { GetEngine().Routines().Start(*this, std::move(routine)); }

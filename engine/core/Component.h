@@ -56,13 +56,15 @@ class Component {
   virtual void OnDestroy() {}
 
   Entity& GetEntity() const { return *entity_; }
-  EntityId Id() const;
-  Engine& GetEngine() const;
+  // These three are asked many times a frame; they are defined inline in
+  // Entity.h, which every caller includes to use the answers.
+  inline EntityId Id() const;
+  inline Engine& GetEngine() const;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled, on an entity that is active in the hierarchy and not destroyed.
-  bool IsActiveAndEnabled() const;
+  inline bool IsActiveAndEnabled() const;
 
   // Starts a routine owned by this component. It runs at once up to its
   // first wait, then resumes in the routine phase of later frames. It ends

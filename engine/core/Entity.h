@@ -129,6 +129,12 @@ class Entity {
 #include "engine/core/Engine.h"
 
 namespace engine {
+inline EntityId Component::Id() const { return entity_->Id(); }
+inline Engine& Component::GetEngine() const { return entity_->GetEngine(); }
+inline bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !entity_->IsDestroyed() && entity_->ActiveInHierarchy();
+}
+
 template <typename T>
 T* Entity::GetComponentInChildren() const {
   if (auto* t = GetComponent<T>()) return t;

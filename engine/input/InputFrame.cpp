@@ -26,11 +26,8 @@ float OffGrid(std::int32_t units, int scale) {
 
 InputFrame InputFrame::Capture(const InputState& state) {
   InputFrame frame;
-  for (int k = 0; k < KeyCount; ++k) {
-    const std::uint32_t bit = 1u << k;
-    if (state.keysDown.contains(static_cast<Key>(k))) frame.keysDown |= bit;
-    if (state.keysHeld.contains(static_cast<Key>(k))) frame.keysHeld |= bit;
-  }
+  frame.keysDown = state.keysDown.Bits();
+  frame.keysHeld = state.keysHeld.Bits();
   frame.axis = OnGrid(std::clamp(state.horizontal, -1.0f, 1.0f), AxisScale);
   frame.pointerDown = state.pointerDown;
   frame.pointerUp = state.pointerUp;
@@ -50,13 +47,8 @@ InputFrame InputFrame::Capture(const InputState& state) {
 }
 
 void InputFrame::ApplyTo(InputState& state) const {
-  state.keysDown.clear();
-  state.keysHeld.clear();
-  for (int k = 0; k < KeyCount; ++k) {
-    const std::uint32_t bit = 1u << k;
-    if ((keysDown & bit) != 0) state.keysDown.insert(static_cast<Key>(k));
-    if ((keysHeld & bit) != 0) state.keysHeld.insert(static_cast<Key>(k));
-  }
+  state.keysDown = KeySet::FromBits(keysDown);
+  state.keysHeld = KeySet::FromBits(keysHeld);
   state.horizontal = OffGrid(axis, AxisScale);
   state.pointerDown = pointerDown;
   state.pointerUp = pointerUp;

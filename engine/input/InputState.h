@@ -1,6 +1,6 @@
 #pragma once
 
-#include <set>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +13,32 @@ namespace engine {
 enum class Key { Escape, Left, Right, A, D, Space, Return, P };
 // How many keys there are (Key values run from 0 to KeyCount - 1).
 inline constexpr int KeyCount = 8;
+
+// A set of keys, as bits: filled every frame by a backend, so it keeps no
+// nodes to allocate. Bit k is Key(k), as in a recorded input frame.
+class KeySet {
+ public:
+  static constexpr std::uint32_t kAll = (1u << KeyCount) - 1;
+  // The keys whose bits are set; bits past the last key are ignored.
+  static KeySet FromBits(std::uint32_t bits) {
+    KeySet set;
+    set.bits_ = bits & kAll;
+    return set;
+  }
+  std::uint32_t Bits() const { return bits_; }
+  bool contains(Key key) const { return (bits_ & Bit(key)) != 0; }
+  void insert(Key key) { bits_ |= Bit(key); }
+  void erase(Key key) { bits_ &= ~Bit(key); }
+  void clear() { bits_ = 0; }
+  bool empty() const { return bits_ == 0; }
+
+ private:
+  static std::uint32_t Bit(Key key) {
+    const auto k = static_cast<unsigned>(key);
+    return k < static_cast<unsigned>(KeyCount) ? 1u << k : 0u;
+  }
+  std::uint32_t bits_ = 0;
+};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
@@ -71,8 +97,8 @@ class InputState {
 
   // ---- written by backends ----
   std::vector<Touch> touches;
-  std::set<Key> keysDown;
-  std::set<Key> keysHeld;
+  KeySet keysDown;
+  KeySet keysHeld;
   float horizontal = 0.0f;
   GravitySensor gyro;
 
