@@ -41,6 +41,13 @@ engine::Vector3 Viewport::GetTopRightCorner(const engine::Camera& camera, float 
   return topRightCorner_;
 }
 
+void Viewport::GetCorners(const engine::Camera& camera, float z, engine::Vector3& bottomLeft,
+                          engine::Vector3& topRight) {
+  const engine::Camera::Corners corners = camera.ViewportCorners(z);
+  bottomLeft = bottomLeftCorner_ = corners.bottomLeft;
+  topRight = topRightCorner_ = corners.topRight;
+}
+
 void Viewport::ResetCache() {
   viewportSize_ = {};
   leftEdgeX_ = rightEdgeX_ = topEdgeY_ = bottomEdgeY_ = 0.0f;

@@ -23,6 +23,10 @@ class Viewport {
   static float GetBottomEdgeY(const engine::Camera& camera, float z = 0.0f);
   static engine::Vector3 GetBottomLeftCorner(const engine::Camera& camera, float z = 0.0f);
   static engine::Vector3 GetTopRightCorner(const engine::Camera& camera, float z = 0.0f);
+  // Both corners at once, as GetBottomLeftCorner and GetTopRightCorner give
+  // them (and kept as they keep them), for a caller that asks every frame.
+  static void GetCorners(const engine::Camera& camera, float z, engine::Vector3& bottomLeft,
+                         engine::Vector3& topRight);
 
   // The last answer of each kind, for whichever camera computed it.
   static engine::Vector2 ViewportSize() { return viewportSize_; }

@@ -9,11 +9,25 @@ float Camera::Aspect() const {
   return e.ScreenHeight() > 0 ? static_cast<float>(e.ScreenWidth()) / static_cast<float>(e.ScreenHeight()) : 1.0f;
 }
 
+namespace {
+// A viewport point seen from `p` with a view of half sizes halfW by halfH.
+Vector3 OnView(Vector3 p, float halfW, float halfH, Vector3 v) {
+  return {p.x + (v.x - 0.5f) * 2.0f * halfW, p.y + (v.y - 0.5f) * 2.0f * halfH, p.z + v.z};
+}
+}  // namespace
+
 Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
   const Vector3 p = GetEntity().GetTransform().Position();
   const float halfH = orthographicSize;
   const float halfW = orthographicSize * Aspect();
-  return {p.x + (v.x - 0.5f) * 2.0f * halfW, p.y + (v.y - 0.5f) * 2.0f * halfH, p.z + v.z};
+  return OnView(p, halfW, halfH, v);
+}
+
+Camera::Corners Camera::ViewportCorners(float z) const {
+  const Vector3 p = GetEntity().GetTransform().Position();
+  const float halfH = orthographicSize;
+  const float halfW = orthographicSize * Aspect();
+  return {OnView(p, halfW, halfH, {0.0f, 0.0f, z}), OnView(p, halfW, halfH, {1.0f, 1.0f, z})};
 }
 
 Vector2 Camera::ScreenToWorldPoint(Vector2 px) const {

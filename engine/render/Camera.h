@@ -24,6 +24,14 @@ class Camera : public Component {
   // Viewport point (0,0 bottom left, 1,1 top right; z the distance in front
   // of the camera) to a world point.
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+  // The view's bottom left (0,0) and top right (1,1) corners at distance z
+  // in the world: the same points as two ViewportToWorldPoint calls, with
+  // the camera's position and aspect read once (asked every frame).
+  struct Corners {
+    Vector3 bottomLeft;
+    Vector3 topRight;
+  };
+  Corners ViewportCorners(float z) const;
   // Screen pixels (origin bottom left, y up) to a world point at depth 0.
   Vector2 ScreenToWorldPoint(Vector2 pixels) const;
   // A world point to screen pixels (origin bottom left, y up).

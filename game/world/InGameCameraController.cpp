@@ -27,8 +27,9 @@ void InGameCameraController::FixedUpdate() { distance_ = std::abs(GetEntity().Ge
 
 void InGameCameraController::Update() {
   if (const engine::Camera* cam = engine::Camera::MainOf(GetEngine())) {
-    const engine::Vector3 bl = Velmora::Viewport::GetBottomLeftCorner(*cam, 0.0f);
-    const engine::Vector3 tr = Velmora::Viewport::GetTopRightCorner(*cam, 0.0f);
+    engine::Vector3 bl;
+    engine::Vector3 tr;
+    Velmora::Viewport::GetCorners(*cam, 0.0f, bl, tr);
     viewport_ = {bl.x, bl.y, tr.x, tr.y};
   }
   // Once at full speed the ramp is no longer evaluated, so gliding back up

@@ -187,8 +187,9 @@ void LevelGenerator::RecycleAndPaint() {
   if (cam == nullptr && !paint) return;
   if (cam != nullptr) {
     // A row goes once it is more than a view's height above the view's top.
-    const engine::Vector3 bottomLeft = Velmora::Viewport::GetBottomLeftCorner(*cam, 0.0f);
-    const engine::Vector3 topRight = Velmora::Viewport::GetTopRightCorner(*cam, 0.0f);
+    engine::Vector3 bottomLeft;
+    engine::Vector3 topRight;
+    Velmora::Viewport::GetCorners(*cam, 0.0f, bottomLeft, topRight);
     const float limit = topRight.y + (topRight.y - bottomLeft.y);
     // Each row lies lower than the one before it (a job steps down by a
     // positive gap from where the last one ended), so the rows that go are

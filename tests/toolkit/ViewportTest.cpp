@@ -49,4 +49,26 @@ TEST(Viewport, CacheHoldsZeroUntilComputedThenTheLastCamerasAnswer) {
   EXPECT_EQ(Viewport::TopEdgeY(), 0.0f) << "other kinds are untouched";
 }
 
+// Callers replaced two corner calls a frame with one: the level's rows and
+// the camera's walls depend on the floats being the same to the last bit.
+TEST(Viewport, BothCornersAtOnceAreTheSingleCornersBitForBitAndAreKept) {
+  Viewport::ResetCache();
+  TestWorld world(TestWorld::Options{.screenWidth = 541, .screenHeight = 963});
+  auto& parent = world.Engine().CreateEntity("rig");
+  parent.GetTransform().SetPosition({0.1f, -1234.567f, 0.3f});
+  auto& cam = MakeCamera(world.Engine(), {0.7f, -0.013f, -10.0f}, 7.3f);
+  cam.GetEntity().GetTransform().SetParent(parent.Id(), false);
+  for (const float z : {0.0f, 2.5f}) {
+    engine::Vector3 bl;
+    engine::Vector3 tr;
+    Viewport::ResetCache();
+    Viewport::GetCorners(cam, z, bl, tr);
+    EXPECT_EQ(Viewport::BottomLeftCorner(), bl);
+    EXPECT_EQ(Viewport::TopRightCorner(), tr);
+    EXPECT_EQ(bl, Viewport::GetBottomLeftCorner(cam, z));
+    EXPECT_EQ(tr, Viewport::GetTopRightCorner(cam, z));
+    EXPECT_EQ(tr.y - bl.y, Viewport::GetViewportSize(cam).y);
+  }
+}
+
 }  // namespace
