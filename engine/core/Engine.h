@@ -263,6 +263,14 @@ class Engine {
   // Bumped whenever an entity changes its layer, so that physics can
   // refresh its collision filters once before it next steps.
   std::uint64_t LayerChanges() const { return layerChanges_; }
+  // The entities whose watched transform changed since the last call (see
+  // Transform::Watch), in `into`, which is emptied first and keeps its room.
+  void TakeWatchedChanges(std::vector<EntityId>& into) {
+    into.clear();
+    into.swap(watchedChanges_);
+  }
+  // Called by a watched Transform.
+  void NoteWatchedChange(EntityId id) { watchedChanges_.push_back(id); }
 
   // ---- used by Entity and Component ----
   void OnComponentAdded(Component& component);
@@ -402,6 +410,7 @@ class Engine {
   Subsystems subsystems_;
   std::vector<std::shared_ptr<void>> owned_;  // shared_ptr<void>: each part's own deleter, types unknown here
   std::uint64_t layerChanges_ = 0;
+  std::vector<EntityId> watchedChanges_;
   std::vector<FrameHook*> hooks_;       // in the order of their places
   std::vector<HookPlace> hookPlaces_;  // hooks_[i]'s place
   std::vector<std::uint16_t> hookPhases_;  // hooks_[i]'s phases, as bits

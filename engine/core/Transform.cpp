@@ -41,7 +41,12 @@ void Transform::SetPositionUnderParent(Vector3 world) {
     const Vector3 d = world - pt.Position();
     localPosition_ = {SafeDiv(d.x, s.x), SafeDiv(d.y, s.y), SafeDiv(d.z, s.z)};
   }
-  ++version_;
+  Changed();
+}
+
+void Transform::Report() {
+  reported_ = true;
+  owner_->GetEngine().NoteWatchedChange(owner_->Id());
 }
 
 void Transform::SetParent(EntityId parent, bool keepWorldPosition) {
@@ -59,7 +64,7 @@ void Transform::SetParent(EntityId parent, bool keepWorldPosition) {
   parent_ = next != nullptr ? parent : EntityId{};
   if (next != nullptr) next->GetTransform().children_.push_back(owner_->Id());
   if (keepWorldPosition) SetPosition(world);
-  ++version_;
+  Changed();
   engine.NotifyParentChanged(*owner_);
 }
 

@@ -22,12 +22,12 @@ class Transform {
   void SetPosition(Vector3 world) {
     if (!parent_.IsNone()) return SetPositionUnderParent(world);
     localPosition_ = world;
-    ++version_;
+    Changed();
   }
   Vector3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 local) { localPosition_ = local; ++version_; }
+  void SetLocalPosition(Vector3 local) { localPosition_ = local; Changed(); }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 scale) { localScale_ = scale; ++version_; }
+  void SetLocalScale(Vector3 scale) { localScale_ = scale; Changed(); }
   // The product of the local scales up the parent chain.
   Vector3 LossyScale() const { return parent_.IsNone() ? localScale_ : LossyScaleUnderParent(); }
 
@@ -43,6 +43,14 @@ class Transform {
   // with a parent's movement): lets a cache of a root entity's position know
   // when it is out of date.
   unsigned Version() const { return version_; }
+  // For a subsystem that keeps a copy of this transform (a static body) and
+  // would otherwise compare versions every step: from now on, the first
+  // change of this transform is reported to its engine, once, until Watch
+  // is called again (Engine::TakeWatchedChanges).
+  void Watch() {
+    watched_ = true;
+    reported_ = false;
+  }
 
  private:
   friend class Engine;
@@ -52,6 +60,11 @@ class Transform {
   };
   World WorldValues() const;
   Vector3 PositionUnderParent() const;
+  void Changed() {
+    ++version_;
+    if (watched_ && !reported_) Report();
+  }
+  void Report();
   Vector3 LossyScaleUnderParent() const;
   void SetPositionUnderParent(Vector3 world);
 
@@ -61,6 +74,8 @@ class Transform {
   EntityId parent_{};
   std::vector<EntityId> children_;
   unsigned version_ = 0;
+  bool watched_ = false;
+  bool reported_ = false;
 };
 
 }  // namespace engine

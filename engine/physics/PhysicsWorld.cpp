@@ -103,7 +103,7 @@ void PhysicsWorld::RefreshFilters() {
 
 void PhysicsWorld::Track(b2Body* body, EntityId entity) {
   const bool staticBody = body->GetType() == b2_staticBody;
-  tracked_.push_back({body, entity, 0, staticBody, false});
+  tracked_.push_back({body, entity, 0, staticBody, false, false});
   if (!staticBody) moving_.push_back({body, entity});
 }
 void PhysicsWorld::Untrack(b2Body* body) {
@@ -114,19 +114,30 @@ void PhysicsWorld::Untrack(b2Body* body) {
 void PhysicsWorld::Step(Engine& engine, float dt) {
   // Bodies follow transforms that game code moved (the camera's walls, a
   // re-placed ball) before the step, and dynamic bodies lead after it.
+  // A static root copied in before stays where it is until its transform
+  // changes (a new parent changes it too, so it is a root still): it sleeps,
+  // its transform watched, and only a change reported wakes it.
+  engine.TakeWatchedChanges(changed_);
+  for (const EntityId id : changed_)
+    for (TrackedBody& tracked : tracked_)
+      if (tracked.entity == id) tracked.asleep = false;
   for (TrackedBody& tracked : tracked_) {
-    const Entity* entity = engine.Find(tracked.entity);
+    if (tracked.asleep) continue;
+    Entity* entity = engine.Find(tracked.entity);
     if (entity == nullptr) continue;
-    const Transform& t = entity->GetTransform();
-    // A static root copied in before stays where it is until its transform
-    // changes; a new parent changes the version too, so it is a root still.
-    if (tracked.synced && tracked.syncedVersion == t.Version()) continue;
-    b2Body* body = tracked.body;
-    const Vector3 p = t.Position();
-    const b2Vec2 bp = body->GetPosition();
-    if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
-    tracked.synced = tracked.staticBody && t.Parent().IsNone();
-    tracked.syncedVersion = t.Version();
+    Transform& t = entity->GetTransform();
+    if (!tracked.synced || tracked.syncedVersion != t.Version()) {
+      b2Body* body = tracked.body;
+      const Vector3 p = t.Position();
+      const b2Vec2 bp = body->GetPosition();
+      if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
+      tracked.synced = tracked.staticBody && t.Parent().IsNone();
+      tracked.syncedVersion = t.Version();
+    }
+    if (tracked.synced) {
+      tracked.asleep = true;
+      t.Watch();
+    }
   }
   world_->Step(dt, 8, 3);
   for (const MovingBody& moving : moving_) {

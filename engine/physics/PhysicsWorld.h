@@ -88,6 +88,8 @@ class PhysicsWorld {
     // in a step, so nothing is copied back from them.
     bool staticBody;
     bool synced;
+    // Synced, and left out of the steps until its transform reports a change.
+    bool asleep;
   };
   std::vector<TrackedBody> tracked_;
   // The tracked bodies that are not static, in the same order: those a step
@@ -97,6 +99,7 @@ class PhysicsWorld {
     EntityId entity;
   };
   std::vector<MovingBody> moving_;
+  std::vector<EntityId> changed_;  // the watched transforms that changed, taken each step
   std::vector<ContactEvent> taken_;  // what TakeEvents handed out last
   std::array<std::uint16_t, kLayerCount> masks_{};
 };

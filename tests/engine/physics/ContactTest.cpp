@@ -138,6 +138,37 @@ TEST(Contacts, StaticCollidersFollowTheirParentTransform) {
   EXPECT_NEAR(ball.GetTransform().Position().y, -3 + 0.15f + 0.25f, 0.1f) << "it rests on the moved box";
 }
 
+// A static root in place is left out of the steps until its transform
+// changes: every way of changing it must bring its body along, however long
+// it lay still before.
+TEST(Contacts, AStaticRootThatLayStillFollowsEveryLaterChangeOfItsTransform) {
+  struct Case {
+    const char* name;
+    void (*move)(engine::Engine&, engine::Entity& box);
+  };
+  const Case cases[] = {
+      {"SetPosition", [](engine::Engine&, engine::Entity& box) { box.GetTransform().SetPosition({0, -3, 0}); }},
+      {"SetLocalPosition", [](engine::Engine&, engine::Entity& box) { box.GetTransform().SetLocalPosition({0, -3, 0}); }},
+      {"a parent that moved",
+       [](engine::Engine& e, engine::Entity& box) {
+         auto& rig = e.CreateEntity("rig");
+         rig.GetTransform().SetPosition({0, -3, 0});
+         box.GetTransform().SetParent(rig.Id(), false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld world(TestWorld::Options{.frameTime = 0.016f});
+    auto& e = world.Engine();
+    auto& box = MakeBox(e, {0, 0}, {4, 0.3f});
+    world.RunFrames(30);  // synced long since, and still
+    c.move(e, box);
+    auto& ball = MakeBall(e, {0, -2});
+    world.RunFrames(120);
+    EXPECT_NEAR(ball.GetTransform().Position().y, -3 + 0.15f + 0.25f, 0.1f) << "it rests on the moved box";
+  }
+}
+
 TEST(Contacts, ResizingABoxColliderResizesTheShape) {
   TestWorld world(TestWorld::Options{.frameTime = 0.016f});
   auto& e = world.Engine();
