@@ -88,15 +88,32 @@ namespace {
 
 std::size_t Said(const engine::LogCapture& log) { return log.Texts(engine::LogLevel::Warning).size(); }
 
+// A running game's data folder: made, its lock held, warnings caught.
+struct HeldFolder {
+  HeldFolder() { EXPECT_TRUE(lock.Held()); }
+  static fs::path Made(const fs::path& path) {
+    fs::create_directory(path);
+    return path;
+  }
+  TempFolder dir;
+  const fs::path folder = Made(dir / "data");
+  engine::LogCapture log;
+  DataFolderLock lock{folder};
+};
+
+class DataFolderLockHeld : public ::testing::Test, protected HeldFolder {};
+
+// Before any store writes, the lock is checked, as the game wires it.
+void CheckTheLockBeforeWriting(engine::Persistence& persistence, DataFolderLock& lock) {
+  persistence.SetBeforeWriting([&lock] {
+    lock.KeepHeld();
+    return lock.Result() != Outcome::HeldElsewhere;
+  });
+}
+
 // A data folder removed under a running game: made again with its lock at
 // the next check, one line per loss, and held against a second copy again.
-TEST(DataFolderLock, AFolderRemovedWhileHeldIsMadeAgainWithItsLockAndSaidOnce) {
-  TempFolder dir;
-  const fs::path folder = dir / "data";
-  fs::create_directory(folder);
-  engine::LogCapture log;
-  DataFolderLock lock(folder);
-  ASSERT_TRUE(lock.Held());
+TEST_F(DataFolderLockHeld, AFolderRemovedWhileHeldIsMadeAgainWithItsLockAndSaidOnce) {
   EXPECT_TRUE(lock.KeepHeld());
   EXPECT_EQ(Said(log), 0u) << "nothing to say while all is well";
 
@@ -123,13 +140,7 @@ TEST(DataFolderLock, AFolderRemovedWhileHeldIsMadeAgainWithItsLockAndSaidOnce) {
 
 // Where the folder cannot be made again (a file in its place), that is said
 // once; it is tried again quietly and taken as soon as it can be.
-TEST(DataFolderLock, AFolderThatCannotBeMadeAgainIsSaidOnceAndTriedAgain) {
-  TempFolder dir;
-  const fs::path folder = dir / "data";
-  fs::create_directory(folder);
-  engine::LogCapture log;
-  DataFolderLock lock(folder);
-  ASSERT_TRUE(lock.Held());
+TEST_F(DataFolderLockHeld, AFolderThatCannotBeMadeAgainIsSaidOnceAndTriedAgain) {
   fs::remove_all(folder);
   TempFolder::WriteText(folder, "not a folder");
   EXPECT_FALSE(lock.KeepHeld());
@@ -144,17 +155,9 @@ TEST(DataFolderLock, AFolderThatCannotBeMadeAgainIsSaidOnceAndTriedAgain) {
 
 // The stores are written at the end of the frame after the check: the first
 // write after a loss finds the folder and its lock there again.
-TEST(DataFolderLock, PersistenceChecksTheFolderBeforeTheStoresWrite) {
-  TempFolder dir;
-  const fs::path folder = dir / "data";
-  fs::create_directory(folder);
-  engine::LogCapture log;
-  DataFolderLock lock(folder);
+TEST_F(DataFolderLockHeld, PersistenceChecksTheFolderBeforeTheStoresWrite) {
   engine::Persistence persistence;
-  persistence.SetBeforeWriting([&lock] {
-    lock.KeepHeld();
-    return lock.Result() != Outcome::HeldElsewhere;
-  });
+  CheckTheLockBeforeWriting(persistence, lock);
   int writes = 0;
   const auto write = [&] {
     ++writes;
@@ -178,12 +181,10 @@ TEST(DataFolderLock, PersistenceChecksTheFolderBeforeTheStoresWrite) {
 TEST(DataFolderLock, AFolderAnotherCopyTookAfterItDisappearedIsGivenUpAndSaidOnce) {
   for (const char* removed : {"folder", "lock file"}) {
     SCOPED_TRACE(removed);
-    TempFolder dir;
-    const fs::path folder = dir / "data";
-    fs::create_directory(folder);
-    engine::LogCapture log;
-    DataFolderLock lock(folder);
-    ASSERT_TRUE(lock.Held());
+    HeldFolder held;
+    const fs::path& folder = held.folder;
+    engine::LogCapture& log = held.log;
+    DataFolderLock& lock = held.lock;
     if (std::string(removed) == "folder") {
       fs::remove_all(folder);
       fs::create_directory(folder);
@@ -212,18 +213,10 @@ TEST(DataFolderLock, AFolderAnotherCopyTookAfterItDisappearedIsGivenUpAndSaidOnc
 // store itself (checked first, as the end of a frame is), not at the end of
 // a frame, not on leaving, and not a store registered later; what the other
 // copy wrote stays as it wrote it.
-TEST(DataFolderLock, TheStoresWriteNothingInAFolderAnotherCopyTook) {
-  TempFolder dir;
-  const fs::path folder = dir / "data";
-  fs::create_directory(folder);
-  engine::LogCapture log;
-  DataFolderLock lock(folder);
+TEST_F(DataFolderLockHeld, TheStoresWriteNothingInAFolderAnotherCopyTook) {
   engine::PrefsStore prefs(folder);
   engine::Persistence persistence;
-  persistence.SetBeforeWriting([&lock] {
-    lock.KeepHeld();
-    return lock.Result() != Outcome::HeldElsewhere;
-  });
+  CheckTheLockBeforeWriting(persistence, lock);
   persistence.Register(prefs);
   prefs.SetBeforeFlush([&persistence] { persistence.CheckBeforeWriting(); });
   engine::Engine engine;
