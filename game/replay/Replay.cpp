@@ -275,22 +275,132 @@ Json HeadDocument(const Replay& r) {
   return doc;
 }
 
-std::string DocumentText(const Json& doc) {
-  std::string text = doc.dump(1);
-  text += '\n';
-  return text;
+// The text of a document, as nlohmann::json's dump(1) lays it out: a
+// member or item on a line of its own, indented one space a level, an empty
+// object as {}. Keys are given in the order dump sorts them in.
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(std::size_t reserve) { out_.reserve(reserve); }
+  void Open(char bracket) {
+    out_ += bracket;
+    ++depth_;
+    empty_ = true;
+  }
+  void Close(char bracket) {
+    --depth_;
+    if (!empty_) {
+      out_ += '\n';
+      out_.append(depth_, ' ');
+    }
+    out_ += bracket;
+    empty_ = false;
+  }
+  DocumentWriter& Key(std::string_view key) {
+    Item();
+    out_ += '"';
+    out_ += key;
+    out_ += "\": ";
+    return *this;
+  }
+  void Item() {
+    out_ += empty_ ? "\n" : ",\n";
+    out_.append(depth_, ' ');
+    empty_ = false;
+  }
+  void Number(std::int64_t v) { out_ += fmt::format_int(v).str(); }
+  void Unsigned(std::uint64_t v) { out_ += fmt::format_int(v).str(); }
+  void Bool(bool v) { out_ += v ? "true" : "false"; }
+  // A text that needs no escape (a name of ours, a channel's digits).
+  void Plain(std::string_view text) {
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
+  // Any text, escaped as dump escapes it.
+  void Text(const std::string& text) { out_ += Json(text).dump(); }
+  std::string Finish() {
+    out_ += '\n';
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  std::size_t depth_ = 0;
+  bool empty_ = true;
+};
+
+// The text of the document ToDocument makes, written straight out rather
+// than through the document (most of a replay is its channels' texts, which
+// dump would read character by character for escapes they never need).
+std::string DocumentText(const Replay& r, std::size_t trackFrames, const std::map<std::string, std::string>& channels) {
+  std::size_t size = 1024 + r.player.size() + r.gameVersion.size();
+  for (const auto& [name, text] : channels) size += name.size() + text.size() + 8;
+  DocumentWriter w(size);
+  const RunSettings& settings = r.settings;
+  const RunReport& result = r.result;
+  w.Open('{');
+  if (r.daily) w.Key("daily").Text(*r.daily);
+  w.Key("format").Plain(FormatName);
+  w.Key("formatVersion").Number(Replay::FormatVersion);
+  w.Key("input").Open('{');
+  w.Key("channels").Open('{');
+  for (const auto& [name, text] : channels) w.Key(name).Plain(text);
+  w.Close('}');
+  w.Key("frames").Unsigned(trackFrames);
+  w.Close('}');
+  if (!r.player.empty()) w.Key("player").Text(r.player);
+  w.Key("run").Open('{');
+  w.Key("check").Plain(fmt::format("{:016x}", result.check));
+  w.Key("combo").Number(result.combo);
+  w.Key("continues").Number(result.continues);
+  w.Key("end").Plain(RunEndName(result.end));
+  w.Key("frames").Number(result.frames);
+  w.Key("lost").Number(result.lost);
+  w.Key("pauses").Number(result.pauses);
+  w.Key("rows").Number(result.rows);
+  w.Close('}');
+  w.Key("score").Number(r.score);
+  w.Key("seed").Unsigned(r.seed);
+  w.Key("settings").Open('{');
+  w.Key("ads").Plain(AdsName(settings));
+  w.Key("desktopKeys").Bool(settings.desktopKeys);
+  w.Key("inputMode").Number(static_cast<int>(settings.inputMode));
+  if (settings.safeArea != engine::Insets{}) {
+    const engine::Insets& a = settings.safeArea;
+    w.Key("safeArea").Open('[');
+    for (const float inset : {a.top, a.right, a.bottom, a.left}) {
+      w.Item();
+      w.Number(std::lround(inset));
+    }
+    w.Close(']');
+  }
+  w.Key("screen").Open('[');
+  for (const int side : {settings.screenWidth, settings.screenHeight}) {
+    w.Item();
+    w.Number(side);
+  }
+  w.Close(']');
+  w.Key("tiltSensitivity").Number(static_cast<int>(settings.tiltSensitivity));
+  w.Close('}');
+  if (r.steeringHint) w.Key("steeringHint").Bool(true);
+  w.Key("version").Text(r.gameVersion);
+  w.Close('}');
+  return w.Finish();
+}
+
+// The channels of a replay's track: its lead frame as a tape keeps it (no
+// more touches than a frame keeps), then its run's frames, not copied.
+std::map<std::string, std::string> TrackChannels(const Replay& r) {
+  return InputTrack::Encode(engine::InputTape{r.lead}.First(), r.frames);
 }
 
 }  // namespace
 
-std::string Replay::ToJson() const { return DocumentText(ToDocument()); }
+std::string Replay::ToJson() const { return DocumentText(*this, 1 + frames.Frames(), TrackChannels(*this)); }
 
 nlohmann::json Replay::ToDocument() const {
   Json doc = HeadDocument(*this);
-  // The lead frame as a tape keeps it (no more touches than a frame keeps),
-  // without copying the run's frames after it.
-  const engine::InputFrame first = engine::InputTape{lead}.First();
-  doc["input"] = {{"frames", 1 + frames.Frames()}, {"channels", InputTrack::Encode(first, frames)}};
+  doc["input"] = {{"frames", 1 + frames.Frames()}, {"channels", TrackChannels(*this)}};
   return doc;
 }
 
@@ -371,9 +481,7 @@ std::optional<CanonicalReplay> Replay::Canonical(std::string_view text, std::str
     const InputTexts texts = ParseHead(doc, out.head, versionOut);
     auto channels = InputTrack::Canonical(texts.channels, texts.frames, error);
     if (!channels) Bad(error);
-    Json canonical = HeadDocument(out.head);
-    canonical["input"] = {{"frames", texts.frames}, {"channels", std::move(*channels)}};
-    out.text = DocumentText(canonical);
+    out.text = DocumentText(out.head, texts.frames, *channels);
     return out;
   });
 }

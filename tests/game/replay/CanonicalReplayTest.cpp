@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,40 @@ TEST(CanonicalReplay, BusyInputOfEveryKindComesBackAsItWasWritten) {
       EXPECT_EQ(again->lead, replay.lead);
     }
   }
+}
+
+TEST(CanonicalReplay, TheTextWrittenIsTheDocumentLaidOutByTheJsonLibrary) {
+  // ToJson writes its text straight out; the library's own layout of the
+  // same document is the reference, for every field a run may have or lack.
+  std::vector<Replay> replays;
+  for (const char* name : Fixtures) {
+    std::string error;
+    replays.push_back(*Replay::FromJson(Fixture(name), error));
+  }
+  for (const std::uint32_t seed : {1u, 2u}) replays.push_back(Busy(seed));
+  Replay still;  // no input at all: no channel, an empty object
+  still.gameVersion = "1.0";
+  still.lead.gravityY = 0;
+  still.frames.Append(still.lead, 30);
+  still.result.frames = 30;
+  replays.push_back(still);
+  Replay odd = Busy(3);
+  odd.seed = std::numeric_limits<std::uint64_t>::max();
+  odd.player = "Zo\u00eb \u2603 \"q\" \\";
+  odd.gameVersion = "2.0-\u00e9t\u00e9";
+  odd.daily = "2026-12-25";
+  odd.steeringHint = false;
+  odd.settings = {.inputMode = InputMode::TILT, .tiltSensitivity = TiltSensivity::HIGH, .desktopKeys = false,
+                  .screenWidth = 7680, .screenHeight = 4320, .adsSupported = false, .adsFail = false, .safeArea = {}};
+  odd.result.end = RunEnd::Cut;
+  odd.result.check = 0x00000000000000a1ULL;
+  odd.result.rows = std::int64_t{1} << 40;
+  replays.push_back(odd);
+  for (std::size_t i = 0; i < replays.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(replays[i].ToJson(), replays[i].ToDocument().dump(1) + "\n");
+  }
+  EXPECT_NE(still.ToJson().find("\"channels\": {}"), std::string::npos);
 }
 
 TEST(CanonicalReplay, ABrokenTrackIsRefusedWithTheReasonTheGameGives) {
