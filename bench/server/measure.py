@@ -20,6 +20,7 @@ root = sys.argv[6]
 server_program = os.path.join(build, "server", "dropshaft-server")
 verify_program = os.path.join(build, "server", "dropshaft-verify")
 game = os.path.join(build, "app", "dropshaft")
+openload = os.path.join(build, "bench", "dropshaft-openload")
 seconds = 3 if quick else 10
 # Each row is measured this many times over; it shows the median and the
 # spread, since the machine may be shared.
@@ -214,15 +215,59 @@ def http_row(base, server, what, name, path, goal_rate, goal_p99, script=None, e
     row(f"{what} [{spread}]", rate, "req/s", reference, ref_unit, goal, "yes" if met else "NO")
 
 
+def open_row(base, server, what, name, path, rate, goal_p99, tokens=None):
+    """A row from `repeats` open-loop runs: `rate` requests a second offered
+    over 64 connections whatever the server answers, each latency counted
+    from the moment its request was due (dropshaft-openload). Met when the
+    median p99 is within the goal, nothing failed and the server answered
+    what was offered."""
+    load = os.getloadavg()[0]
+    runs = []
+    for _ in range(repeats):
+        time.sleep(1)
+        command = ["taskset", "-c", ",".join(map(str, load_cores)), openload, "--url", base + path, "--rate",
+                   str(rate), "--seconds", str(seconds), "--connections", "64", "--threads", "2"]
+        if tokens:
+            command += ["--tokens", tokens]
+        cpu_before = cpu_seconds(server.pid)
+        result = subprocess.run(command, capture_output=True, text=True)
+        cpu = cpu_seconds(server.pid) - cpu_before
+        with open(os.path.join(out, f"open-{name}.txt"), "a") as f:
+            f.write(result.stdout + result.stderr)
+        fields = dict(re.findall(r"(\w+)=([\d.naif]+)", result.stdout))
+        if result.returncode != 0 or "p99" not in fields:
+            print(f"bench/server: dropshaft-openload said nothing for {name}:\n{result.stdout}{result.stderr}",
+                  file=sys.stderr)
+            rows.append((what, "not measured", "", "", "", "NO"))
+            return
+        runs.append((float(fields["p99"]), float(fields["rate"]), int(fields["errors"]),
+                     cpu / max(1, int(fields["answered"])) * 1e6, float(fields["p50"])))
+    p99 = median([r[0] for r in runs])
+    answered = median([r[1] for r in runs])
+    failed = any(r[2] for r in runs)
+    met = p99 <= goal_p99 and answered >= 0.99 * rate and not failed
+    spread = (f"{repeats} runs p99 {min(r[0] for r in runs):.1f}-{max(r[0] for r in runs):.1f} ms, "
+              f"p50 {median([r[4] for r in runs]):.2f} ms, answered {answered:,.0f} req/s, "
+              f"server {median([r[3] for r in runs]):.0f} us CPU/req, load {load:.0f}{', ERRORS' if failed else ''}")
+    row(f"{what} [{spread}]", p99, "ms p99", goal_p99, "ms p99", f"p99 <= {goal_p99} ms at {rate:,} req/s offered",
+        "yes" if met else "NO")
+
+
 def http_rows(engine, base, server):
     tag = f"[{engine}]"
     print(f"bench/server: {engine}: top 100 of the all-time board", file=sys.stderr)
-    http_row(base, server, f"{tag} top-100 of the all-time board, 1 M entries", f"{engine}-top",
+    http_row(base, server, f"{tag} top-100 of the all-time board, 1 M entries (closed loop)", f"{engine}-top",
+             "/v1/boards/all-time?limit=100", 10_000, 10)
+    print(f"bench/server: {engine}: top 100, open loop", file=sys.stderr)
+    open_row(base, server, f"{tag} top-100 offered at 10,000 req/s (open loop, 64 connections)", f"{engine}-top",
              "/v1/boards/all-time?limit=100", 10_000, 10)
     print(f"bench/server: {engine}: around-me", file=sys.stderr)
-    http_row(base, server, f"{tag} around-me (5 each side), 1 M entries", f"{engine}-around",
+    http_row(base, server, f"{tag} around-me (5 each side), 1 M entries (closed loop)", f"{engine}-around",
              "/v1/boards/all-time/around-me?count=5", 5_000, 10, "around-me.lua",
              {"DROPSHAFT_BENCH_TOKENS": os.path.join(out, "tokens.txt")})
+    print(f"bench/server: {engine}: around-me, open loop", file=sys.stderr)
+    open_row(base, server, f"{tag} around-me offered at 5,000 req/s (open loop, 64 connections)", f"{engine}-around",
+             "/v1/boards/all-time/around-me?count=5", 5_000, 10, os.path.join(out, "tokens.txt"))
     print(f"bench/server: {engine}: run submissions", file=sys.stderr)
     http_row(base, server, f"{tag} run submissions acknowledged (durably queued)", f"{engine}-submit", "/v1/runs",
              2_000, None, "submit.lua", {"DROPSHAFT_BENCH_REPLAY": replay, "DROPSHAFT_BENCH_TOKEN": tokens[0]})
@@ -301,6 +346,6 @@ print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
 for r in rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
 print(f"(server on core {server_core}, PostgreSQL on core {database_core}, wrk on cores "
-      f"{','.join(map(str, load_cores))} with 64 connections; {repeats} runs of {seconds} s a row, the median shown; "
+      f"{','.join(map(str, load_cores))} with 64 connections (wrk and dropshaft-openload); {repeats} runs of {seconds} s a row, the median shown; "
       f"load average {loads[0]:.1f} at the start, {loads[-1]:.1f} at the end, on {os.cpu_count()} cores)")
 sys.exit(0 if all(r[5] == "yes" for r in rows) else 1)

@@ -57,13 +57,21 @@ std::string BoardJson(const BoardView& view) {
 
 }  // namespace
 
+// The page cache's key of a board's page.
+static std::string PageKey(Request& request, int limit, const std::optional<std::string>& cursor) {
+  return request.params["board"] + "\n" + std::to_string(limit) + "\n" + cursor.value_or("");
+}
+
+static std::optional<std::string> CursorParam(const Request& request) {
+  if (auto it = request.query.find("cursor"); it != request.query.end()) return it->second;
+  return std::nullopt;
+}
+
 // GET /v1/boards/{board}?limit=N&cursor=C
 static Response GetBoard(Api& api, Request& request) {
   auto limit = IntParam(request, "limit", 20);
   if (!limit) return ErrorResponse(limit.Err());
-  std::optional<std::string> cursor;
-  if (auto it = request.query.find("cursor"); it != request.query.end()) cursor = it->second;
-  const std::string key = request.params["board"] + "\n" + std::to_string(*limit) + "\n" + cursor.value_or("");
+  const auto cursor = CursorParam(request);
   const auto build = [&] {
     return InTransaction(api, false, [&](Transaction& tx) {
       auto view = api.boards.Top(tx, request.params["board"], *limit, cursor);
@@ -71,7 +79,14 @@ static Response GetBoard(Api& api, Request& request) {
       return JsonResponse(200, BoardJson(*view));
     });
   };
-  return api.boardPages ? api.boardPages->GetOrBuild(key, build) : build();
+  return api.boardPages ? api.boardPages->GetOrBuild(PageKey(request, *limit, cursor), build) : build();
+}
+
+// The page as kept, when it is.
+static std::optional<Response> KeptBoard(Api& api, Request& request) {
+  auto limit = IntParam(request, "limit", 20);
+  if (!limit || !api.boardPages) return std::nullopt;
+  return api.boardPages->Peek(PageKey(request, *limit, CursorParam(request)));
 }
 
 // GET /v1/boards/{board}/around-me?count=N
@@ -85,9 +100,20 @@ static Response GetBoardAroundMe(Api& api, Request& request) {
   });
 }
 
+// Boards are read at once on the connections' thread when they can be: a
+// kept page always; on a database inside this process (it waits on no
+// peer, and readers never wait for its writer), every read. A database
+// across the network is read on a handler thread, so that its round trips
+// hold up no other connection.
 void AddBoardRoutes(Router& router, Api& api) {
-  router.Add({"GET", "/v1/boards/{board}", [&api](Request& r) { return GetBoard(api, r); }});
-  router.Add({"GET", "/v1/boards/{board}/around-me", [&api](Request& r) { return GetBoardAroundMe(api, r); }});
+  const bool embedded = api.store.Embedded();
+  Route board{"GET", "/v1/boards/{board}", [&api](Request& r) { return GetBoard(api, r); }};
+  board.quick = embedded ? QuickHandler([&api](Request& r) { return std::optional(GetBoard(api, r)); })
+                         : QuickHandler([&api](Request& r) { return KeptBoard(api, r); });
+  router.Add(std::move(board));
+  Route around{"GET", "/v1/boards/{board}/around-me", [&api](Request& r) { return GetBoardAroundMe(api, r); }};
+  if (embedded) around.quick = [&api](Request& r) { return std::optional(GetBoardAroundMe(api, r)); };
+  router.Add(std::move(around));
 }
 
 }  // namespace server

@@ -193,6 +193,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Handle() {
     stream_.expires_never();
     ++server_.inFlight;
+    if (route_->quick) {
+      std::optional<Response> answer;
+      try {
+        answer = route_->quick(request_);
+      } catch (const std::exception&) {
+        answer = server_.errorBody(500, "internal", "The server failed to answer this request.");
+      }
+      if (answer) return Write(std::move(*answer));
+    }
     asio::post(server_.handlers, [self = shared_from_this()] {
       Response response;
       try {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "server/http/Message.h"
@@ -66,6 +67,15 @@ class ResponseCache {
     flights_.erase(key);
     landed_.notify_all();
     return response;
+  }
+
+  // The answer kept for `key` while it is fresh, without building one.
+  std::optional<Response> Peek(const std::string& key) {
+    if (ttl_.count() <= 0) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const auto kept = entries_.find(key);
+    if (kept == entries_.end() || std::chrono::steady_clock::now() >= kept->second.until) return std::nullopt;
+    return kept->second.response;
   }
 
   void Clear() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace server {
 
 using Handler = std::function<Response(Request&)>;
+// An answer that can be given at once, on the thread that reads and writes
+// the connections, without waiting on anything but this process (a page
+// kept in memory, a read of a database inside this process); nothing when
+// the handler must answer on a handler thread.
+using QuickHandler = std::function<std::optional<Response>(Request&)>;
 
 // One route: a method and a path pattern whose segments are literal or
 // `{name}` (optionally with a literal suffix: `{accountId}.png`; a final
@@ -20,6 +26,10 @@ struct Route {
   std::string pattern;
   Handler handler;
   std::size_t bodyLimit = 16 * 1024;  // bytes of body the route reads at most
+  // Tried first when set: a request answered here skips the two handoffs
+  // between threads (and their wake-ups), which on a busy core cost as
+  // much as a board read.
+  QuickHandler quick{};
 };
 
 // Finds the route of a request. The list is fixed before the server starts.

@@ -524,6 +524,7 @@ class SqliteStore final : public Store {
     return std::make_unique<SqliteTransaction>(pool_, write);
   }
   const char* Engine() const override { return "sqlite"; }
+  bool Embedded() const override { return true; }
 
  private:
   static void Migrate(Connection& c) {

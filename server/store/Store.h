@@ -108,6 +108,9 @@ class Store {
   virtual std::unique_ptr<Transaction> Begin(bool write) = 0;
   // The engine's name for logs and metrics: "sqlite" or "postgresql".
   virtual const char* Engine() const = 0;
+  // A database inside this process (SQLite): its reads wait on no peer, only
+  // on this machine's memory and disk.
+  virtual bool Embedded() const { return false; }
 };
 
 // Opens `--data DIR` (SQLite, DIR/dropshaft.db) or a postgresql:// address,

@@ -61,6 +61,22 @@ TEST(ResponseCache, KeepsOnlySuccessesAndNothingBuiltAcrossAClear) {
   EXPECT_EQ(cache.GetOrBuild("k", [] { return Page(200, "newer"); }).body, "new") << "kept now";
 }
 
+TEST(ResponseCache, PeekingGivesOnlyAFreshKeptPageAndBuildsNothing) {
+  ResponseCache cache{std::chrono::milliseconds(200)};
+  EXPECT_FALSE(cache.Peek("k"));
+  cache.GetOrBuild("k", [] { return Page(503, "busy"); });
+  EXPECT_FALSE(cache.Peek("k")) << "a failure is not kept";
+  cache.GetOrBuild("k", [] { return Page(200, "top"); });
+  ASSERT_TRUE(cache.Peek("k"));
+  EXPECT_EQ(cache.Peek("k")->body, "top");
+  EXPECT_FALSE(cache.Peek("other"));
+  cache.Clear();
+  EXPECT_FALSE(cache.Peek("k")) << "cleared by a change";
+  cache.GetOrBuild("k", [] { return Page(200, "top"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_FALSE(cache.Peek("k")) << "expired";
+}
+
 TEST(ResponseCache, ATtlOfZeroKeepsNothing) {
   ResponseCache cache{std::chrono::milliseconds(0)};
   int builds = 0;
