@@ -120,9 +120,12 @@ class Connection {
     // made anew for each run's values (PostgreSQL's default for a prepared
     // statement's first runs, and for good when it guesses the generic plan
     // costlier) took longer than the run: about 2 ms to plan the
-    // around-me statement against 0.2 ms to run it.
-    PGresult* r =
-        PQexec(c_, "SET statement_timeout = 15000; SET lock_timeout = 10000; SET plan_cache_mode = force_generic_plan");
+    // around-me statement against 0.2 ms to run it. No parallel workers:
+    // every statement reads a few rows along an index, and the generic plan
+    // of the top page started two (80 ms against 1 ms without).
+    PGresult* r = PQexec(c_,
+                         "SET statement_timeout = 15000; SET lock_timeout = 10000; "
+                         "SET plan_cache_mode = force_generic_plan; SET max_parallel_workers_per_gather = 0");
     PQclear(r);
   }
 
