@@ -18,6 +18,7 @@
 
 #include "engine/base/ArgumentErrors.h"
 #include "engine/base/Log.h"
+#include "toolkit/AesCbc.h"
 #include "toolkit/Base64.h"
 #include "toolkit/CryptographicError.h"
 #include "toolkit/FormatError.h"
@@ -27,16 +28,12 @@
 namespace Velmora {
 namespace {
 
-struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
 struct MacFree {
   void operator()(EVP_MAC* m) const { EVP_MAC_free(m); }
 };
 struct MacCtxFree {
   void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
 };
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 using Mac = std::unique_ptr<EVP_MAC, MacFree>;
 using MacCtx = std::unique_ptr<EVP_MAC_CTX, MacCtxFree>;
 
@@ -60,42 +57,23 @@ class Wipe {
   throw CryptographicError(message);
 }
 
-const EVP_CIPHER* CipherFor(std::size_t keyLength) {
-  switch (keyLength) {
-    case 16: return EVP_aes_128_cbc();
-    case 24: return EVP_aes_192_cbc();
-    case 32: return EVP_aes_256_cbc();
-    default: throw engine::ArgumentError("The key must be 16, 24 or 32 bytes long.", "key");
-  }
-}
-
 Encryption::Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> data, std::span<const std::uint8_t> key,
                             std::span<const std::uint8_t> iv) {
-  const EVP_CIPHER* cipher = CipherFor(key.size());
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32)
+    throw engine::ArgumentError("The key must be 16, 24 or 32 bytes long.", "key");
   if (iv.size() != Encryption::BlockSize) throw engine::ArgumentError("The IV must be 16 bytes long.", "iv");
   if (data.size() > static_cast<std::size_t>(INT_MAX - 2 * Encryption::BlockSize))
     throw engine::ArgumentError("The data is too long for one cipher pass.", "data");
-  if (!encrypt && (data.empty() || data.size() % Encryption::BlockSize != 0))
+  if (encrypt) return AesCbc::Encrypt(data, key, iv);
+  if (data.empty() || data.size() % Encryption::BlockSize != 0)
     throw CryptographicError("The ciphertext is not a whole, non-zero number of 16-byte blocks.");
-
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) ThrowCrypto("The cipher context could not be created.");
-  if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1)
-    ThrowCrypto("The cipher could not be set up.");
-
-  Encryption::Bytes out(data.size() + Encryption::BlockSize);
-  int written = 0;
-  int final = 0;
-  if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), static_cast<int>(data.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), out.data() + written, &final) != 1) {
-    // Whatever plaintext came out before the padding check failed is garbage
-    // from a wrong key, but it is still not handed back or left in memory.
-    OPENSSL_cleanse(out.data(), out.size());
-    ThrowCrypto(encrypt ? "Encryption failed."
-                        : "Decryption failed: the padding is invalid (wrong password, key or IV, or damaged data).");
-  }
-  out.resize(static_cast<std::size_t>(written + final));
-  return out;
+  // Whatever plaintext came out before the padding check failed is garbage
+  // from a wrong key; it is neither handed back nor left in memory.
+  auto plain = AesCbc::Decrypt(data, key, iv);
+  if (!plain)
+    throw CryptographicError(
+        "Decryption failed: the padding is invalid (wrong password, key or IV, or damaged data).");
+  return std::move(*plain);
 }
 
 Encryption::Bytes Utf16LE(std::string_view utf8Text) {

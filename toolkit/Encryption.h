@@ -20,7 +20,8 @@ enum class HashStringFormat : int {
 // as text, on OpenSSL.
 //
 // Ciphers: AES-CBC with PKCS#7 padding and a 16-byte IV; the key length
-// (16, 24 or 32 bytes) picks AES-128, -192 or -256. Text operations take the
+// (16, 24 or 32 bytes) picks AES-128, -192 or -256 (AesCbc, on OpenSSL's AES
+// functions; Pbkdf2HmacSha1 on its SHA-1). Text operations take the
 // text as UTF-16LE bytes, derive a 32-byte key (and, without an IV text, the
 // IV) from the password's UTF-8 bytes with PBKDF2-HMAC-SHA1, the key salt
 // and 1000 iterations, and carry the ciphertext as Base64. With the same
