@@ -47,10 +47,44 @@ endmacro()
 # -O1 gives the loader's hash tables their optimised form. Binding stays
 # lazy: binding every import at start (-z now) was measured at 0.4 % more
 # instructions to the first frame of a headless start, for nothing gained.
+# The relative relocations of a position-independent program (its own
+# pointers, moved to where it was loaded) are packed where the linker can
+# (DT_RELR, glibc 2.36): a table of ~20,000 entries becomes a bitmap of a
+# few kilobytes, which the loader reads and walks in a fraction of the time.
 macro(dropshaft_configure_linking)
   if(NOT EMSCRIPTEN)
     add_link_options(LINKER:--as-needed LINKER:-O1)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" DROPSHAFT_LINKER_PACKS_RELOCATIONS)
+    if(DROPSHAFT_LINKER_PACKS_RELOCATIONS)
+      add_link_options(LINKER:-z,pack-relative-relocs)
+    endif()
   endif()
+endmacro()
+
+# Dropshaft::Crypto is OpenSSL's libcrypto as a program that sets the
+# target property DROPSHAFT_STATIC_CRYPTO takes it: the static archive,
+# where the system has one, else the shared library. The programs that
+# start often and do little (the headless game, the server's verifier, one
+# process per replay) set it: as a shared library libcrypto is bound all at
+# once at load, over 4,000 symbol look-ups, about a millisecond of every
+# start. The others (the windowed game, whose network library brings the
+# shared libcrypto along, the server, the tests) keep the shared one.
+# Security updates of the system's OpenSSL reach the static programs when
+# they are next built.
+macro(dropshaft_configure_crypto)
+  find_library(DROPSHAFT_CRYPTO_ARCHIVE NAMES libcrypto.a HINTS "${OPENSSL_ROOT_DIR}" PATH_SUFFIXES lib)
+  add_library(Dropshaft::CryptoArchive INTERFACE IMPORTED)
+  if(DROPSHAFT_CRYPTO_ARCHIVE AND NOT EMSCRIPTEN)
+    set_target_properties(Dropshaft::CryptoArchive PROPERTIES
+      INTERFACE_INCLUDE_DIRECTORIES "${OPENSSL_INCLUDE_DIR}"
+      INTERFACE_LINK_LIBRARIES "${DROPSHAFT_CRYPTO_ARCHIVE};Threads::Threads;${CMAKE_DL_LIBS}")
+  else()
+    set_target_properties(Dropshaft::CryptoArchive PROPERTIES INTERFACE_LINK_LIBRARIES OpenSSL::Crypto)
+  endif()
+  add_library(Dropshaft::Crypto INTERFACE IMPORTED)
+  set_target_properties(Dropshaft::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:DROPSHAFT_STATIC_CRYPTO>>,Dropshaft::CryptoArchive,OpenSSL::Crypto>")
 endmacro()
 
 # The fuzzing build: every target compiled with libFuzzer's coverage
