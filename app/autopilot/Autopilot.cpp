@@ -29,11 +29,6 @@ constexpr int kMenuSettleFrames = 40;
 // How long the pause of a run lasts.
 constexpr int kPauseFrames = 90;
 
-struct Span {
-  float left;
-  float right;
-};
-
 }  // namespace
 
 Autopilot::Autopilot(Options options) : options_(options), random_(options.seed) {}
@@ -124,8 +119,10 @@ void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
   const engine::Vector3 position = ball->GetEntity().GetTransform().Position();
   float vx = 0.0f;
   if (auto* body = ball->GetEntity().GetComponent<engine::Rigidbody2D>()) vx = body->Velocity().x;
-  const float viewLeft = camera->ViewportToWorldPoint({0.0f, 0.5f, 0.0f}).x;
-  const float viewRight = camera->ViewportToWorldPoint({1.0f, 0.5f, 0.0f}).x;
+  // A viewport point's x does not depend on its height: the corners' are the sides'.
+  const engine::Camera::Corners view = camera->ViewportCorners(0.0f);
+  const float viewLeft = view.bottomLeft.x;
+  const float viewRight = view.topRight.x;
 
   // The row the ball rests on or falls towards (rows are kept highest first).
   const LevelGenerator::PlatformsLayer* below = nullptr;
@@ -137,7 +134,8 @@ void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
   }
   if (below == nullptr) return;
 
-  std::vector<Span> platforms;
+  std::vector<Span>& platforms = platforms_;
+  platforms.clear();
   if (below->platforms) {
     for (const auto& ref : *below->platforms) {
       engine::Entity* platform = ref.Get();

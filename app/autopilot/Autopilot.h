@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/EntityId.h"
 #include "engine/core/Ref.h"
@@ -59,6 +60,10 @@ class Autopilot {
   const AutopilotStats& Stats() const { return stats_; }
 
  private:
+  struct Span {
+    float left;
+    float right;
+  };
   void AtMenu(engine::Engine& engine, engine::ScriptedInput& input);
   void InGame(engine::Engine& engine, engine::ScriptedInput& input);
   void Steer(engine::Engine& engine, engine::ScriptedInput& input);
@@ -91,6 +96,7 @@ class Autopilot {
 
   // Steering: the row being aimed at, and the player's delay and error for it.
   std::optional<float> targetRowY_;
+  std::vector<Span> platforms_;  // the row's platforms, kept so that steering allocates nothing
   float aimX_ = 0.0f;
   float aimError_ = 0.0f;
   int errorFrames_ = 0;
