@@ -370,8 +370,8 @@ class PostgresTransaction final : public Transaction {
   // at its score: one statement, so one round trip and one snapshot.
   std::optional<BoardSlice> BoardAround(std::string_view board, std::string_view accountId, int count) override {
     static const std::string sql =
-        "WITH me AS MATERIALIZED (SELECT e.score, e.at, e.account_id, e.run_id, " + Above("e.score") +
-        " AS above FROM board_entries e WHERE e.board = $1 AND e.account_id = $2), "
+        "WITH me AS MATERIALIZED (SELECT e.score, e.at, e.account_id, e.run_id, " + Above("e.score") + " AS above, " +
+        Tied("e.score") + " AS tied FROM board_entries e WHERE e.board = $1 AND e.account_id = $2), "
         "before AS (SELECT x.* FROM me CROSS JOIN LATERAL ("
         "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
         "    WHERE b.board = $1 AND b.score = me.score AND (b.at, b.account_id) < (me.at, me.account_id)"
@@ -391,8 +391,10 @@ class PostgresTransaction final : public Transaction {
         "w AS (SELECT score, at, account_id, run_id, above FROM me"
         "  UNION ALL SELECT score, at, account_id, run_id, -1 FROM before"
         "  UNION ALL SELECT score, at, account_id, run_id, -1 FROM after) "
-        "SELECT w.score, w.at, w.account_id, a.name, w.run_id, " + Tied("w.score") +
-        ", w.above FROM w JOIN accounts a ON a.id = w.account_id";
+        // The entry's tie is most rows' score: its count is read once.
+        "SELECT w.score, w.at, w.account_id, a.name, w.run_id, "
+        "CASE WHEN w.score = (SELECT score FROM me) THEN (SELECT tied FROM me) ELSE " +
+        Tied("w.score") + " END, w.above FROM w JOIN accounts a ON a.id = w.account_id";
     auto r = c_->Run(sql.c_str(), {P::Text(board), P::Text(accountId), P::Int(count)});
     BoardSlice slice;
     slice.rows = ReadBoardRows(r);

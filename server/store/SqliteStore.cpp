@@ -165,7 +165,9 @@ class SqliteTransaction final : public Transaction {
  public:
   SqliteTransaction(ConnectionPool<Connection>& pool, bool write) : pool_(pool), c_(pool.Take()) {
     try {
-      c_->Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+      // Prepared once per connection, as every statement: parsing BEGIN and
+      // COMMIT anew was a tenth of a board read's instructions.
+      c_->Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
     } catch (...) {
       pool_.Give(std::move(c_));
       throw;
@@ -183,7 +185,7 @@ class SqliteTransaction final : public Transaction {
   }
 
   void Commit() override {
-    c_->Exec("COMMIT");
+    c_->Prepare("COMMIT").Run();
     committed_ = true;
   }
   void BeginPart() override { c_->Exec("SAVEPOINT part"); }
