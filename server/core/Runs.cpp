@@ -67,7 +67,6 @@ Result<CheckedRun> Runs::Check(std::string_view body, std::int64_t now) const {
 
 Submission Runs::Submit(Transaction& tx, std::string_view accountId, const CheckedRun& checked,
                         std::int64_t now) const {
-  if (auto first = tx.FindRunByHash(checked.contentHash)) return Submission{std::move(*first), true};
   RunRecord run;
   run.id = Secrets::RandomToken(12);
   run.accountId = std::string(accountId);
@@ -76,7 +75,7 @@ Submission Runs::Submit(Transaction& tx, std::string_view accountId, const Check
   run.daily = checked.daily;
   run.week = Boards::WeeklyBoardAt(now);
   run.submittedAt = now;
-  tx.InsertRun(run, checked.canonical);
+  if (auto first = tx.InsertRunOnce(run, checked.canonical)) return Submission{std::move(*first), true};
   return Submission{std::move(run.id), false};
 }
 

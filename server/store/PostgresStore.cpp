@@ -250,11 +250,24 @@ class PostgresTransaction final : public Transaction {
     if (r.Count() == 0) return std::nullopt;
     return r.Text(0, 0);
   }
-  void InsertRun(const RunRecord& r, std::string_view replay) override {
-    c_->Run("INSERT INTO runs (id, account_id, content_hash, replay, claimed_score, daily, week, status, submitted_at) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, 'pending', $8)",
-            {P::Text(r.id), P::Text(r.accountId), P::Bytes(r.contentHash), P::Text(replay), P::Int(r.claimedScore),
-             P::OptText(r.daily), P::Text(r.week), P::Int(r.submittedAt)});
+  void InsertRun(const RunRecord& r, std::string_view replay) override { WriteRun(r, replay, false); }
+  std::optional<std::string> InsertRunOnce(const RunRecord& r, std::string_view replay) override {
+    // A run of the same content being written by another transaction is
+    // waited for: kept, it is found next; undone, this one is written.
+    if (WriteRun(r, replay, true)) return std::nullopt;
+    return FindRunByHash(r.contentHash);
+  }
+  // Inserts a run (`once`: unless its content hash is kept); whether a row was written.
+  bool WriteRun(const RunRecord& r, std::string_view replay, bool once) {
+    const char* sql = once ? "INSERT INTO runs (id, account_id, content_hash, replay, claimed_score, daily, week, "
+                             "status, submitted_at) VALUES ($1, $2, $3, $4, $5, $6, $7, 'pending', $8) "
+                             "ON CONFLICT (content_hash) DO NOTHING"
+                           : "INSERT INTO runs (id, account_id, content_hash, replay, claimed_score, daily, week, "
+                             "status, submitted_at) VALUES ($1, $2, $3, $4, $5, $6, $7, 'pending', $8)";
+    return c_->Run(sql,
+                   {P::Text(r.id), P::Text(r.accountId), P::Bytes(r.contentHash), P::Text(replay),
+                    P::Int(r.claimedScore), P::OptText(r.daily), P::Text(r.week), P::Int(r.submittedAt)})
+               .Affected() > 0;
   }
   std::optional<RunRecord> FindRun(std::string_view runId) override {
     auto s = c_->Run(

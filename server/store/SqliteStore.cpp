@@ -233,19 +233,29 @@ class SqliteTransaction final : public Transaction {
     s.Run();
   }
 
+  // Inserts a run (`once`: unless its content hash is kept); whether a row was written.
+  bool WriteRun(const RunRecord& r, std::string_view replay, bool once) {
+    const char* sql = once ? "INSERT INTO runs (id, account_id, content_hash, replay, claimed_score, daily, week, "
+                             "status, submitted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'pending', ?8) "
+                             "ON CONFLICT (content_hash) DO NOTHING"
+                           : "INSERT INTO runs (id, account_id, content_hash, replay, claimed_score, daily, week, "
+                             "status, submitted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'pending', ?8)";
+    auto s = c_->Prepare(sql);
+    s.Text(1, r.id).Text(2, r.accountId).Blob(3, r.contentHash).Text(4, replay).Int(5, r.claimedScore);
+    s.OptText(6, r.daily).Text(7, r.week).Int(8, r.submittedAt);
+    s.Run();
+    return sqlite3_changes(c_->Handle()) > 0;
+  }
   std::optional<std::string> FindRunByHash(std::string_view contentHash) override {
     auto s = c_->Prepare("SELECT id FROM runs WHERE content_hash = ?1");
     s.Blob(1, contentHash);
     if (!s.Step()) return std::nullopt;
     return s.TextAt(0);
   }
-  void InsertRun(const RunRecord& r, std::string_view replay) override {
-    auto s = c_->Prepare(
-        "INSERT INTO runs (id, account_id, content_hash, replay, claimed_score, daily, week, status, submitted_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'pending', ?8)");
-    s.Text(1, r.id).Text(2, r.accountId).Blob(3, r.contentHash).Text(4, replay).Int(5, r.claimedScore);
-    s.OptText(6, r.daily).Text(7, r.week).Int(8, r.submittedAt);
-    s.Run();
+  void InsertRun(const RunRecord& r, std::string_view replay) override { WriteRun(r, replay, false); }
+  std::optional<std::string> InsertRunOnce(const RunRecord& r, std::string_view replay) override {
+    if (WriteRun(r, replay, true)) return std::nullopt;
+    return FindRunByHash(r.contentHash);
   }
   std::optional<RunRecord> FindRun(std::string_view runId) override {
     auto s = c_->Prepare(

@@ -58,6 +58,10 @@ class Transaction {
   // Runs.
   virtual std::optional<std::string> FindRunByHash(std::string_view contentHash) = 0;
   virtual void InsertRun(const RunRecord& run, std::string_view replay) = 0;  // StoreConflict on a known hash
+  // Inserts the run unless one of the same content hash is kept (committed,
+  // or written earlier in this transaction): then nothing is written and
+  // that run's id is given. One statement when the run is new.
+  virtual std::optional<std::string> InsertRunOnce(const RunRecord& run, std::string_view replay) = 0;
   virtual std::optional<RunRecord> FindRun(std::string_view runId) = 0;
   virtual std::optional<std::string> FindReplay(std::string_view runId) = 0;
   virtual std::int64_t CountPending() = 0;

@@ -300,6 +300,35 @@ TEST_P(StoreSuite, IncrementsCountOnceUnderRetriedRequestIds) {
   EXPECT_TRUE(achievements.Unlock(*tx, a, "one", std::nullopt)->unlocked);
 }
 
+TEST_P(StoreSuite, ARunOfKnownContentIsNotWrittenAgainAndTheFirstIsNamed) {
+  const auto a = MakeAccount("A");
+  const auto run = [&](const char* id, const char* hash) {
+    RunRecord r;
+    r.id = id;
+    r.accountId = a;
+    r.contentHash = hash;
+    r.week = "weekly-2026-W52";
+    return r;
+  };
+  {
+    auto tx = store_->Begin(true);
+    EXPECT_EQ(tx->InsertRunOnce(run("first", "hash-a"), "{\"a\":1}"), std::nullopt);
+    // Written earlier in the same transaction.
+    EXPECT_EQ(tx->InsertRunOnce(run("again", "hash-a"), "{\"a\":2}"), "first");
+    tx->Commit();
+  }
+  auto tx = store_->Begin(true);
+  // Committed before.
+  EXPECT_EQ(tx->InsertRunOnce(run("later", "hash-a"), "{\"a\":3}"), "first");
+  EXPECT_EQ(tx->InsertRunOnce(run("other", "hash-b"), "{\"b\":1}"), std::nullopt);
+  EXPECT_FALSE(tx->FindRun("again"));
+  EXPECT_FALSE(tx->FindRun("later"));
+  EXPECT_EQ(tx->FindReplay("first"), "{\"a\":1}");
+  EXPECT_TRUE(tx->FindRun("other"));
+  // Another run under a known id is still a conflict, not a run seen before.
+  EXPECT_THROW(tx->InsertRunOnce(run("first", "hash-c"), "{}"), StoreConflict);
+}
+
 TEST_P(StoreSuite, PendingRunsAreClaimedOnceAndAgainWhenTheLeaseRunsOut) {
   const auto a = MakeAccount("A");
   {
