@@ -235,7 +235,11 @@ void Engine::ProcessDestruction() {
       Log::Error("Entities kept destroying each other at the end of a frame; the rest goes next frame.");
       return;
     }
-    const std::vector<EntityId> batch = std::exchange(destroyQueue_, {});
+    // The round's batch trades places with the queue, which keeps its room
+    // for what OnDestroy destroys meanwhile: a round allocates nothing.
+    std::vector<EntityId>& batch = destroyBatch_;
+    batch.clear();
+    batch.swap(destroyQueue_);
     for (EntityId id : batch) {
       Entity* e = Find(id);
       if (e == nullptr) continue;

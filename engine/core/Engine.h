@@ -401,6 +401,7 @@ class Engine {
   std::vector<Component*> pendingAwake_;
   int buildDepth_ = 0;
   std::vector<EntityId> destroyQueue_;
+  std::vector<EntityId> destroyBatch_;  // the destruction round under way (ProcessDestruction)
 
   std::map<int, SceneBuilder> scenes_;
   int activeScene_ = -1;
