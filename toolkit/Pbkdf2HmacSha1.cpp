@@ -44,14 +44,34 @@ void Pbkdf2HmacSha1(std::span<const std::uint8_t> password, std::span<const std:
   SHA1_Update(&outer.value, pad.value.data(), kBlock);
 
   Wiped<std::array<std::uint8_t, kDigest>> u, t;
+  // Every later HMAC hashes a 20-byte message after a keyed 64-byte block,
+  // inner and outer alike: 84 bytes, whose last block is the message, the
+  // 0x80 that ends it, zeros and the length in bits (672) big-endian. The
+  // message goes at the start of that one block, which is compressed from
+  // the keyed state directly, without SHA1_Update's and SHA1_Final's
+  // buffering, padding and wiping each time.
+  Wiped<std::array<std::uint8_t, kBlock>> last;
+  last.value[kDigest] = 0x80;
+  last.value[kBlock - 2] = static_cast<std::uint8_t>((8 * (kBlock + kDigest)) >> 8);
+  last.value[kBlock - 1] = static_cast<std::uint8_t>((8 * (kBlock + kDigest)) & 0xFF);
+  // The digest of the message in `last` from `keyed`, written over the message.
+  auto compress = [&](const SHA_CTX& keyed) {
+    work.value = keyed;
+    SHA1_Transform(&work.value, last.value.data());
+    const SHA_LONG h[] = {work.value.h0, work.value.h1, work.value.h2, work.value.h3, work.value.h4};
+    for (std::size_t i = 0; i < 5; ++i) {
+      last.value[4 * i] = static_cast<std::uint8_t>(h[i] >> 24);
+      last.value[4 * i + 1] = static_cast<std::uint8_t>(h[i] >> 16);
+      last.value[4 * i + 2] = static_cast<std::uint8_t>(h[i] >> 8);
+      last.value[4 * i + 3] = static_cast<std::uint8_t>(h[i]);
+    }
+  };
   // HMAC of the 20 bytes in u.value, written back to u.value.
   auto hmacOfU = [&] {
-    work.value = inner.value;
-    SHA1_Update(&work.value, u.value.data(), kDigest);
-    SHA1_Final(u.value.data(), &work.value);
-    work.value = outer.value;
-    SHA1_Update(&work.value, u.value.data(), kDigest);
-    SHA1_Final(u.value.data(), &work.value);
+    std::copy(u.value.begin(), u.value.end(), last.value.begin());
+    compress(inner.value);
+    compress(outer.value);
+    std::copy_n(last.value.begin(), kDigest, u.value.begin());
   };
 
   std::size_t written = 0;
