@@ -1,6 +1,7 @@
 #include "game/replay/InputTrack.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -140,11 +141,15 @@ bool Set(const ChannelDef& def, InputFrame& f, std::int64_t v) {
 }
 
 void PutToken(std::string& out, std::uint64_t value) {
+  // Into a few bytes here first: the text grows once a token, not once a digit.
+  char digits[13];  // 64 bits in five-bit digits
+  std::size_t n = 0;
   do {
     const auto low = static_cast<std::size_t>(value & 31u);
     value >>= 5u;
-    out.push_back(Digits[value != 0 ? low + 32 : low]);
+    digits[n++] = Digits[value != 0 ? low + 32 : low];
   } while (value != 0);
+  out.append(digits, n);
 }
 
 std::uint64_t ZigZag(std::int64_t v) {
@@ -187,14 +192,15 @@ class ChannelWriter {
   std::uint64_t still_ = 0;
 };
 
-int DigitValue(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '-') return 62;
-  if (c == '_') return 63;
-  return -1;
-}
+// Each byte's digit value, -1 for a byte that is no digit.
+constexpr std::array<std::int8_t, 256> DigitValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (std::size_t d = 0; d < Digits.size(); ++d) values[static_cast<unsigned char>(Digits[d])] = static_cast<std::int8_t>(d);
+  return values;
+}();
+
+int DigitValue(char c) { return DigitValues[static_cast<unsigned char>(c)]; }
 
 // One channel's text, read token by token: each token is a piece of the
 // channel, some frames (at least 1) that hold one value.
