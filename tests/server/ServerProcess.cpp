@@ -106,7 +106,9 @@ ServerProcess::ServerProcess(std::vector<std::string> args) {
     ADD_FAILURE() << "no pipe";
     return;
   }
-  std::vector<std::string> all = {DROPSHAFT_SERVER_PROGRAM, "--port", "0", "--bind", "127.0.0.1"};
+  // Eight handler threads rather than the default 32: each holds a database
+  // connection, and the suite runs many servers at once on one PostgreSQL.
+  std::vector<std::string> all = {DROPSHAFT_SERVER_PROGRAM, "--port", "0", "--bind", "127.0.0.1", "--threads", "8"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
