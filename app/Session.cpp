@@ -21,8 +21,10 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/base/PrintableText.h"
-#include "engine/prefs/Persistence.h"
+#include "engine/prefs/AtomicFile.h"
 #include "engine/prefs/DataFolder.h"
+#include "engine/prefs/DataFolderLock.h"
+#include "engine/prefs/Persistence.h"
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/RenderSystem.h"
@@ -188,6 +190,9 @@ void Session::ConnectPlatform() {
       lock->KeepHeld();
       return lock->Result() != engine::DataFolderLock::Outcome::HeldElsewhere;
     });
+    // And again as each file is replaced, for a folder taken in between.
+    engine::AtomicFile::SetFolderCheck(
+        [lock = p.data.lock.get()](const std::filesystem::path& folder) { return lock->MayWrite(folder); });
   }
   platform_->Connect(*p.game, options_);
 }
@@ -326,6 +331,7 @@ int Session::Finish() {
   }
   platform_->Disconnect();
   parts_.reset();
+  engine::AtomicFile::SetFolderCheck({});  // the lock it asked went with the parts, after their last write
   platform_->Stop();
   return exitCode_;
 }

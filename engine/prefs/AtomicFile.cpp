@@ -22,6 +22,11 @@ AtomicFile::WrittenHook& Written() {
   return hook;
 }
 
+AtomicFile::FolderCheck& StillOurs() {
+  static AtomicFile::FolderCheck check;
+  return check;
+}
+
 // Closes a descriptor once, whatever path leaves the scope.
 class Fd {
  public:
@@ -162,6 +167,11 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view conte
     return false;
   };
 
+  if (StillOurs() && !StillOurs()(folder)) {
+    ::unlink(tmp.c_str());
+    error = "another copy of the game holds that folder now";
+    return false;
+  }
   int err = 0;
   if (!WriteAll(fd.get(), contents, err)) return fail(err);
   if (::fsync(fd.get()) != 0) return fail(errno);
@@ -217,6 +227,8 @@ bool AtomicFile::WriteExport(const std::filesystem::path& path, std::string_view
 }
 
 void AtomicFile::SetWrittenHook(WrittenHook hook) { Written() = std::move(hook); }
+
+void AtomicFile::SetFolderCheck(FolderCheck check) { StillOurs() = std::move(check); }
 
 std::optional<std::filesystem::path> AtomicFile::MoveAside(const std::filesystem::path& path, std::string& error) {
   const std::string base = path.string() + ".corrupt-" + UtcStamp();

@@ -60,6 +60,16 @@ class AtomicFile {
   using WrittenHook = std::function<void(const std::filesystem::path&)>;
   static void SetWrittenHook(WrittenHook hook);
 
+  // Asked by Write with its temporary file already open in the folder, just
+  // before that file replaces the old one: whether the folder is still
+  // this process's to write. A check made before the write began leaves a
+  // moment in which the folder can be removed and taken by another copy of
+  // the game; asked here, the open temporary file covers that moment, and
+  // a refused write leaves nothing behind. Unset by default (every folder
+  // may be written); main thread only.
+  using FolderCheck = std::function<bool(const std::filesystem::path& folder)>;
+  static void SetFolderCheck(FolderCheck check);
+
   // Renames the entry at `path` to "<name>.corrupt-<UTC timestamp>" in the
   // same folder (with a numeric suffix if that name is taken), so a damaged
   // file is kept for inspection instead of being overwritten. Whatever the

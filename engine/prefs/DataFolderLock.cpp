@@ -57,14 +57,28 @@ DataFolderLock::Outcome DataFolderLock::Take(const std::filesystem::path& file, 
   return Outcome::Failed;
 }
 
-bool DataFolderLock::KeepHeld() {
-  if (fd_ < 0) return false;
+bool DataFolderLock::StillTheFileHeld() const {
   const std::filesystem::path file = folder_ / FileName;
   struct stat held {};
   struct stat there {};
-  const bool same = ::fstat(fd_, &held) == 0 && ::lstat(file.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
-                    held.st_ino == there.st_ino;
-  if (same) return true;
+  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(file.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+         held.st_ino == there.st_ino;
+}
+
+bool DataFolderLock::MayWrite(const std::filesystem::path& folder) const {
+  // A lock that could not even be tried guards nothing: the game writes as
+  // it would without one.
+  if (outcome_ == Outcome::Failed) return true;
+  std::error_code ec;
+  if (!std::filesystem::equivalent(folder, folder_, ec) && folder.lexically_normal() != folder_.lexically_normal())
+    return true;
+  return outcome_ == Outcome::Taken && StillTheFileHeld();
+}
+
+bool DataFolderLock::KeepHeld() {
+  if (fd_ < 0) return false;
+  if (StillTheFileHeld()) return true;
+  const std::filesystem::path file = folder_ / FileName;
   const bool firstTry = !lost_;
   lost_ = true;
   std::string error;

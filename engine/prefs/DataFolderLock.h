@@ -51,10 +51,18 @@ class DataFolderLock {
   // stat while all is well). Returns whether the lock is held now.
   bool KeepHeld();
 
+  // Whether `folder` may be written: any folder but the locked one, and the
+  // locked one while its lock file is the one held (or when the lock could
+  // not be tried at all). Only looks: a lost folder is made again by
+  // KeepHeld.
+  bool MayWrite(const std::filesystem::path& folder) const;
+
  private:
   // Opens and locks `file` without waiting: Taken with `fd`, HeldElsewhere,
   // or Failed with errno's text in `error`.
   static Outcome Take(const std::filesystem::path& file, int& fd, std::string& error);
+  // Whether the lock file in the folder is the one this object holds.
+  bool StillTheFileHeld() const;
 
   std::filesystem::path folder_;
   bool lost_ = false;  // gone, and not made again yet

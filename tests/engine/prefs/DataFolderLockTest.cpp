@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "engine/base/Log.h"
+#include "engine/prefs/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Persistence.h"
 #include "engine/prefs/PrefsStore.h"
@@ -172,6 +173,30 @@ TEST_F(DataFolderLockHeld, PersistenceChecksTheFolderBeforeTheStoresWrite) {
   persistence.BeforeLeaving(engine);
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(Said(log), 2u);
+}
+
+// A write already past the check before writing when the folder was
+// taken: the file it replaces is asked about once more, with its temporary
+// file open, and the other copy's folder is left as that copy made it.
+TEST_F(DataFolderLockHeld, AWriteAlreadyUnderWayWritesNothingInAFolderAnotherCopyTook) {
+  engine::AtomicFile::SetFolderCheck([this](const fs::path& f) { return lock.MayWrite(f); });
+  std::string error;
+  EXPECT_TRUE(engine::AtomicFile::Write(folder / "prefs.json", "mine", error)) << error;
+
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  const DataFolderLock other(folder);
+  ASSERT_TRUE(other.Held());
+  EXPECT_FALSE(engine::AtomicFile::Write(folder / "prefs.json", "mine again", error));
+  EXPECT_NE(error.find("another copy"), std::string::npos) << error;
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"instance.lock"}) << "no file and no temporary left";
+
+  const fs::path elsewhere = dir / "elsewhere.json";
+  EXPECT_TRUE(engine::AtomicFile::Write(elsewhere, "exported", error)) << "other folders are not the lock's: " << error;
+  EXPECT_TRUE(DataFolderLock(dir / "missing").MayWrite(dir / "missing")) << "a lock never tried guards nothing";
+  engine::AtomicFile::SetFolderCheck({});
 }
 
 // The folder removed, and another copy of the game made it again and took
