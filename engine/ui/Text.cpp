@@ -8,26 +8,19 @@
 namespace engine {
 
 const std::vector<std::string>& Text::LinesFor(Painter& painter, float size, float width) const {
-  if (lines_.painter != &painter || lines_.face != face || lines_.size != size || lines_.width != width ||
-      lines_.text != text) {
+  // Wrapping depends on the width only; the height stays 0 in this key.
+  if (!lines_.of.Is(text, &painter, face, size, width, 0.0f)) {
     lines_.lines = WrapText(text, width, [&painter, size, f = face](std::string_view piece) {
       return painter.MeasureText(piece, size, f).x;
     });
-    lines_.text = text;
-    lines_.painter = &painter;
-    lines_.face = face;
-    lines_.size = size;
-    lines_.width = width;
+    lines_.of = Measured{text, &painter, face, size, width, 0.0f};
   }
   return lines_.lines;
 }
 
 float Text::GrownSize(Painter& painter, float size, const RectF& rect) const {
   if (globalScale_ <= 1.0f || text.empty() || size <= 0.0f) return size * globalScale_;
-  Growth& g = growth_;
-  if (g.painter == &painter && g.face == face && g.size == size && g.scale == globalScale_ && g.width == rect.w &&
-      g.height == rect.h && g.text == text)
-    return g.grown;
+  if (growth_.scale == globalScale_ && growth_.of.Is(text, &painter, face, size, rect.w, rect.h)) return growth_.grown;
 
   struct Extent {
     float widest = 0.0f;
@@ -70,7 +63,7 @@ float Text::GrownSize(Painter& painter, float size, const RectF& rect) const {
     }
     grown = low;
   }
-  g = Growth{text, &painter, face, size, globalScale_, rect.w, rect.h, grown};
+  growth_ = Growth{Measured{text, &painter, face, size, rect.w, rect.h}, globalScale_, grown};
   return grown;
 }
 

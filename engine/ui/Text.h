@@ -43,16 +43,26 @@ class Text : public Graphic {
   static float GlobalScale() { return globalScale_; }
 
  private:
-  // The lines of the last draw. Measuring and wrapping was a third of a
-  // frame's drawing although captions rarely change, so the lines are kept
-  // and made again only when the text, the painter (its font), the pixel
-  // size or the width changes.
-  struct Lines {
+  // What a caption's measured layout depends on: its text, the painter
+  // (its font), the face and the pixel size it is measured at, and the
+  // rectangle it must fit.
+  struct Measured {
     std::string text;
     const Painter* painter = nullptr;
     FontFace face = FontFace::Text;
     float size = 0.0f;
     float width = 0.0f;
+    float height = 0.0f;
+    // Compared field by field, so that a hit copies nothing.
+    bool Is(const std::string& t, const Painter* p, FontFace f, float s, float w, float h) const {
+      return painter == p && face == f && size == s && width == w && height == h && text == t;
+    }
+  };
+  // The lines of the last draw. Measuring and wrapping was a third of a
+  // frame's drawing although captions rarely change, so the lines are kept
+  // and made again only when what they depend on changes.
+  struct Lines {
+    Measured of;
     std::vector<std::string> lines;
   };
   const std::vector<std::string>& LinesFor(Painter& painter, float size, float width) const;
@@ -62,13 +72,8 @@ class Text : public Graphic {
   // other caption, or push a word past the button's edge, when it grows.
   float GrownSize(Painter& painter, float size, const RectF& rect) const;
   struct Growth {
-    std::string text;
-    const Painter* painter = nullptr;
-    FontFace face = FontFace::Text;
-    float size = 0.0f;
+    Measured of;
     float scale = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
     float grown = 0.0f;
   };
   mutable Lines lines_;
