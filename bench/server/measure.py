@@ -278,17 +278,22 @@ def http_rows(engine, base, server):
              reference=900, ref_unit="req/s (published, 1 core)", goal_text=">= 1x")
 
 
+def rows_on_a_server(engine, database_args, log):
+    """Every HTTP row of one engine, on a server of its own, stopped after them."""
+    server, base = start_server(database_args, log)
+    try:
+        http_rows(engine, base, server)
+    finally:
+        server.terminate()
+        server.wait(timeout=30)
+
+
 for engine in engines:
     if engine == "sqlite":
         data = os.path.join(out, "data")
         print("bench/server: sqlite: making the database (a million accounts)", file=sys.stderr)
         fill_sqlite(data)
-        server, base = start_server(["--data", data], "server-sqlite.log")
-        try:
-            http_rows(engine, base, server)
-        finally:
-            server.terminate()
-            server.wait(timeout=30)
+        rows_on_a_server(engine, ["--data", data], "server-sqlite.log")
     elif engine == "postgresql":
         # A private cluster with fsync on, its processes on a core of their
         # own beside the server's.
@@ -301,12 +306,7 @@ for engine in engines:
         try:
             print("bench/server: postgresql: making the database (a million accounts)", file=sys.stderr)
             fill_postgres(address)
-            server, base = start_server(["--database", address], "server-postgresql.log")
-            try:
-                http_rows(engine, base, server)
-            finally:
-                server.terminate()
-                server.wait(timeout=30)
+            rows_on_a_server(engine, ["--database", address], "server-postgresql.log")
         finally:
             subprocess.run([postgres, "stop", cluster], check=False)
             subprocess.run(["rm", "-rf", cluster], check=False)

@@ -7,7 +7,7 @@
 namespace server {
 
 // What went wrong, as a program can test it. Each code maps to one HTTP
-// status in api/ApiError.cpp; the core never knows the status itself.
+// status in api/Json.cpp; the core never knows the status itself.
 enum class ErrorCode {
   BadRequest,          // the request is not what the route takes
   InvalidName,         // a display name outside the rules
