@@ -19,6 +19,7 @@
 #include "game/flow/PauseController.h"
 #include "game/profile/ScoreController.h"
 #include "game/run/ProcessState.h"
+#include "support/SdlEvents.h"
 #include "support/TempFolder.h"
 #include "toolkit/Singletons.h"
 
@@ -49,23 +50,15 @@ class Variable {
   std::string old_;
 };
 
-void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+using testing_support::PushSdlEvent;
 void Click(int x, int y) {
-  for (const bool down : {true, false}) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    Push(e);
-  }
+  for (const bool down : {true, false}) testing_support::PushMouseButton(down, x, y);
 }
 void Window(SDL_WindowEventID id) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = static_cast<Uint8>(id);
-  Push(e);
+  PushSdlEvent(e);
 }
 
 std::string Read(const std::filesystem::path& path) {

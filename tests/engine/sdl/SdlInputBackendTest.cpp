@@ -13,6 +13,7 @@
 #include "engine/sdl/Window.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputState.h"
+#include "support/SdlEvents.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -36,7 +37,7 @@ class SdlInputTest : public ::testing::Test {
   engine::Engine& engine_ = world_.Engine();
   engine::InputState& Input() { return engine_.Input(); }
 
-  static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  static void Push(SDL_Event event) { testing_support::PushSdlEvent(event); }
   static void PushKey(SDL_Keycode code, bool down, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -45,15 +46,7 @@ class SdlInputTest : public ::testing::Test {
     Push(e);
   }
   static void PushMouseButton(bool down, int x, int y, Uint32 windowId = 0, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.windowID = windowId;
-    e.button.which = which;
-    Push(e);
+    testing_support::PushMouseButton(down, x, y, windowId, which);
   }
   static void PushMouseMotion(int x, int y, Uint32 windowId = 0) {
     SDL_Event e{};

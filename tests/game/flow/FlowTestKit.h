@@ -30,7 +30,7 @@ namespace flow_test {
 // in-memory preference store, and the process-wide stores and registry
 // emptied before and after.
 struct FlowEnvironment {
-  FlowEnvironment() { Reset(); }
+  explicit FlowEnvironment(testing_support::TestWorld::Options screen = {}) : world(screen) { Reset(); }
   ~FlowEnvironment() { Reset(); }
   FlowEnvironment(const FlowEnvironment&) = delete;
   FlowEnvironment& operator=(const FlowEnvironment&) = delete;

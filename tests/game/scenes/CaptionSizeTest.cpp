@@ -4,19 +4,13 @@
 #include <vector>
 
 #include "engine/core/Entity.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/clients/Clients.h"
-#include "game/run/ProcessState.h"
 #include "game/scenes/GameUi.h"
 #include "game/scenes/MenuScene.h"
 #include "game/widgets/UiKit.h"
-#include "services/testing/FakeGameServices.h"
-#include "services/testing/FakeRewardedAds.h"
-#include "support/TestWorld.h"
+#include "game/flow/FlowTestKit.h"
 
 namespace {
 
@@ -40,22 +34,15 @@ TEST(CaptionSize, NoCaptionOfAnyScreenIsSmallerThanTheLeast) {
   const Screen screens[] = {{"menu", dropshaft::scenes::BuildMenuScene}, {"game", dropshaft::scenes::BuildGameUi}};
   for (const Screen& screen : screens) {
     SCOPED_TRACE(screen.name);
-    dropshaft::ResetProcessState();
-    engine::PrefsStore prefs;
-    engine::ScopedPlayerPrefs prefsScope{prefs};
-    services::FakeGameServices services;
-    services::FakeRewardedAds ads;
-    dropshaft::ScopedClients clients{&services, &ads};
-    testing_support::TestWorld world({.screenWidth = 360, .screenHeight = 640});
-    screen.build(world.Engine());
+    flow_test::FlowEnvironment env({.screenWidth = 360, .screenHeight = 640});
+    screen.build(env.Engine());
 
     std::vector<const engine::Text*> texts;
-    for (const engine::Canvas* canvas : world.Engine().FindObjectsOfType<engine::Canvas>())
-      CollectTexts(world.Engine(), canvas->GetEntity().Id(), texts);
+    for (const engine::Canvas* canvas : env.Engine().FindObjectsOfType<engine::Canvas>())
+      CollectTexts(env.Engine(), canvas->GetEntity().Id(), texts);
     EXPECT_GT(texts.size(), 10u) << "the walk found the captions";
     for (const engine::Text* t : texts)
       EXPECT_GE(t->fontSize, dropshaft::kSmallestCaption) << t->GetEntity().Name() << " \"" << t->text << "\"";
-    dropshaft::ResetProcessState();
   }
 }
 
