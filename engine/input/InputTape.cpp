@@ -136,22 +136,32 @@ InputTape::Record InputTape::Encode(const Fields& before, const Fields& fields, 
   return r;
 }
 
-std::size_t InputTape::Decode(Bytes::const_iterator& at, Fields& fields) {
-  const std::uint8_t changed = *at++;
-  for (std::uint8_t k = 0; k < changed; ++k) {
+std::size_t InputTape::Decode(Bytes::const_iterator& at, Fields& fields, std::uint8_t* changed,
+                              std::size_t* changedCount) {
+  const std::uint8_t count = *at++;
+  for (std::uint8_t k = 0; k < count; ++k) {
     const std::uint8_t i = *at++;
+    if (changed != nullptr) changed[k] = i;
     fields[i] += UnZigZag(ReadVarint(at));
   }
+  if (changedCount != nullptr) *changedCount = count;
   return static_cast<std::size_t>(ReadVarint(at));
 }
 
-InputTape::Reader::Reader(const InputTape& tape)
+InputTape::ChangeReader::ChangeReader(const InputTape& tape)
     : at_(tape.bytes_.cbegin()), end_(tape.bytes_.cend()), values_(IdleFields()) {}
 
-bool InputTape::Reader::Next() {
+bool InputTape::ChangeReader::Next() {
   if (at_ == end_) return false;
-  count_ = Decode(at_, values_);
-  ToFrame(values_, frame_);
+  count_ = Decode(at_, values_, changed_.data(), &changedCount_);
+  return true;
+}
+
+InputTape::Reader::Reader(const InputTape& tape) : changes_(tape) {}
+
+bool InputTape::Reader::Next() {
+  if (!changes_.Next()) return false;
+  ToFrame(changes_.Values(), frame_);
   return true;
 }
 

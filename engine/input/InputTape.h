@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "engine/input/InputFrame.h"
@@ -26,13 +27,40 @@ namespace engine {
 // the same frames are equal byte for byte. A frame keeps at most
 // InputFrame::MaxTouches touches; fingers beyond them are dropped.
 class InputTape {
-  // Every field of a frame as a whole number, in one fixed order; a touch
-  // the frame does not have reads 0 in every field.
-  static constexpr std::size_t FieldCount = 7 + 4 * InputFrame::MaxTouches + 4;
-  using Fields = std::array<std::int64_t, FieldCount>;
   using Bytes = std::deque<std::uint8_t>;
 
  public:
+  // Every field of a frame as a whole number, in one fixed order: the keys
+  // down and held, the axis, the pointer's buttons (down 1, up 2, held 4),
+  // x and y, the touch count, each touch's finger, phase, x and y, then
+  // whether there is gravity, and its x, y and z. A touch the frame does not
+  // have reads 0 in every field.
+  static constexpr std::size_t FieldCount = 7 + 4 * InputFrame::MaxTouches + 4;
+  using Fields = std::array<std::int64_t, FieldCount>;
+
+  // The stretches from the first as the tape keeps them: each stretch's
+  // fields and which of them changed from the stretch before (the first's
+  // from an idle frame), for a reader that follows changes field by field
+  // and need not look at the fields that held still.
+  class ChangeReader {
+   public:
+    explicit ChangeReader(const InputTape& tape);
+    // Steps to the next stretch; false after the last.
+    bool Next();
+    const Fields& Values() const { return values_; }
+    // The indices of the fields that changed, in increasing order.
+    std::span<const std::uint8_t> Changed() const { return {changed_.data(), changedCount_}; }
+    std::size_t Count() const { return count_; }
+
+   private:
+    Bytes::const_iterator at_;
+    Bytes::const_iterator end_;
+    Fields values_;
+    std::array<std::uint8_t, FieldCount> changed_;
+    std::size_t changedCount_ = 0;
+    std::size_t count_ = 0;
+  };
+
   struct Stretch {
     InputFrame frame;
     std::size_t count = 0;
@@ -49,14 +77,11 @@ class InputTape {
     bool Next();
     // The stretch stepped to (valid until the next step).
     const InputFrame& Frame() const { return frame_; }
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const { return changes_.Count(); }
 
    private:
-    Bytes::const_iterator at_;
-    Bytes::const_iterator end_;
-    Fields values_;
+    ChangeReader changes_;
     InputFrame frame_;
-    std::size_t count_ = 0;
   };
 
   InputTape();
@@ -94,8 +119,11 @@ class InputTape {
   // One stretch as the changes from `before` to `fields`, then its count.
   struct Record;
   static Record Encode(const Fields& before, const Fields& fields, std::size_t count);
-  // Reads one stretch at `at` (which it passes), applying its changes to `fields`.
-  static std::size_t Decode(Bytes::const_iterator& at, Fields& fields);
+  // Reads one stretch at `at` (which it passes), applying its changes to
+  // `fields`; the indices of the changed fields go to `changed` when given,
+  // their number to `changedCount`.
+  static std::size_t Decode(Bytes::const_iterator& at, Fields& fields, std::uint8_t* changed = nullptr,
+                            std::size_t* changedCount = nullptr);
   void AppendFields(const Fields& fields, std::size_t count);
 
   Bytes bytes_;

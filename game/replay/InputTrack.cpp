@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ const std::vector<ChannelDef>& Channels() {
     for (const auto& [name, holds] : {std::pair{"gravity", Holds::Gravity}, std::pair{"gravityX", Holds::GravityX},
                                       std::pair{"gravityY", Holds::GravityY}, std::pair{"gravityZ", Holds::GravityZ}})
       c.push_back({name, holds});
+    // The encoder reads channel i from the tape's field i.
+    assert(c.size() == engine::InputTape::FieldCount);
     return c;
   }();
   return channels;
@@ -159,37 +162,41 @@ std::int64_t UnZigZag(std::uint64_t z) {
   return (z & 1u) != 0 ? -static_cast<std::int64_t>(z >> 1u) - 1 : static_cast<std::int64_t>(z >> 1u);
 }
 
-// One channel's text, written stretch by stretch.
+// One channel's text, written stretch by stretch (Add) or change by change
+// (Set, which need not be told of the frames in which the value held still).
 class ChannelWriter {
  public:
   // `frames` (at least 1) more frames of value `v`.
   void Add(std::int64_t v, std::uint64_t frames) {
-    if (v != previous_) {
-      FlushStill();
-      // Changes are never 0, so zig-zag 1 stands for -1: ZigZag(d) - 1.
-      PutToken(out_, (ZigZag(v - previous_) - 1) << 1u);
-      previous_ = v;
-      --frames;
-    }
-    still_ += frames;
+    Set(v, end_);
+    end_ += frames;
+  }
+  // The value is `v` from frame `at` on; `at` never goes back.
+  void Set(std::int64_t v, std::uint64_t at) {
+    if (v == previous_) return;
+    // The frames since the last change held still.
+    if (at > written_) PutToken(out_, ((at - written_) << 1u) | 1u);
+    // Changes are never 0, so zig-zag 1 stands for -1: ZigZag(d) - 1.
+    PutToken(out_, (ZigZag(v - previous_) - 1) << 1u);
+    previous_ = v;
+    written_ = at + 1;
   }
   void Reserve(std::size_t bytes) { out_.reserve(bytes); }
   // Whether the value was ever other than 0 (a channel that was not is left out).
   bool Changed() const { return !out_.empty(); }
-  std::string Finish() {
-    FlushStill();
+  // The text of a track of `frames` frames (those Added, when not given).
+  std::string Finish() { return Finish(end_); }
+  std::string Finish(std::uint64_t frames) {
+    if (frames > written_) PutToken(out_, ((frames - written_) << 1u) | 1u);
+    written_ = frames;
     return std::move(out_);
   }
 
  private:
-  void FlushStill() {
-    if (still_ > 0) PutToken(out_, (still_ << 1u) | 1u);
-    still_ = 0;
-  }
-
   std::string out_;
   std::int64_t previous_ = 0;
-  std::uint64_t still_ = 0;
+  std::uint64_t written_ = 0;  // the frames the text covers
+  std::uint64_t end_ = 0;      // the frames Added
 };
 
 // Each byte's digit value, -1 for a byte that is no digit.
@@ -369,13 +376,27 @@ bool Walk(const std::map<std::string, std::string_view>& channels, std::size_t f
 std::map<std::string, std::string> EncodeTrack(const engine::InputFrame* lead, const engine::InputTape& frames) {
   const auto& defs = Channels();
   std::vector<ChannelWriter> writers(defs.size());
-  if (lead != nullptr)
-    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Add(Get(defs[i], *lead), 1);
-  for (engine::InputTape::Reader reader(frames); reader.Next();)
-    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Add(Get(defs[i], reader.Frame()), reader.Count());
+  std::uint64_t at = 0;
+  if (lead != nullptr) {
+    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Set(Get(defs[i], *lead), 0);
+    at = 1;
+  }
+  // The channels are the tape's fields in the tape's order, so a stretch
+  // changes only the channels of the fields it changed. The first stretch
+  // follows the lead frame, not the idle frame the tape writes it against:
+  // every channel is set from it.
+  engine::InputTape::ChangeReader reader(frames);
+  if (reader.Next()) {
+    for (std::size_t i = 0; i < defs.size(); ++i) writers[i].Set(reader.Values()[i], at);
+    at += reader.Count();
+  }
+  while (reader.Next()) {
+    for (const std::uint8_t i : reader.Changed()) writers[i].Set(reader.Values()[i], at);
+    at += reader.Count();
+  }
   std::map<std::string, std::string> out;
   for (std::size_t i = 0; i < defs.size(); ++i)
-    if (writers[i].Changed()) out.emplace(defs[i].name, writers[i].Finish());
+    if (writers[i].Changed()) out.emplace(defs[i].name, writers[i].Finish(at));
   return out;
 }
 
