@@ -67,7 +67,7 @@ void Autopilot::Drive(engine::Engine& engine, engine::ScriptedInput& input) {
     AtMenu(engine, input);
   } else if (scene == SceneIndex::Game) {
     menuFrames_ = 0;
-    InGame(engine, input);
+    InGame(engine, input, generator);
   }
 }
 
@@ -80,10 +80,8 @@ void Autopilot::AtMenu(engine::Engine& engine, engine::ScriptedInput& input) {
   TapButton(engine, input, "PlayButton");
 }
 
-void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input) {
-  if (auto* generator = engine.FindObjectOfType<LevelGenerator>()) {
-    sceneRows_ = generator->PlatformLayersGenerated();
-  }
+void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input, LevelGenerator* generator) {
+  if (generator != nullptr) sceneRows_ = generator->PlatformLayersGenerated();
   if (auto* ui = engine.FindObjectOfType<InGameUIController>()) {
     stats_.score = ui->Score();
     stats_.runScore = ui->RunScore();
@@ -102,7 +100,7 @@ void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input) {
 
   if (TakeAPause(engine, input)) return;
   if (ball != nullptr) {
-    Steer(engine, input);
+    if (generator != nullptr) Steer(engine, input, *ball, *generator);
     return;
   }
   ReleaseSteering(input);
@@ -110,34 +108,18 @@ void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input) {
   TapButton(engine, input, "ContinueButton");
 }
 
-void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
-  auto* ball = engine.FindObjectOfType<BallController>();
-  auto* generator = engine.FindObjectOfType<LevelGenerator>();
-  engine::Camera* camera = engine::Camera::Main();
-  if (ball == nullptr || generator == nullptr || camera == nullptr) return;
-
-  const engine::Vector3 position = ball->GetEntity().GetTransform().Position();
-  float vx = 0.0f;
-  if (auto* body = ball->GetEntity().GetComponent<engine::Rigidbody2D>()) vx = body->Velocity().x;
-  // A viewport point's x does not depend on its height: the corners' are the sides'.
-  const engine::Camera::Corners view = camera->ViewportCorners(0.0f);
-  const float viewLeft = view.bottomLeft.x;
-  const float viewRight = view.topRight.x;
-
-  // The row the ball rests on or falls towards (rows are kept highest first).
-  const LevelGenerator::PlatformsLayer* below = nullptr;
-  for (const auto& row : generator->PlatformsLayers()) {
-    if (row.y < position.y - 0.05f) {
-      below = &row;
-      break;
-    }
-  }
-  if (below == nullptr) return;
-
+const std::vector<Autopilot::Span>& Autopilot::RowSpans(const LevelGenerator::PlatformsLayer& row) {
+  const std::size_t count = row.platforms ? row.platforms->size() : 0;
+  if (row.platforms.get() == spansRow_ && count == spansCount_ && row.y == spansY_ && generatorId_ == spansGenerator_)
+    return platforms_;
+  spansRow_ = row.platforms.get();
+  spansCount_ = count;
+  spansY_ = row.y;
+  spansGenerator_ = generatorId_;
   std::vector<Span>& platforms = platforms_;
   platforms.clear();
-  if (below->platforms) {
-    for (const auto& ref : *below->platforms) {
+  if (row.platforms) {
+    for (const auto& ref : *row.platforms) {
       engine::Entity* platform = ref.Get();
       if (platform == nullptr) continue;
       const float x = platform->GetTransform().Position().x;
@@ -147,6 +129,34 @@ void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
     }
   }
   std::sort(platforms.begin(), platforms.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+  return platforms;
+}
+
+void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input, BallController& ball,
+                      LevelGenerator& generator) {
+  engine::Camera* camera = engine::Camera::Main();
+  if (camera == nullptr) return;
+
+  const engine::Vector3 position = ball.GetEntity().GetTransform().Position();
+  auto* body = ball.GetEntity().GetComponent<engine::Rigidbody2D>();
+  const engine::Vector2 velocity = body != nullptr ? body->Velocity() : engine::Vector2{};
+  const float vx = velocity.x;
+  // A viewport point's x does not depend on its height: the corners' are the sides'.
+  const engine::Camera::Corners view = camera->ViewportCorners(0.0f);
+  const float viewLeft = view.bottomLeft.x;
+  const float viewRight = view.topRight.x;
+
+  // The row the ball rests on or falls towards (rows are kept highest first).
+  const LevelGenerator::PlatformsLayer* below = nullptr;
+  for (const auto& row : generator.PlatformsLayers()) {
+    if (row.y < position.y - 0.05f) {
+      below = &row;
+      break;
+    }
+  }
+  if (below == nullptr) return;
+
+  const std::vector<Span>& platforms = RowSpans(*below);
   // The widest stretch of the row that no platform covers is the hole.
   float cursor = viewLeft;
   Span hole{viewLeft, viewLeft};
@@ -160,8 +170,7 @@ void Autopilot::Steer(engine::Engine& engine, engine::ScriptedInput& input) {
   // ball is in the upper part of the view and not already falling fast, it
   // lands on the nearest platform and waits for the camera to catch up.
   const float cameraY = camera->GetEntity().GetTransform().Position().y;
-  float vy = 0.0f;
-  if (auto* body = ball->GetEntity().GetComponent<engine::Rigidbody2D>()) vy = body->Velocity().y;
+  const float vy = velocity.y;
   const bool low = position.y < cameraY + 0.5f || vy < -7.0f;
   float target = (hole.left + hole.right) / 2.0f;
   if (low && !platforms.empty()) {

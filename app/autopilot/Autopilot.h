@@ -10,6 +10,7 @@
 #include "engine/core/EntityId.h"
 #include "engine/core/Ref.h"
 #include "engine/base/Vector2.h"
+#include "game/world/LevelGenerator.h"
 
 namespace engine {
 class Engine;
@@ -17,6 +18,8 @@ class ScriptedInput;
 }  // namespace engine
 
 namespace dropshaft {
+
+class BallController;
 
 // What an autopilot run did, for the summary line.
 struct AutopilotStats {
@@ -65,8 +68,10 @@ class Autopilot {
     float right;
   };
   void AtMenu(engine::Engine& engine, engine::ScriptedInput& input);
-  void InGame(engine::Engine& engine, engine::ScriptedInput& input);
-  void Steer(engine::Engine& engine, engine::ScriptedInput& input);
+  void InGame(engine::Engine& engine, engine::ScriptedInput& input, LevelGenerator* generator);
+  void Steer(engine::Engine& engine, engine::ScriptedInput& input, BallController& ball, LevelGenerator& generator);
+  // The spans of a row's platforms, sorted by their left edge.
+  const std::vector<Span>& RowSpans(const LevelGenerator::PlatformsLayer& row);
   // Taps the centre of the named entity's UI rectangle when its button is
   // interactable; true when it tapped.
   bool TapButton(engine::Engine& engine, engine::ScriptedInput& input, const std::string& name);
@@ -96,7 +101,15 @@ class Autopilot {
 
   // Steering: the row being aimed at, and the player's delay and error for it.
   std::optional<float> targetRowY_;
-  std::vector<Span> platforms_;  // the row's platforms, kept so that steering allocates nothing
+  // The spans of the row last looked at, and which row they are of: the
+  // platforms of a row stay where they were put for as long as the row
+  // lives, and a row that grows is a longer list. A new generator (a new
+  // run) may make a list of the same height at the same address.
+  std::vector<Span> platforms_;
+  const void* spansRow_ = nullptr;
+  std::size_t spansCount_ = 0;
+  float spansY_ = 0.0f;
+  engine::EntityId spansGenerator_{};
   float aimX_ = 0.0f;
   float aimError_ = 0.0f;
   int errorFrames_ = 0;

@@ -37,7 +37,9 @@ std::uint64_t ReadVarint(Iterator& at) {
 // frames the stretch lasts (the same way). A finger moving by a pixel is two
 // bytes; a field that holds still costs nothing.
 struct InputTape::Record {
-  std::array<std::uint8_t, 1 + FieldCount * 11 + 10> bytes{};
+  // Only the first `size` bytes are ever read, so the rest is left as it is
+  // (a record is made for every frame that is recorded).
+  std::array<std::uint8_t, 1 + FieldCount * 11 + 10> bytes;
   std::size_t size = 0;
   std::size_t countBytes = 0;
 
@@ -181,10 +183,15 @@ void InputTape::AppendFields(const Fields& fields, std::size_t count) {
   if (count == 0) return;
   frames_ += count;
   if (stretches_ > 0 && fields == last_) {
-    // The last stretch's count is its record's last bytes: written again, longer.
-    bytes_.resize(bytes_.size() - lastCountBytes_);
+    // The last stretch's count is its record's last bytes: written again,
+    // over the old ones while it takes as many bytes.
     Record r;
     r.PutVarint(lastCount_ += count);
+    if (r.size == lastCountBytes_) {
+      std::copy(r.begin(), r.end(), bytes_.end() - static_cast<std::ptrdiff_t>(lastCountBytes_));
+      return;
+    }
+    bytes_.resize(bytes_.size() - lastCountBytes_);
     bytes_.insert(bytes_.end(), r.begin(), r.end());
     lastCountBytes_ = r.size;
     return;
