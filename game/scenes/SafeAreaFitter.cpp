@@ -9,8 +9,7 @@ namespace dropshaft::scenes {
 
 void SafeAreaFitter::Fit() {
   const engine::Canvas* c = canvas.Get();
-  auto* rect = GetEntity().GetComponent<engine::RectTransform>();
-  if (c == nullptr || rect == nullptr) return;
+  if (c == nullptr) return;
   // A run keeps the safe area it began with (and a replay the one it was
   // recorded with); the screen's own is for everything else.
   const RunDirector* director = RunDirector::Current();
@@ -18,6 +17,8 @@ void SafeAreaFitter::Fit() {
   const engine::Insets insets = run ? *run : GetEngine().SafeArea();
   const float scale = c->ScaleFactor();
   if ((insets == applied_ && scale == appliedScale_) || scale <= 0.0f) return;
+  auto* rect = GetEntity().GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return;
   applied_ = insets;
   appliedScale_ = scale;
   rect->Stretch(insets.left / scale, insets.bottom / scale, insets.right / scale, insets.top / scale);

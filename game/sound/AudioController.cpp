@@ -112,9 +112,16 @@ void AudioController::UpdateDuck() {
 }
 
 void AudioController::SetMusicLayerLevels(std::span<const float> levels) {
-  layerWanted_.assign(musicLayers.size(), 0.0f);
-  for (std::size_t i = 0; i < levels.size() && i < layerWanted_.size(); ++i)
-    layerWanted_[i] = std::isnan(levels[i]) ? 0.0f : std::clamp(levels[i], 0.0f, 1.0f);
+  if (layerWanted_.size() != musicLayers.size()) {
+    layerWanted_.resize(musicLayers.size());
+    layersSettled_ = false;
+  }
+  for (std::size_t i = 0; i < layerWanted_.size(); ++i) {
+    const float wanted = i >= levels.size() || std::isnan(levels[i]) ? 0.0f : std::clamp(levels[i], 0.0f, 1.0f);
+    if (wanted == layerWanted_[i]) continue;
+    layerWanted_[i] = wanted;
+    layersSettled_ = false;
+  }
 }
 
 float AudioController::MusicLayerLevel(std::size_t layer) const {
@@ -122,19 +129,27 @@ float AudioController::MusicLayerLevel(std::size_t layer) const {
 }
 
 void AudioController::UpdateLayers() {
-  layerWanted_.resize(musicLayers.size(), 0.0f);
-  layerLevel_.resize(musicLayers.size(), 0.0f);
+  if (layerWanted_.size() != musicLayers.size() || layerLevel_.size() != musicLayers.size()) {
+    layerWanted_.resize(musicLayers.size(), 0.0f);
+    layerLevel_.resize(musicLayers.size(), 0.0f);
+    layersSettled_ = false;
+  }
   const float step =
       layerFadeSeconds > 0.0f ? GetEngine().Clock().unscaledDeltaTime / layerFadeSeconds : 1.0f;
   const float level = MusicLevel() * duck_;
+  if (layersSettled_ && level == settledLevel_) return;
+  bool settled = true;
   for (std::size_t i = 0; i < musicLayers.size(); ++i) {
     float& now = layerLevel_[i];
     const float wanted = layerWanted_[i];
     now = wanted < now ? std::max(wanted, now - step) : std::min(wanted, now + step);
+    settled = settled && now == wanted;
     engine::AudioSource* source = musicLayers[i].source.Get();
     // Written only when it changes: a source's volume reaches the mixer's channel.
     if (source != nullptr && source->Volume() != level * now) source->SetVolume(level * now);
   }
+  layersSettled_ = settled;
+  settledLevel_ = level;
 }
 
 void AudioController::StartPiece(const engine::AudioClipPtr& clip) {

@@ -163,6 +163,11 @@ class AudioController final : public engine::Component {
   bool playMusic = false;
   std::vector<float> layerWanted_{};
   std::vector<float> layerLevel_{};
+  // Every layer is at the level it is wanted at, its source's volume written
+  // for `settledLevel_`: nothing to do until a wanted level, the music's
+  // level or the layers change.
+  bool layersSettled_ = false;
+  float settledLevel_ = 0.0f;
   std::deque<engine::AudioClipPtr> musicPlaylist{};
 
   bool inRun_ = false;
