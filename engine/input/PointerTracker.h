@@ -31,6 +31,9 @@ class PointerTracker {
   // Ages last frame's contacts: a Began becomes Stationary, an Ended goes,
   // a release or a press held back for this frame is reported.
   void BeginPoll(InputState& state);
+  // No contact and no release due: a poll with nothing new would only
+  // empty the state's touches.
+  bool Idle() const { return contacts_.empty() && !pointerUpPending_; }
   void Began(Source source, Vector2 position, InputState& state);
   void Moved(Source source, Vector2 position, InputState& state);
   void Ended(Source source, Vector2 position, InputState& state);

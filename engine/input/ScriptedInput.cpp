@@ -45,6 +45,12 @@ void ScriptedInput::Poll(Engine& engine, InputState& state) {
     state.gyro.gravity = gyro_->gravity;
   }
 
+  if (fingerChanges_.empty() && taps_.empty() && !tapReleaseDue_ && pointer_.Idle()) {
+    // No finger down and none coming (a replay's live backend, every frame):
+    // the poll would only empty the touches.
+    state.touches.clear();
+    return;
+  }
   pointer_.BeginPoll(state);
   for (const auto& [finger, position] : fingerChanges_) {
     const PointerTracker::Source source = finger;

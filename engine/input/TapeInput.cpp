@@ -24,9 +24,10 @@ void TapeInput::Poll(Engine& engine, InputState& state) {
         if (!reader_) reader_.emplace(tape_);
         reader_->Next();
         leftInStretch_ = reader_->Count();
+        // Assigned over the last one: the same number of touches needs no
+        // new memory. The frames of a stretch are all this one.
+        last_ = reader_->Frame();
       }
-      // Assigned over the last one: the same number of touches needs no new memory.
-      last_ = reader_->Frame();
       ++next_;
       --leftInStretch_;
     } else {

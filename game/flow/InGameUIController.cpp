@@ -118,11 +118,13 @@ void InGameUIController::NoteRowsReached() {
   const BallController* ball = engine.FindObjectOfType<BallController>();
   const LevelGenerator* generator = Velmora::Singletons::Get<LevelGenerator>();
   if (ball == nullptr || generator == nullptr) return;
-  // Every row generated so far, less those still below the ball.
+  // Every row generated so far, less those still below the ball. Each row
+  // lies lower than the one before it, so those below are the last ones.
   const float y = ball->GetEntity().GetTransform().Position().y;
-  int below = 0;
-  for (const auto& layer : generator->PlatformsLayers())
-    if (layer.y < y) ++below;
+  const auto& layers = generator->PlatformsLayers();
+  const auto firstBelow =
+      std::partition_point(layers.begin(), layers.end(), [y](const auto& layer) { return !(layer.y < y); });
+  const int below = static_cast<int>(layers.end() - firstBelow);
   rowsReached_ = std::max(rowsReached_, generator->PlatformLayersGenerated() - below);
 }
 

@@ -64,8 +64,13 @@ GameServicesOverlay::Layout GameServicesOverlay::ComputeLayout() const {
 engine::RectF GameServicesOverlay::CloseButtonRect() const { return ComputeLayout().close; }
 
 void GameServicesOverlay::AfterInput(engine::Engine& engine) {
+  // A closed screen only lets go of a press it held: no control to lay out.
+  if (!IsOpen()) {
+    input_.Take(engine, false, {});
+    return;
+  }
   const engine::RectF controls[] = {CloseButtonRect()};
-  const ModalInputResult result = input_.Take(engine, IsOpen(), controls);
+  const ModalInputResult result = input_.Take(engine, true, controls);
   if (result.back || result.clicked == 0) services_->CloseScreen();
 }
 

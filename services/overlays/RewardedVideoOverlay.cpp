@@ -47,8 +47,13 @@ engine::RectF RewardedVideoOverlay::SkipButtonRect() const {
 }
 
 void RewardedVideoOverlay::AfterInput(engine::Engine& engine) {
+  // A closed screen only lets go of a press it held: no control to lay out.
+  if (!IsOpen()) {
+    input_.Take(engine, false, {});
+    return;
+  }
   const engine::RectF controls[] = {SkipButtonRect()};
-  const ModalInputResult result = input_.Take(engine, IsOpen(), controls);
+  const ModalInputResult result = input_.Take(engine, true, controls);
   if (result.back || result.clicked == 0) ads_->Skip();
 }
 
