@@ -58,6 +58,10 @@ JsonFileStore::JsonFileStore(JsonFileStoreDef def, Encoder encoder)
   }
 }
 
+JsonFileStore::JsonFileStore(JsonFileStoreDef def, TextEncoder encoder) : JsonFileStore(std::move(def), Encoder{}) {
+  encodeText_ = std::move(encoder);
+}
+
 void JsonFileStore::Load(const Decoder& decode) {
   if (mode_ != Mode::File) return;
   AtomicFile::RemoveStaleTemporaries(file_);
@@ -175,7 +179,8 @@ bool JsonFileStore::Flush() {
     try {
       // The owner keeps its texts valid UTF-8; the replace handler only
       // makes sure that dump never throws on one that is not.
-      std::string text = encode_().dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+      std::string text = encodeText_.text ? encodeText_.text()
+                                           : encode_().dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
       if (text.size() > def_.maxBytes) {
         ok = false;
         error = fmt::format("it would be larger than the {} bytes a store may hold", def_.maxBytes);

@@ -88,8 +88,15 @@ class JsonFileStore {
   using Decoder = std::function<Decoding(const nlohmann::json& document)>;
   // The whole document as it is to be stored now.
   using Encoder = std::function<nlohmann::json()>;
+  // Or its text, for an owner that writes it straight out: exactly what
+  // Flush would make of the document (dump with an indent of 2, invalid
+  // UTF-8 replaced, and a newline at the end).
+  struct TextEncoder {
+    std::function<std::string()> text;
+  };
 
   JsonFileStore(JsonFileStoreDef def, Encoder encoder);
+  JsonFileStore(JsonFileStoreDef def, TextEncoder encoder);
   JsonFileStore(const JsonFileStore&) = delete;
   JsonFileStore& operator=(const JsonFileStore&) = delete;
 
@@ -137,6 +144,7 @@ class JsonFileStore {
 
   JsonFileStoreDef def_;
   Encoder encode_;
+  TextEncoder encodeText_;
   std::filesystem::path file_;
   Mode mode_ = Mode::Memory;
   bool dirty_ = false;
