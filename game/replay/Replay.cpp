@@ -280,7 +280,11 @@ Json HeadDocument(const Replay& r) {
 // object as {}. Keys are given in the order dump sorts them in.
 class DocumentWriter {
  public:
-  explicit DocumentWriter(std::size_t reserve) { out_.reserve(reserve); }
+  // `indent` spaces a level; `replace`: a text that is not UTF-8 is written
+  // with replacement characters rather than refused.
+  DocumentWriter(std::size_t reserve, std::size_t indent, bool replace) : indent_(indent), replace_(replace) {
+    out_.reserve(reserve);
+  }
   void Open(char bracket) {
     out_ += bracket;
     ++depth_;
@@ -290,7 +294,7 @@ class DocumentWriter {
     --depth_;
     if (!empty_) {
       out_ += '\n';
-      out_.append(depth_, ' ');
+      out_.append(depth_ * indent_, ' ');
     }
     out_ += bracket;
     empty_ = false;
@@ -304,7 +308,7 @@ class DocumentWriter {
   }
   void Item() {
     out_ += empty_ ? "\n" : ",\n";
-    out_.append(depth_, ' ');
+    out_.append(depth_ * indent_, ' ');
     empty_ = false;
   }
   void Number(std::int64_t v) { out_ += fmt::format_int(v).str(); }
@@ -317,7 +321,9 @@ class DocumentWriter {
     out_ += '"';
   }
   // Any text, escaped as dump escapes it.
-  void Text(const std::string& text) { out_ += Json(text).dump(); }
+  void Text(const std::string& text) {
+    out_ += replace_ ? Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) : Json(text).dump();
+  }
   std::string Finish() {
     out_ += '\n';
     return std::move(out_);
@@ -326,16 +332,27 @@ class DocumentWriter {
  private:
   std::string out_;
   std::size_t depth_ = 0;
+  std::size_t indent_;
+  bool replace_;
   bool empty_ = true;
 };
 
 // The text of the document ToDocument makes, written straight out rather
 // than through the document (most of a replay is its channels' texts, which
 // dump would read character by character for escapes they never need).
-std::string DocumentText(const Replay& r, std::size_t trackFrames, const std::map<std::string, std::string>& channels) {
+// How a text is laid out: a replay file's (ToJson) or a store's (ToStoreText).
+struct Layout {
+  std::size_t indent;
+  bool replace;
+};
+constexpr Layout FileLayout{1, false};
+constexpr Layout StoreLayout{2, true};
+
+std::string DocumentText(const Replay& r, std::size_t trackFrames, const std::map<std::string, std::string>& channels,
+                         Layout layout = FileLayout) {
   std::size_t size = 1024 + r.player.size() + r.gameVersion.size();
-  for (const auto& [name, text] : channels) size += name.size() + text.size() + 8;
-  DocumentWriter w(size);
+  for (const auto& [name, text] : channels) size += name.size() + text.size() + 8 + 4 * layout.indent;
+  DocumentWriter w(size, layout.indent, layout.replace);
   const RunSettings& settings = r.settings;
   const RunReport& result = r.result;
   w.Open('{');
@@ -397,6 +414,10 @@ std::map<std::string, std::string> TrackChannels(const Replay& r) {
 }  // namespace
 
 std::string Replay::ToJson() const { return DocumentText(*this, 1 + frames.Frames(), TrackChannels(*this)); }
+
+std::string Replay::ToStoreText() const {
+  return DocumentText(*this, 1 + frames.Frames(), TrackChannels(*this), StoreLayout);
+}
 
 nlohmann::json Replay::ToDocument() const {
   Json doc = HeadDocument(*this);

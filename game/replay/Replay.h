@@ -100,6 +100,10 @@ struct Replay {
   engine::InputTape frames;  // the input of every frame of the run, as stretches of equal frames
 
   std::string ToJson() const;
+  // The same document as a store file holds it (JsonFileStore's layout: two
+  // spaces a level; a text that is not UTF-8 written with replacement
+  // characters rather than refused).
+  std::string ToStoreText() const;
   // Reads a document; nothing, with `error` (one line), when it is not a
   // replay of this format or breaks one of its limits.
   // `versionOut`, when given, gets the recording game's version as soon as

@@ -19,10 +19,13 @@ engine::JsonFileStoreDef ReplayFile(const std::filesystem::path& folder, const c
 }  // namespace
 
 ReplayShelf::ReplayShelf(std::filesystem::path folder, bool writable) : writable_(writable && !folder.empty()) {
-  lastFile_ = std::make_unique<engine::JsonFileStore>(ReplayFile(folder, LastFileName, "The last run's replay"),
-                                                      [this] { return last_ ? last_->ToDocument() : nlohmann::json(); });
-  bestFile_ = std::make_unique<engine::JsonFileStore>(ReplayFile(folder, BestFileName, "The best run's replay"),
-                                                      [this] { return best_ ? best_->ToDocument() : nlohmann::json(); });
+  // Written straight out as text: a replay is mostly its channels' texts,
+  // which a document would copy and then read again for escapes.
+  const auto text = [](const std::optional<Replay>& replay) {
+    return engine::JsonFileStore::TextEncoder{[&replay] { return replay ? replay->ToStoreText() : "null\n"; }};
+  };
+  lastFile_ = std::make_unique<engine::JsonFileStore>(ReplayFile(folder, LastFileName, "The last run's replay"), text(last_));
+  bestFile_ = std::make_unique<engine::JsonFileStore>(ReplayFile(folder, BestFileName, "The best run's replay"), text(best_));
   if (!writable_) lastFile_->KeepChangesInMemory();
 }
 

@@ -242,11 +242,20 @@ TEST(CanonicalReplay, TheTextWrittenIsTheDocumentLaidOutByTheJsonLibrary) {
   odd.result.check = 0x00000000000000a1ULL;
   odd.result.rows = std::int64_t{1} << 40;
   replays.push_back(odd);
+  // A store's file is the same document in the store's layout; the store
+  // writes a text that is not UTF-8 with replacement characters.
+  const auto storeLayout = [](const nlohmann::json& doc) {
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  };
   for (std::size_t i = 0; i < replays.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(replays[i].ToJson(), replays[i].ToDocument().dump(1) + "\n");
+    EXPECT_EQ(replays[i].ToStoreText(), storeLayout(replays[i].ToDocument()));
   }
   EXPECT_NE(still.ToJson().find("\"channels\": {}"), std::string::npos);
+  Replay broken = odd;
+  broken.player = "Zo\xc3";
+  EXPECT_EQ(broken.ToStoreText(), storeLayout(broken.ToDocument()));
 }
 
 TEST(CanonicalReplay, ABrokenTrackIsRefusedWithTheReasonTheGameGives) {
