@@ -152,7 +152,8 @@ void InGameUIController::FixedUpdate() {
   if (dead) return;
   const engine::Engine& engine = GetEngine();
   const BallController* ball = engine.FindObjectOfType<BallController>();
-  const bool spawning = engine.FindObjectOfType<BallSpawnController>() != nullptr;
+  // A spawn under way matters only while there is no ball.
+  const bool spawning = ball == nullptr && engine.FindObjectOfType<BallSpawnController>() != nullptr;
   if (ball == nullptr && !spawning)
     deathT += GetEngine().Clock().deltaTime;
   else
