@@ -124,13 +124,21 @@ InputTape::Record InputTape::Encode(const Fields& before, const Fields& fields, 
   Record r;
   r.Put(0);
   std::uint8_t changed = 0;
-  for (std::size_t i = 0; i < FieldCount; ++i) {
-    if (fields[i] == before[i]) continue;
-    ++changed;
-    r.Put(static_cast<std::uint8_t>(i));
-    // Fields are 32-bit, so their difference never overflows.
-    r.PutVarint(ZigZag(fields[i] - before[i]));
-  }
+  const auto encode = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (fields[i] == before[i]) continue;
+      ++changed;
+      r.Put(static_cast<std::uint8_t>(i));
+      // Fields are 32-bit, so their difference never overflows.
+      r.PutVarint(ZigZag(fields[i] - before[i]));
+    }
+  };
+  encode(0, FirstTouch);
+  // The touches' fields are most of a frame's and mostly still (often
+  // there is no finger at all): compared as one block first.
+  if (!std::equal(fields.begin() + FirstTouch, fields.begin() + Gravity, before.begin() + FirstTouch))
+    encode(FirstTouch, Gravity);
+  encode(Gravity, FieldCount);
   r.bytes[0] = changed;
   const std::size_t start = r.size;
   r.PutVarint(count);
