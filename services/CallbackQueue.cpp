@@ -10,6 +10,7 @@ void CallbackQueue::Post(int updates, std::function<void()> fn) {
 }
 
 void CallbackQueue::RunDue() {
+  if (items_.empty()) return;  // the usual frame
   // Take the due ones out before calling any: the callbacks may post.
   std::vector<std::function<void()>> due;
   for (auto& item : items_)
