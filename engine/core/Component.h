@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <functional>
@@ -120,6 +121,18 @@ class Component {
     }
   }
   bool drawingOnly_ = false;
+  // A number for the component's own class (the T of AddComponent), shared
+  // by every engine, so that an engine finds which of the types it keeps
+  // lists of a component belongs to once per class rather than by a
+  // dynamic_cast for each type and each new component.
+  static constexpr std::uint32_t kNoClass = ~std::uint32_t{0};
+  template <typename T>
+  static std::uint32_t ClassNumber() {
+    static const std::uint32_t number = nextClassNumber_.fetch_add(1);
+    return number;
+  }
+  static inline std::atomic<std::uint32_t> nextClassNumber_{0};
+  std::uint32_t classNumber_ = kNoClass;
 };
 
 // A component class whose FixedUpdate, Update and LateUpdate change nothing

@@ -12,6 +12,10 @@ namespace {
 // OnDestroy may destroy further entities; this many rounds means a loop.
 constexpr int kMaxDestructionRounds = 64;
 
+constexpr char kFixedUpdate[] = "FixedUpdate";
+constexpr char kUpdate[] = "Update";
+constexpr char kLateUpdate[] = "LateUpdate";
+
 }  // namespace
 
 Engine::Engine(EngineConfig config)
@@ -94,6 +98,7 @@ void Destroy(EntityId id) { Engine::Current().Destroy(id); }
 
 void Engine::MarkDestroyed(Entity& entity) {
   entity.destroyed_ = true;
+  LookupsChanged();
   for (const auto& c : entity.components_) Relist(*c);
   destroyQueue_.push_back(entity.Id());
   for (EntityId child : entity.GetTransform().Children())
@@ -109,10 +114,9 @@ void Engine::DontDestroyOnLoad(EntityId id) {
   root->persistent_ = true;
 }
 
-template <typename F>
-void Engine::Guard(Component& component, const char* what, F&& call) {
+void Engine::LogFailure(const Component& component, const char* what) {
   try {
-    call();
+    throw;
   } catch (const std::exception& ex) {
     Log::Error(fmt::format("{}.{} failed: {}", SimpleTypeName(typeid(component)), what, ex.what()));
   } catch (...) {
@@ -120,21 +124,56 @@ void Engine::Guard(Component& component, const char* what, F&& call) {
   }
 }
 
-void Engine::Guarded(Component& component, const char* what, const std::function<void()>& call) {
-  Guard(component, what, call);
-}
-
 void Engine::OnComponentAdded(Component& component) {
   component.creationIndex_ = ++componentsCreated_;
   if (component.drawingOnly_ && !config_.framesDrawn) component.phasesUnused_ = Component::kEveryPhase;
   components_.push_back(&component);
-  for (TypeMatches& entry : typeMatches_)
-    if (entry.cast != nullptr)
-      if (void* t = entry.cast(&component)) entry.matches.emplace_back(&component, t);
+  LookupsChanged();
+  for (std::size_t slot = 0; slot < typeMatches_.size(); ++slot)
+    if (TypeMatches& entry = typeMatches_[slot]; entry.cast != nullptr)
+      if (void* t = CastTo(component, slot, entry.cast)) entry.matches.emplace_back(&component, t);
   if (buildDepth_ > 0) {
     pendingAwake_.push_back(&component);
   } else if (component.GetEntity().ActiveInHierarchy()) {
     Wake(component);
+  }
+}
+
+Engine::TypeMatches& Engine::FirstMatchesOf(std::size_t slot, void* (*cast)(Component*)) const {
+  if (slot >= typeMatches_.size()) typeMatches_.resize(slot + 1);
+  TypeMatches& entry = typeMatches_[slot];
+  entry.cast = cast;
+  for (Component* c : components_)
+    if (void* t = CastTo(*c, slot, cast)) entry.matches.emplace_back(c, t);
+  return entry;
+}
+
+void* Engine::CastTo(Component& component, std::size_t slot, void* (*cast)(Component*)) const {
+  const std::uint32_t number = component.classNumber_;
+  if (number == Component::kNoClass) return cast(&component);
+  if (number >= offsetsByClass_.size()) offsetsByClass_.resize(number + 1);
+  std::vector<std::uintptr_t>& offsets = offsetsByClass_[number];
+  if (slot >= offsets.size()) offsets.resize(slot + 1, kOffsetUnknown);
+  const auto address = reinterpret_cast<std::uintptr_t>(&component);
+  std::uintptr_t& offset = offsets[slot];
+  if (offset == kOffsetUnknown) {
+    // Within one class a base sits at the same place in every object.
+    void* t = cast(&component);
+    offset = t == nullptr ? kNoMatch : reinterpret_cast<std::uintptr_t>(t) - address;
+    return t;
+  }
+  return offset == kNoMatch ? nullptr : reinterpret_cast<void*>(address + offset);
+}
+
+void Engine::FindFirst(TypeMatches& entry, std::uint64_t version) {
+  entry.first = nullptr;
+  entry.firstFoundAt = version;
+  for (const auto& [c, t] : entry.matches) {
+    const Entity& e = c->GetEntity();
+    if (!e.IsDestroyed() && e.ActiveInHierarchy()) {
+      entry.first = t;
+      return;
+    }
   }
 }
 
@@ -212,6 +251,7 @@ void Engine::NotifyParentChanged(Entity& entity) { RefreshActivity(entity); }
 void Engine::RefreshActivity(Entity& entity) {
   const Entity* parent = Find(entity.transform_.parent_);
   entity.activeInHierarchy_ = entity.activeSelf_ && (parent == nullptr || parent->activeInHierarchy_);
+  LookupsChanged();
   for (const auto& c : entity.components_) Relist(*c);
   for (EntityId child : entity.transform_.children_)
     if (Entity* e = Find(child)) RefreshActivity(*e);
@@ -274,6 +314,7 @@ void Engine::FreeEntity(EntityId id) {
   routines_->StopAllOf(id);
   if (Entity* parent = Find(e->GetTransform().Parent())) std::erase(parent->transform_.children_, id);
   for (const auto& c : e->components_) leaving_.push_back(c.get());
+  LookupsChanged();
   Slot& slot = slots_[id.index];
   slot.entity.reset();
   ++slot.generation;
@@ -338,21 +379,19 @@ void Engine::EachHook(HookPhase phase, void (FrameHook::*call)(Engine&, A...), A
 // One frame. The order is the engine's contract with every component.
 void Engine::RunFrame(float realDelta) {
   BeginFrame(config_.fixedFrameTime.value_or(realDelta));
-  EachHook(kPollInput, &FrameHook::PollInput);      // 1. input, outside events, world taps
+  EachHook(kPollInput, &FrameHook::PollInput);                      // 1. input, outside events, world taps
   EachHook(kAfterInput, &FrameHook::AfterInput);
   EachHook(kPickPointer, &FrameHook::PickPointer);
-  RunStarts();                                      // 2. Start before a component's first frame
-  RunFixedSteps();                                  // 3. FixedUpdate, physics step, contacts
-  CallUpdate<&Component::Update>(updaters_,         // 4. Update
-                                 "Update");
-  routines_->ResumeAll();                           // 5. routines and delayed calls
-  EachHook(kAnimate, &FrameHook::Animate);          // 6. animators and their events
-  CallUpdate<&Component::LateUpdate>(lateUpdaters_, // 7. LateUpdate
-                                     "LateUpdate");
-  ProcessDestruction();                             // 8. destruction, then a requested scene load,
-  ProcessSceneLoad();                               //    then what changed is kept
+  RunStarts();                                                      // 2. Start before a component's first frame
+  RunFixedSteps();                                                  // 3. FixedUpdate, physics step, contacts
+  CallUpdate<&Component::Update, kUpdate>(updaters_);               // 4. Update
+  routines_->ResumeAll();                                           // 5. routines and delayed calls
+  EachHook(kAnimate, &FrameHook::Animate);                          // 6. animators and their events
+  CallUpdate<&Component::LateUpdate, kLateUpdate>(lateUpdaters_);   // 7. LateUpdate
+  ProcessDestruction();                                             // 8. destruction, then a requested scene load,
+  ProcessSceneLoad();                                               //    then what changed is kept
   EachHook(kEndOfFrame, &FrameHook::EndOfFrame);
-  EachHook(kRender, &FrameHook::Render);            // 9. render
+  EachHook(kRender, &FrameHook::Render);                            // 9. render
 }
 
 void Engine::BeginFrame(float delta) {
@@ -376,11 +415,11 @@ void Engine::RunStarts() {
 
 // The phase is a constant of each instance, so its call is a plain virtual
 // call rather than one through a member pointer.
-template <void (Component::*Phase)()>
-void Engine::CallUpdate(PhaseList& list, const char* name) {
-  list.Walk(componentsCreated_, [&](Component* c) {
+template <void (Component::*Phase)(), const char* Name>
+void Engine::CallUpdate(PhaseList& list) {
+  list.Walk(componentsCreated_, [this](Component* c) {
     if (!c->started_) return;
-    Guard(*c, name, [&] { (c->*Phase)(); });
+    Guard(*c, Name, [c] { (c->*Phase)(); });
   });
 }
 
@@ -393,7 +432,7 @@ void Engine::RunFixedSteps() {
     fixedAccumulator_ -= clock_.fixedDeltaTime;
     clock_.inFixedStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
-    CallUpdate<&Component::FixedUpdate>(fixedUpdaters_, "FixedUpdate");
+    CallUpdate<&Component::FixedUpdate, kFixedUpdate>(fixedUpdaters_);
     EachHook(kFixedStep, &FrameHook::FixedStep, clock_.fixedDeltaTime);
     clock_.inFixedStep = false;
     clock_.deltaTime = frameDelta;

@@ -163,7 +163,8 @@ class Engine {
   void DontDestroyOnLoad(EntityId id);
   Entity* FindByName(std::string_view name) const;
 
-  // The first live component of type T on an active entity, in creation order.
+  // The first live component of type T on an active entity, in creation
+  // order. The answer is kept until LookupVersion changes.
   template <typename T>
   T* FindObjectOfType() const;
   template <typename T>
@@ -176,6 +177,11 @@ class Engine {
   // add components.
   template <typename T, typename P>
   T* FindObjectOfType(P&& accept) const;
+  // Changes whenever the answers above may change: a component was added,
+  // an entity destroyed, (de)activated or re-parented. While it stands, a
+  // caller may keep what it found (pointers included: nothing is freed
+  // without a change first).
+  std::uint64_t LookupVersion() const { return lookupVersion_; }
 
   // ---- scenes ----
   void RegisterScene(int buildIndex, SceneBuilder builder);
@@ -330,13 +336,16 @@ class Engine {
   void BeginFrame(float delta);
   void RunStarts();
   void RunFixedSteps();
-  // `name` is the phase's, for the line that a component failing in it logs.
-  template <void (Component::*Phase)()>
-  void CallUpdate(PhaseList& list, const char* name);
+  // `Name` is the phase's, for the line that a component failing in it logs
+  // (a constant, so that the walk keeps nothing for it per component).
+  template <void (Component::*Phase)(), const char* Name>
+  void CallUpdate(PhaseList& list);
   void ProcessDestruction();
   void ProcessSceneLoad();
   void BuildScene(int buildIndex);
-  void Guarded(Component& component, const char* what, const std::function<void()>& call);
+  // Logs the exception being handled as `component`'s failure in `what`;
+  // called only from a catch block.
+  static void LogFailure(const Component& component, const char* what);
 
   void BeginBuild() { ++buildDepth_; }
   void EndBuild();
@@ -350,8 +359,15 @@ class Engine {
   void Relist(Component& component);
   void MarkDestroyed(Entity& entity);
   void FreeEntity(EntityId id);
+  // Calls `call()`; what it throws is logged as the component's failure.
   template <typename F>
-  void Guard(Component& component, const char* what, F&& call);
+  static void Guard(const Component& component, const char* what, F&& call) {
+    try {
+      call();
+    } catch (...) {
+      LogFailure(component, what);
+    }
+  }
 
   EngineConfig config_;
   FrameClock clock_;
@@ -386,9 +402,24 @@ class Engine {
   struct TypeMatches {
     void* (*cast)(Component*) = nullptr;  // the component as the type, or null; none until first asked for
     std::vector<std::pair<Component*, void*>> matches;  // the component, and it as the type asked for
+    // FindObjectOfType's answer (as the type), found at LookupVersion `firstFoundAt`.
+    void* first = nullptr;
+    std::uint64_t firstFoundAt = ~std::uint64_t{0};
   };
   template <typename T>
-  const TypeMatches& MatchesOf() const;
+  TypeMatches& MatchesOf() const;
+  // MatchesOf's first call for a type, out of line so that the calls after
+  // it stay small enough to be inlined.
+  TypeMatches& FirstMatchesOf(std::size_t slot, void* (*cast)(Component*)) const;
+  static void FindFirst(TypeMatches& entry, std::uint64_t version);
+  // `component` as the type of `slot` (whose cast is `cast`), or null. The
+  // answer is a fixed offset for each class, found by the cast once.
+  void* CastTo(Component& component, std::size_t slot, void* (*cast)(Component*)) const;
+  static constexpr std::uintptr_t kOffsetUnknown = ~std::uintptr_t{0};
+  static constexpr std::uintptr_t kNoMatch = kOffsetUnknown - 1;
+  mutable std::vector<std::vector<std::uintptr_t>> offsetsByClass_;  // by class number, then type slot
+  void LookupsChanged() { ++lookupVersion_; }
+  std::uint64_t lookupVersion_ = 0;
   template <typename T>
   static std::size_t TypeSlot() {
     static const std::size_t slot = nextTypeSlot_.fetch_add(1);
@@ -444,16 +475,12 @@ inline bool IsEntityAlive(EntityId id) {
 }
 
 template <typename T>
-const Engine::TypeMatches& Engine::MatchesOf() const {
+[[gnu::always_inline]] inline Engine::TypeMatches& Engine::MatchesOf() const {
   const std::size_t slot = TypeSlot<T>();
-  if (slot >= typeMatches_.size()) typeMatches_.resize(slot + 1);
-  TypeMatches& entry = typeMatches_[slot];
-  if (entry.cast == nullptr) {
-    entry.cast = &Entity::CastTo<T>;
-    for (Component* c : components_)
-      if (void* t = entry.cast(c)) entry.matches.push_back({c, t});
-  }
-  return entry;
+  if (slot < typeMatches_.size()) [[likely]]
+    if (TypeMatches& entry = typeMatches_[slot]; entry.cast != nullptr) [[likely]]
+      return entry;
+  return FirstMatchesOf(slot, &Entity::CastTo<T>);
 }
 
 template <typename F>
@@ -463,17 +490,16 @@ void Engine::Deliver(EntityId id, const char* what, F&& call) {
   const std::size_t count = e->components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component& c = *e->components_[i];
-    if (c.awoken_ && c.IsActiveAndEnabled()) Guarded(c, what, [&] { call(c); });
+    if (c.awoken_ && c.IsActiveAndEnabled()) Guard(c, what, [&] { call(c); });
   }
 }
 
 template <typename T>
 T* Engine::FindObjectOfType() const {
-  for (const auto& [c, t] : MatchesOf<T>().matches) {
-    const Entity& e = c->GetEntity();
-    if (!e.IsDestroyed() && e.ActiveInHierarchy()) return static_cast<T*>(t);
-  }
-  return nullptr;
+  TypeMatches& entry = MatchesOf<T>();
+  if (entry.firstFoundAt != lookupVersion_) [[unlikely]]
+    FindFirst(entry, lookupVersion_);
+  return static_cast<T*>(entry.first);
 }
 
 template <typename T, typename P>

@@ -58,6 +58,7 @@ class Entity {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     owned->phasesUnused_ = Component::UnusedPhasesOf<T>();
     owned->drawingOnly_ = Component::DrawingOnly<T>();
+    owned->classNumber_ = Component::ClassNumber<T>();
     T& ref = *owned;
     Attach(std::move(owned));
     return ref;

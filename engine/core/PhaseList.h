@@ -49,29 +49,37 @@ class PhaseList {
 template <typename F>
 void PhaseList::Walk(std::uint64_t lastOrder, F&& visit) {
   ++walking_;
+  // The entries stay where they are until the walk is over (joiners wait in
+  // incoming_, leavers become holes), so the walk may hold on to them.
+  const Entry* at = entries_.data();
+  const Entry* const end = at + entries_.size();
   std::uint64_t visited = 0;
-  for (std::size_t i = 0;;) {
-    while (i < entries_.size() && entries_[i].component == nullptr) ++i;
+  for (;;) {
+    while (at != end && at->component == nullptr) ++at;
     Component* next = nullptr;
     std::uint64_t order = 0;
-    bool fromEntries = false;
-    if (i < entries_.size()) {
-      next = entries_[i].component;
-      order = entries_[i].order;
-      fromEntries = true;
+    if (at != end) {
+      next = at->component;
+      order = at->order;
     }
-    if (!incoming_.empty())
-      if (Entry* joined = NextIncoming(visited); joined != nullptr && (next == nullptr || joined->order < order)) {
+    // Nearly every walk has no joiners: then the next entry is the next member.
+    if (incoming_.empty()) [[likely]] {
+      if (next == nullptr || order > lastOrder) break;
+      ++at;
+    } else {
+      Entry* joined = NextIncoming(visited);
+      const bool fromJoiners = joined != nullptr && (next == nullptr || joined->order < order);
+      if (fromJoiners) {
         next = joined->component;
         order = joined->order;
-        fromEntries = false;
       }
-    if (next == nullptr || order > lastOrder) break;
-    if (fromEntries) ++i;
+      if (next == nullptr || order > lastOrder) break;
+      if (!fromJoiners) ++at;
+    }
     visited = order;
     visit(next);
   }
-  if (--walking_ == 0) Settle();
+  if (--walking_ == 0 && (holes_ || !incoming_.empty())) Settle();
 }
 
 }  // namespace engine
