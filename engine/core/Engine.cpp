@@ -315,6 +315,9 @@ void Engine::FreeEntity(EntityId id) {
   if (Entity* parent = Find(e->GetTransform().Parent())) std::erase(parent->transform_.children_, id);
   for (const auto& c : e->components_) leaving_.push_back(c.get());
   LookupsChanged();
+  // A child that outlives it (re-parented under it after its destruction)
+  // finds no parent any more.
+  e->transform_.ForgetWorldBelow();
   Slot& slot = slots_[id.index];
   slot.entity.reset();
   ++slot.generation;

@@ -10,25 +10,29 @@ Vector3 Mul(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 float SafeDiv(float a, float b) { return b != 0.0f ? a / b : a; }
 }  // namespace
 
-// Position and scale in one walk up the chain: a child of a child (the
-// camera's walls) would otherwise walk it again for each.
+// Position and scale in one walk up the chain, each kept on the way: the
+// camera's walls, children of a child, are read at every physics step.
 Transform::World Transform::WorldValues() const {
-  const Entity* parent = parent_.IsNone() ? nullptr : owner_->GetEngine().Find(parent_);
-  if (parent == nullptr) return {localPosition_, localScale_};
-  const World p = parent->GetTransform().WorldValues();
-  return {p.position + Mul(p.scale, localPosition_), Mul(p.scale, localScale_)};
+  if (parent_.IsNone()) return {localPosition_, localScale_};
+  if (worldKept_) return world_;
+  const Entity* parent = owner_->GetEngine().Find(parent_);
+  if (parent == nullptr) {
+    world_ = {localPosition_, localScale_};
+  } else {
+    const World p = parent->GetTransform().WorldValues();
+    world_ = {p.position + Mul(p.scale, localPosition_), Mul(p.scale, localScale_)};
+  }
+  worldKept_ = true;
+  return world_;
 }
 
-Vector3 Transform::PositionUnderParent() const {
-  const Entity* parent = owner_->GetEngine().Find(parent_);
-  if (parent == nullptr) return localPosition_;
-  const World p = parent->GetTransform().WorldValues();
-  return p.position + Mul(p.scale, localPosition_);
-}
-
-Vector3 Transform::LossyScaleUnderParent() const {
-  const Entity* parent = owner_->GetEngine().Find(parent_);
-  return parent == nullptr ? localScale_ : Mul(parent->GetTransform().LossyScale(), localScale_);
+void Transform::ForgetWorldBelow() {
+  const Engine& engine = owner_->GetEngine();
+  for (const EntityId child : children_)
+    if (Entity* e = engine.Find(child); e != nullptr && e->GetTransform().worldKept_) {
+      e->GetTransform().worldKept_ = false;
+      e->GetTransform().ForgetWorldBelow();
+    }
 }
 
 void Transform::SetPositionUnderParent(Vector3 world) {

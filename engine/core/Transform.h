@@ -10,15 +10,20 @@ namespace engine {
 class Entity;
 
 // Position and scale of an entity, relative to its parent. There is no
-// rotation: nothing in a 2D shaft turns. World values are computed from the
-// parent chain on every read, so moving a parent moves its children at once.
+// rotation: nothing in a 2D shaft turns. A child's world values come from
+// its parent chain; they are kept from one read to the next, and every
+// change of a transform forgets those kept below it, so moving a parent
+// moves its children at once.
 class Transform {
  public:
   explicit Transform(Entity& owner) : owner_(&owner) {}
 
-  // A root's world values are its own, read without a call; a child's go
-  // up its parent chain.
-  Vector3 Position() const { return parent_.IsNone() ? localPosition_ : PositionUnderParent(); }
+  // A root's world values are its own, read without a call; a child's are
+  // kept, or else found up its parent chain.
+  Vector3 Position() const {
+    if (parent_.IsNone()) return localPosition_;
+    return worldKept_ ? world_.position : WorldValues().position;
+  }
   void SetPosition(Vector3 world) {
     if (!parent_.IsNone()) return SetPositionUnderParent(world);
     localPosition_ = world;
@@ -29,7 +34,10 @@ class Transform {
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 scale) { localScale_ = scale; Changed(); }
   // The product of the local scales up the parent chain.
-  Vector3 LossyScale() const { return parent_.IsNone() ? localScale_ : LossyScaleUnderParent(); }
+  Vector3 LossyScale() const {
+    if (parent_.IsNone()) return localScale_;
+    return worldKept_ ? world_.scale : WorldValues().scale;
+  }
 
   EntityId Parent() const { return parent_; }
   // Re-parents; with keepWorldPosition the entity stays where it is in the
@@ -58,14 +66,19 @@ class Transform {
     Vector3 position;
     Vector3 scale;
   };
+  // A child's world values, kept until a change up its chain (or its own).
   World WorldValues() const;
-  Vector3 PositionUnderParent() const;
   void Changed() {
     ++version_;
+    worldKept_ = false;
+    if (!children_.empty()) ForgetWorldBelow();
     if (watched_ && !reported_) Report();
   }
+  // Forgets the kept world values of every descendant. A descendant whose
+  // values are not kept has none kept below it either (finding a child's
+  // values keeps its parents' too), so the walk stops there.
+  void ForgetWorldBelow();
   void Report();
-  Vector3 LossyScaleUnderParent() const;
   void SetPositionUnderParent(Vector3 world);
 
   Entity* owner_;
@@ -76,6 +89,9 @@ class Transform {
   unsigned version_ = 0;
   bool watched_ = false;
   bool reported_ = false;
+  // A child's world values, while worldKept_.
+  mutable bool worldKept_ = false;
+  mutable World world_{};
 };
 
 }  // namespace engine
