@@ -104,11 +104,20 @@ void PhysicsWorld::RefreshFilters() {
 void PhysicsWorld::Track(b2Body* body, EntityId entity) {
   const bool staticBody = body->GetType() == b2_staticBody;
   tracked_.push_back({body, entity, 0, staticBody, false, false});
+  awake_.push_back(tracked_.size() - 1);
   if (!staticBody) moving_.push_back({body, entity});
 }
 void PhysicsWorld::Untrack(b2Body* body) {
   std::erase_if(tracked_, [body](const TrackedBody& t) { return t.body == body; });
   std::erase_if(moving_, [body](const MovingBody& m) { return m.body == body; });
+  awake_.clear();
+  for (std::size_t i = 0; i < tracked_.size(); ++i)
+    if (!tracked_[i].asleep) awake_.push_back(i);
+}
+
+void PhysicsWorld::Wake(std::size_t index) {
+  tracked_[index].asleep = false;
+  awake_.insert(std::upper_bound(awake_.begin(), awake_.end(), index), index);
 }
 
 void PhysicsWorld::Step(Engine& engine, float dt) {
@@ -119,26 +128,32 @@ void PhysicsWorld::Step(Engine& engine, float dt) {
   // its transform watched, and only a change reported wakes it.
   engine.TakeWatchedChanges(changed_);
   for (const EntityId id : changed_)
-    for (TrackedBody& tracked : tracked_)
-      if (tracked.entity == id) tracked.asleep = false;
-  for (TrackedBody& tracked : tracked_) {
-    if (tracked.asleep) continue;
+    for (std::size_t i = 0; i < tracked_.size(); ++i)
+      if (tracked_[i].entity == id && tracked_[i].asleep) Wake(i);
+  // The awake bodies in their order, those that fall asleep leaving the list.
+  std::size_t stillAwake = 0;
+  for (const std::size_t index : awake_) {
+    TrackedBody& tracked = tracked_[index];
     Entity* entity = engine.Find(tracked.entity);
-    if (entity == nullptr) continue;
-    Transform& t = entity->GetTransform();
-    if (!tracked.synced || tracked.syncedVersion != t.Version()) {
-      b2Body* body = tracked.body;
-      const Vector3 p = t.Position();
-      const b2Vec2 bp = body->GetPosition();
-      if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
-      tracked.synced = tracked.staticBody && t.Parent().IsNone();
-      tracked.syncedVersion = t.Version();
+    if (entity != nullptr) {
+      Transform& t = entity->GetTransform();
+      if (!tracked.synced || tracked.syncedVersion != t.Version()) {
+        b2Body* body = tracked.body;
+        const Vector3 p = t.Position();
+        const b2Vec2 bp = body->GetPosition();
+        if (bp.x != p.x || bp.y != p.y) body->SetTransform({p.x, p.y}, 0.0f);
+        tracked.synced = tracked.staticBody && t.Parent().IsNone();
+        tracked.syncedVersion = t.Version();
+      }
+      if (tracked.synced) {
+        tracked.asleep = true;
+        t.Watch();
+        continue;
+      }
     }
-    if (tracked.synced) {
-      tracked.asleep = true;
-      t.Watch();
-    }
+    awake_[stillAwake++] = index;
   }
+  awake_.resize(stillAwake);
   world_->Step(dt, 8, 3);
   for (const MovingBody& moving : moving_) {
     Entity* entity = engine.Find(moving.entity);

@@ -92,6 +92,10 @@ class PhysicsWorld {
     bool asleep;
   };
   std::vector<TrackedBody> tracked_;
+  // The places in tracked_ of the bodies awake, ascending: a step walks
+  // these and not the sleeping platforms of the whole shaft.
+  std::vector<std::size_t> awake_;
+  void Wake(std::size_t index);
   // The tracked bodies that are not static, in the same order: those a step
   // may move, whose positions are copied back after it.
   struct MovingBody {
