@@ -14,12 +14,16 @@ AnimationSystem::~AnimationSystem() { engine_->RemoveHook(this); }
 
 void AnimationSystem::Animate(Engine& engine) {
   const FrameClock& clock = engine.Clock();
-  engine.FindObjectsOfType(animators_);
+  // The animators on active entities change only when the engine's lookups do.
+  if (animatorsFoundAt_ != engine.LookupVersion()) {
+    engine.FindObjectsOfType(animators_);
+    animatorsFoundAt_ = engine.LookupVersion();
+  }
   std::vector<const AnimationEvent*>& fired = fired_;
   for (Animator* animator : animators_) {
     if (!animator->IsActiveAndEnabled()) continue;
-    // Holds the events' description even if one of them installs another controller.
-    const std::shared_ptr<const AnimatorController> controller = animator->Controller();
+    // The events' description stays alive even if one of them installs another controller.
+    const Animator::Turn turn(*animator);
     fired.clear();
     const bool unscaled = animator->updateMode == AnimatorUpdateMode::UnscaledTime;
     animator->Advance(unscaled ? clock.unscaledDeltaTime : clock.deltaTime, fired);

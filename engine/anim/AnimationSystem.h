@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -27,8 +28,10 @@ class AnimationSystem final : public FrameHook {
 
  private:
   Engine* engine_;
-  // Kept from frame to frame, so that a frame allocates nothing.
+  // The animators on active entities, found again only when the engine's
+  // lookups have changed since (Engine::LookupVersion).
   std::vector<class Animator*> animators_;
+  std::uint64_t animatorsFoundAt_ = ~std::uint64_t{0};
   std::vector<const struct AnimationEvent*> fired_;
 };
 

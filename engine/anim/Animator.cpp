@@ -18,6 +18,7 @@ const std::string kNoState;
 }  // namespace
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  if (inTurn_ && !replaced_) replaced_ = std::move(controller_);
   controller_ = std::move(controller);
   triggers_.assign(controller_ ? static_cast<std::size_t>(controller_->TriggerCount()) : 0u, false);
   triggerBits_ = 0;

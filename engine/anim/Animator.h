@@ -60,6 +60,23 @@ class Animator : public Component {
   // Called by the AnimationSystem (and by tests).
   void Advance(float deltaTime, std::vector<const AnimationEvent*>& fired);
 
+  // The animation system's turn with one animator: its advance and then its
+  // events, which point into its description. A description replaced during
+  // the turn stays alive until the turn is over.
+  class Turn {
+   public:
+    explicit Turn(Animator& animator) : animator_(animator) { animator_.inTurn_ = true; }
+    ~Turn() {
+      animator_.inTurn_ = false;
+      if (animator_.replaced_) animator_.replaced_.reset();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+   private:
+    Animator& animator_;
+  };
+
  private:
   bool MayLeave(const AnimatorController::StateSummary& summary) const;
   const AnimatorController::Link* DueTransition() const;
@@ -71,6 +88,9 @@ class Animator : public Component {
   float ExitBoundary(const AnimatorController::Link& link) const;
 
   std::shared_ptr<const AnimatorController> controller_;
+  bool inTurn_ = false;
+  // The description this turn began with, once SetController replaced it.
+  std::shared_ptr<const AnimatorController> replaced_;
   int state_ = -1;
   float time_ = 0.0f;
   // Events at or before this state time have fired; below 0 nothing has.
