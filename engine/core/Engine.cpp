@@ -317,7 +317,7 @@ void Engine::FreeEntity(EntityId id) {
   LookupsChanged();
   // A child that outlives it (re-parented under it after its destruction)
   // finds no parent any more.
-  e->transform_.ForgetWorldBelow();
+  ++parentsMoved_;
   Slot& slot = slots_[id.index];
   slot.entity.reset();
   ++slot.generation;

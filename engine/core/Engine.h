@@ -442,6 +442,10 @@ class Engine {
   Subsystems subsystems_;
   std::vector<std::shared_ptr<void>> owned_;  // shared_ptr<void>: each part's own deleter, types unknown here
   std::uint64_t layerChanges_ = 0;
+  // Counts changes of transforms that have children (and entities freed),
+  // which the world values that children keep are checked against.
+  friend class Transform;
+  std::uint64_t parentsMoved_ = 0;
   std::vector<EntityId> watchedChanges_;
   std::vector<FrameHook*> hooks_;       // in the order of their places
   std::vector<HookPlace> hookPlaces_;  // hooks_[i]'s place

@@ -10,11 +10,13 @@ Vector3 Mul(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 float SafeDiv(float a, float b) { return b != 0.0f ? a / b : a; }
 }  // namespace
 
+Transform::Transform(Entity& owner) : owner_(&owner), parentsMoved_(&owner.GetEngine().parentsMoved_) {}
+
 // Position and scale in one walk up the chain, each kept on the way: the
 // camera's walls, children of a child, are read at every physics step.
 Transform::World Transform::WorldValues() const {
   if (parent_.IsNone()) return {localPosition_, localScale_};
-  if (worldKept_) return world_;
+  if (Kept()) return world_;
   const Entity* parent = owner_->GetEngine().Find(parent_);
   if (parent == nullptr) {
     world_ = {localPosition_, localScale_};
@@ -23,16 +25,8 @@ Transform::World Transform::WorldValues() const {
     world_ = {p.position + Mul(p.scale, localPosition_), Mul(p.scale, localScale_)};
   }
   worldKept_ = true;
+  keptAt_ = *parentsMoved_;
   return world_;
-}
-
-void Transform::ForgetWorldBelow() {
-  const Engine& engine = owner_->GetEngine();
-  for (const EntityId child : children_)
-    if (Entity* e = engine.Find(child); e != nullptr && e->GetTransform().worldKept_) {
-      e->GetTransform().worldKept_ = false;
-      e->GetTransform().ForgetWorldBelow();
-    }
 }
 
 void Transform::SetPositionUnderParent(Vector3 world) {

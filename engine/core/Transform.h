@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/EntityId.h"
@@ -11,18 +12,18 @@ class Entity;
 
 // Position and scale of an entity, relative to its parent. There is no
 // rotation: nothing in a 2D shaft turns. A child's world values come from
-// its parent chain; they are kept from one read to the next, and every
-// change of a transform forgets those kept below it, so moving a parent
-// moves its children at once.
+// its parent chain. They are kept from one read to the next while neither
+// the transform itself nor any transform that has children has changed
+// since, so moving a parent moves its children at once.
 class Transform {
  public:
-  explicit Transform(Entity& owner) : owner_(&owner) {}
+  explicit Transform(Entity& owner);
 
   // A root's world values are its own, read without a call; a child's are
   // kept, or else found up its parent chain.
   Vector3 Position() const {
     if (parent_.IsNone()) return localPosition_;
-    return worldKept_ ? world_.position : WorldValues().position;
+    return Kept() ? world_.position : WorldValues().position;
   }
   void SetPosition(Vector3 world) {
     if (!parent_.IsNone()) return SetPositionUnderParent(world);
@@ -36,7 +37,7 @@ class Transform {
   // The product of the local scales up the parent chain.
   Vector3 LossyScale() const {
     if (parent_.IsNone()) return localScale_;
-    return worldKept_ ? world_.scale : WorldValues().scale;
+    return Kept() ? world_.scale : WorldValues().scale;
   }
 
   EntityId Parent() const { return parent_; }
@@ -68,16 +69,15 @@ class Transform {
   };
   // A child's world values, kept until a change up its chain (or its own).
   World WorldValues() const;
+  bool Kept() const { return worldKept_ && keptAt_ == *parentsMoved_; }
   void Changed() {
     ++version_;
     worldKept_ = false;
-    if (!children_.empty()) ForgetWorldBelow();
+    // Whatever is kept below it is out of date: a count of the engine's,
+    // rather than a walk down every descendant at each move of the camera.
+    if (!children_.empty()) ++*parentsMoved_;
     if (watched_ && !reported_) Report();
   }
-  // Forgets the kept world values of every descendant. A descendant whose
-  // values are not kept has none kept below it either (finding a child's
-  // values keeps its parents' too), so the walk stops there.
-  void ForgetWorldBelow();
   void Report();
   void SetPositionUnderParent(Vector3 world);
 
@@ -89,8 +89,12 @@ class Transform {
   unsigned version_ = 0;
   bool watched_ = false;
   bool reported_ = false;
-  // A child's world values, while worldKept_.
+  // A child's world values, while worldKept_ and no transform with
+  // children has changed since they were found (the engine's count
+  // *parentsMoved_ was keptAt_).
+  std::uint64_t* parentsMoved_;
   mutable bool worldKept_ = false;
+  mutable std::uint64_t keptAt_ = 0;
   mutable World world_{};
 };
 
