@@ -34,11 +34,7 @@ AnimationClip& AnimationClip::Event(float time, std::function<void()> callback) 
   return *this;
 }
 
-float AnimationClip::LocalTime(float stateTime) const {
-  if (duration <= 0.0f) return 0.0f;
-  if (loop) return std::fmod(std::max(stateTime, 0.0f), duration);
-  return std::clamp(stateTime, 0.0f, duration);
-}
+float AnimationClip::LoopTime(float stateTime) const { return std::fmod(std::max(stateTime, 0.0f), duration); }
 
 void AnimationClip::Apply(float localTime) const {
   for (const FloatTrack& track : tracks)

@@ -50,9 +50,16 @@ struct AnimationClip {
 
   // Where `stateTime` seconds after the state began fall in the clip: wrapped
   // for a looping clip, held at the end otherwise.
-  float LocalTime(float stateTime) const;
+  float LocalTime(float stateTime) const {
+    if (duration <= 0.0f) return 0.0f;
+    if (loop) return LoopTime(stateTime);
+    return stateTime < 0.0f ? 0.0f : (stateTime > duration ? duration : stateTime);
+  }
   // Sets every track's property to its value at `localTime`.
   void Apply(float localTime) const;
+
+ private:
+  float LoopTime(float stateTime) const;
 };
 
 }  // namespace engine

@@ -84,6 +84,12 @@ void Animator::Enter(int state) {
   firedUpTo_ = -1.0f;
 }
 
+inline bool Animator::ExitBefore(const AnimatorController::StateSummary& summary, float target) const {
+  for (const float boundary : summary.exits)
+    if (boundary > time_) return boundary < target;
+  return false;
+}
+
 float Animator::ExitBoundary(const AnimatorController::Link& link) const {
   return *link.exitTime * controller_->State(state_).clip.duration;
 }
@@ -144,11 +150,35 @@ void Animator::CollectPassedEvents(const AnimationClip& clip, float from, float 
 
 void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fired) {
   if (!controller_ || state_ < 0) return;
-  const AnimatorState* state = &controller_->State(state_);
-  const AnimatorController::StateSummary* summary = &controller_->Summary(state_);
+  const AnimatorState* state = &controller_->StateAt(state_);
+  const AnimatorController::StateSummary* summary = &controller_->SummaryAt(state_);
   // A state entered by Play or SetController has not fired its time-0 events yet.
   CollectEvents(state->clip, time_, fired);
   float remaining = std::isfinite(deltaTime) ? std::max(deltaTime, 0.0f) : 0.0f;
+  // Most frames find an animator resting in its state: nothing is due now,
+  // no exit point lies on the way and nothing falls due on arrival. It takes
+  // the whole frame's time in one step, exactly as AdvanceAcross would.
+  if (!MayLeave(*summary)) {
+    if (remaining <= 0.0f) {
+      state->clip.Apply(state->clip.LocalTime(time_));
+      return;
+    }
+    const float target = time_ + remaining;
+    if (target < summary->firstUntriggeredExit && !ExitBefore(*summary, target)) {
+      time_ = target;
+      CollectEvents(state->clip, time_, fired);
+      state->clip.Apply(state->clip.LocalTime(time_));
+      return;
+    }
+  }
+  AdvanceAcross(remaining, fired);
+}
+
+// The frame's time through the transitions that fall due on the way, each
+// state taking its part of it.
+void Animator::AdvanceAcross(float remaining, std::vector<const AnimationEvent*>& fired) {
+  const AnimatorState* state = &controller_->StateAt(state_);
+  const AnimatorController::StateSummary* summary = &controller_->SummaryAt(state_);
   int transitions = 0;
   for (;;) {
     if (const AnimatorController::Link* link = MayLeave(*summary) ? DueTransition() : nullptr) {
@@ -165,8 +195,8 @@ void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fire
       // a property the next state does not move is not left part-way.
       state->clip.Apply(state->clip.LocalTime(time_));
       Enter(link->to);
-      state = &controller_->State(state_);
-      summary = &controller_->Summary(state_);
+      state = &controller_->StateAt(state_);
+      summary = &controller_->SummaryAt(state_);
       CollectEvents(state->clip, 0.0f, fired);
       continue;
     }

@@ -86,6 +86,9 @@ class Animator : public Component {
   void CollectEvents(const AnimationClip& clip, float upTo, std::vector<const AnimationEvent*>& fired);
   void CollectPassedEvents(const AnimationClip& clip, float from, float upTo, std::vector<const AnimationEvent*>& fired);
   float ExitBoundary(const AnimatorController::Link& link) const;
+  void AdvanceAcross(float remaining, std::vector<const AnimationEvent*>& fired);
+  // Whether the first exit point after the current time comes before `target`.
+  bool ExitBefore(const AnimatorController::StateSummary& summary, float target) const;
 
   std::shared_ptr<const AnimatorController> controller_;
   bool inTurn_ = false;

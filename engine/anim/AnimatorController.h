@@ -106,6 +106,10 @@ class AnimatorController {
     std::vector<float> exits;
   };
   const StateSummary& Summary(int state) const { return summaries_.at(static_cast<std::size_t>(state)); }
+  // The same without the range check, for an index known to be a state's
+  // (an animator's current state).
+  const AnimatorState& StateAt(int state) const { return states_[static_cast<std::size_t>(state)]; }
+  const StateSummary& SummaryAt(int state) const { return summaries_[static_cast<std::size_t>(state)]; }
 
  private:
   int RequireState(std::string_view name, const char* role) const;
