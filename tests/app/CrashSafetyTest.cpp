@@ -82,13 +82,14 @@ std::vector<fs::path> MovedAside(const fs::path& folder) {
 }
 
 // Starts the program headless with the autopilot on `data`, playing `runs`
-// games (or an hour of game time, several seconds of the machine's), and
-// kills it at `when` unless it ends first. The folder is watched with
+// games (or ten hours of game time: several seconds of the machine's, where
+// one hour now takes well under the one second a kill may wait), and kills
+// it at `when` unless it ends first. The folder is watched with
 // inotify, so a kill on a write is sent the moment the temporary file is
 // made, while its bytes are being written and synced.
 RunEnd RunAndKill(const fs::path& data, std::uint64_t seed, KillPoint when, int runs = 1000) {
   const std::vector<std::string> args{DROPSHAFT_PROGRAM, "--headless",  "--autoplay",  "--fixed-dt",
-                                      "--seconds",       "3600",        "--runs",      std::to_string(runs),
+                                      "--seconds",       "36000",       "--runs",      std::to_string(runs),
                                       "--seed",          std::to_string(seed),         "--data-dir",
                                       data.string(),     "--log-level", "error"};
 
@@ -293,7 +294,7 @@ TEST_F(CrashSafety, AKilledRunLeavesTheOldOrANewerStoreNeverABrokenOne) {
     EXPECT_GE(now.unlocked, old.unlocked) << where;
     old = now;
   }
-  EXPECT_EQ(killed, 36) << "every run is killed: none plays its hour in the time";
+  EXPECT_EQ(killed, 36) << "every run is killed: none plays its ten hours in the time";
   // Not asserted (it depends on the machine's timing), but shown: how many
   // kills landed while a file was being written.
   RecordProperty("kills", killed);
