@@ -1,10 +1,6 @@
 #include "toolkit/Encryption.h"
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
 #include <utf8.h>
 
 #include <algorithm>
@@ -14,7 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 #include "engine/base/ArgumentErrors.h"
 #include "engine/base/Log.h"
@@ -24,18 +19,11 @@
 #include "toolkit/FormatError.h"
 #include "toolkit/HashAlgorithms.h"
 #include "toolkit/Pbkdf2HmacSha1.h"
+#include "toolkit/PlainHmac.h"
+#include "toolkit/Wiped.h"
 
 namespace Velmora {
 namespace {
-
-struct MacFree {
-  void operator()(EVP_MAC* m) const { EVP_MAC_free(m); }
-};
-struct MacCtxFree {
-  void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
-};
-using Mac = std::unique_ptr<EVP_MAC, MacFree>;
-using MacCtx = std::unique_ptr<EVP_MAC_CTX, MacCtxFree>;
 
 // Wipes key material and plaintext when it goes out of scope, thrown through
 // or not.
@@ -49,13 +37,6 @@ class Wipe {
  private:
   std::span<std::uint8_t> bytes_;
 };
-
-// A failed OpenSSL call leaves entries in the thread's error queue; they are
-// reported through our exception and must not pile up.
-[[noreturn]] void ThrowCrypto(const std::string& message) {
-  ERR_clear_error();
-  throw CryptographicError(message);
-}
 
 Encryption::Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> data, std::span<const std::uint8_t> key,
                             std::span<const std::uint8_t> iv) {
@@ -235,27 +216,9 @@ class DerivedKey {
   Wipe wipe_;
 };
 
-// ---- HMAC engines ----
-
-// One configured context per algorithm name, fetched and set up once; every
-// computation works on its own copy, so the cached ones are never keyed and
-// calls may overlap.
-struct HmacCache {
-  std::mutex mutex;
-  std::unordered_map<std::string, MacCtx> hmacAlgorithms;
-};
-
-HmacCache& Hmacs() {
-  // OpenSSL frees its library at exit; initialising it before the cache
-  // makes the cache's contexts go first.
-  static const bool openssl = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
-  static HmacCache cache;
-  (void)openssl;
-  return cache;
-}
+// ---- HMAC ----
 
 [[noreturn]] void ThrowNotSupported(std::string_view name) {
-  ERR_clear_error();
   std::string message = "'";
   message.append(name);
   message.append(
@@ -264,38 +227,11 @@ HmacCache& Hmacs() {
   throw engine::NotSupportedError(message);
 }
 
-MacCtx MakeHmac(const char* digest) {
-  const Mac mac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr));
-  if (!mac) return nullptr;
-  MacCtx ctx(EVP_MAC_CTX_new(mac.get()));
-  if (!ctx) return nullptr;
-  const OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(digest), 0),
-      OSSL_PARAM_construct_end(),
-  };
-  if (EVP_MAC_CTX_set_params(ctx.get(), params) != 1) return nullptr;
-  return ctx;
-}
-
-// A fresh, unkeyed HMAC context for `name`. Nothing is cached for a name that
-// fails.
-MacCtx GetHMACAlgorithm(std::string_view name) {
-  HmacCache& cache = Hmacs();
-  std::lock_guard lock(cache.mutex);
-  auto it = cache.hmacAlgorithms.find(std::string(name));
-  if (it == cache.hmacAlgorithms.end()) {
-    const char* digest = nullptr;
-    for (const auto& [known, digestName] : HashAlgorithms::Hmac)
-      if (known == name) digest = digestName;
-    if (digest == nullptr) ThrowNotSupported(name);
-    MacCtx made = MakeHmac(digest);
-    // A digest that this OpenSSL build does not offer (MD5 under FIPS, say).
-    if (!made) ThrowNotSupported(name);
-    it = cache.hmacAlgorithms.emplace(std::string(name), std::move(made)).first;
-  }
-  MacCtx copy(EVP_MAC_CTX_dup(it->second.get()));
-  if (!copy) ThrowCrypto("The HMAC context could not be copied.");
-  return copy;
+// The digest an accepted HMAC name is over.
+HmacDigest DigestOf(std::string_view name) {
+  for (const auto& [known, digest] : HashAlgorithms::Hmac)
+    if (known == name) return digest;
+  ThrowNotSupported(name);
 }
 
 }  // namespace
@@ -330,18 +266,10 @@ std::string Encryption::DecryptString(std::string_view encryptedText, std::strin
 std::string Encryption::HMACHash(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
                                  std::string_view hmacAlgorithm, HashStringFormat stringFormat) {
   if (data.empty()) throw engine::ArgumentError("Data cannot be null or empty.", "data");
-  const MacCtx ctx = GetHMACAlgorithm(hmacAlgorithm);
-
-  // A null key would mean "keep the previous key" to OpenSSL: an empty key
-  // still passes a real pointer.
-  static constexpr std::uint8_t noKey = 0;
-  std::array<std::uint8_t, EVP_MAX_MD_SIZE> hash{};
-  std::size_t length = 0;
-  if (EVP_MAC_init(ctx.get(), key.empty() ? &noKey : key.data(), key.size(), nullptr) != 1 ||
-      EVP_MAC_update(ctx.get(), data.data(), data.size()) != 1 ||
-      EVP_MAC_final(ctx.get(), hash.data(), &length, hash.size()) != 1)
-    ThrowCrypto("The HMAC computation failed.");
-  return HashToString(std::span(hash).first(length), stringFormat);
+  const HmacDigest digest = DigestOf(hmacAlgorithm);
+  Wiped<std::array<std::uint8_t, MaxHmacBytes>> hash;
+  const std::size_t length = PlainHmac(digest, key, data, hash.value);
+  return HashToString(std::span(hash.value).first(length), stringFormat);
 }
 
 std::string Encryption::HMACHash(std::string_view key, std::string_view data, std::string_view hmacAlgorithm,

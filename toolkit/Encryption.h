@@ -42,8 +42,9 @@ enum class HashStringFormat : int {
 // changes, by ForgetDerivedKeys and at exit), so text operations repeated
 // under one password and salt derive once. Results are the same either way.
 //
-// Any thread: the salt, the key cache and the HMAC cache are guarded, and
-// every computation works on its own OpenSSL context.
+// Any thread: the salt and the key cache are guarded, every computation
+// works on its own OpenSSL context, and an HMAC keeps nothing between calls
+// (PlainHmac).
 class Encryption {
  public:
   using Bytes = std::vector<std::uint8_t>;

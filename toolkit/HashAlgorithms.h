@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "toolkit/PlainHmac.h"
+
 namespace Velmora {
 
 // The HMAC algorithm names that Encryption::HMACHash accepts, spelled
@@ -20,13 +22,13 @@ class HashAlgorithms {
   // For reading old data only; MD5 is broken as a hash.
   static constexpr std::string_view HMACMD5 = "HMACMD5";
 
-  // Each accepted name with the crypto library's name of its digest.
-  static constexpr std::array<std::pair<std::string_view, const char*>, 5> Hmac{{
-      {HMACSHA256, "SHA256"},
-      {HMACSHA1, "SHA1"},
-      {HMACSHA384, "SHA384"},
-      {HMACSHA512, "SHA512"},
-      {HMACMD5, "MD5"},
+  // Each accepted name with the digest it is HMAC over.
+  static constexpr std::array<std::pair<std::string_view, HmacDigest>, 5> Hmac{{
+      {HMACSHA256, HmacDigest::Sha256},
+      {HMACSHA1, HmacDigest::Sha1},
+      {HMACSHA384, HmacDigest::Sha384},
+      {HMACSHA512, HmacDigest::Sha512},
+      {HMACMD5, HmacDigest::Md5},
   }};
 };
 

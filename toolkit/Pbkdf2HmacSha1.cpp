@@ -10,18 +10,13 @@
 #include <algorithm>
 #include <array>
 
+#include "toolkit/Wiped.h"
+
 namespace Velmora {
 namespace {
 
 constexpr std::size_t kBlock = SHA_CBLOCK;         // 64
 constexpr std::size_t kDigest = SHA_DIGEST_LENGTH;  // 20
-
-// Zeroes what it watches when it goes, however the scope is left.
-template <typename T>
-struct Wiped {
-  T value{};
-  ~Wiped() { OPENSSL_cleanse(&value, sizeof value); }
-};
 
 }  // namespace
 

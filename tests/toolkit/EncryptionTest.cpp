@@ -403,6 +403,41 @@ TEST_F(EncryptionTest, HmacByteFormCoversEveryAcceptedAlgorithm) {
   }
 }
 
+TEST_F(EncryptionTest, AKeyLongerThanTheDigestsBlockIsHashedFirst) {
+  // RFC 2202's and RFC 4231's sixth cases (checked with Python's hmac), and
+  // keys of exactly one block and one byte more, which Python's hmac gave.
+  struct Case {
+    std::string_view name;
+    std::size_t keyBytes;
+    std::uint8_t keyByte;
+    const char* data;
+    const char* hex;
+  };
+  const char* hashKeyFirst = "Test Using Larger Than Block-Size Key - Hash Key First";
+  const Case cases[] = {
+      {Velmora::HashAlgorithms::HMACMD5, 80, 0xaa, hashKeyFirst, "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd"},
+      {Velmora::HashAlgorithms::HMACSHA1, 80, 0xaa, hashKeyFirst, "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
+      {Velmora::HashAlgorithms::HMACSHA256, 131, 0xaa, hashKeyFirst,
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+      {Velmora::HashAlgorithms::HMACSHA384, 131, 0xaa, hashKeyFirst,
+       "4ece084485813e9088d2c63a041bc5b44f9ef1012a2b588f3cd11f05033ac4c60c2ef6ab4030fe8296248df163f44952"},
+      {Velmora::HashAlgorithms::HMACSHA512, 131, 0xaa, hashKeyFirst,
+       "80b24263c7c1a3ebb71493c1dd7be8b49b46d1f41b4aeec1121b013783f8f3526b56d037e05f2598bd0fd2215d6a1e5295e64f73f63f0aec8"
+       "b915a985d786598"},
+      {Velmora::HashAlgorithms::HMACSHA256, 64, 0x0b, "Hi There",
+       "21cd586aeca0579d99a1c938127c92525a371f807bc5ba6eb78bc825bd4f2be3"},
+      {Velmora::HashAlgorithms::HMACSHA256, 65, 0x0b, "Hi There",
+       "727b82fba264393c5d67fd6d6ad783e9019a1fa6a857fccb70f5852f04be5d5d"},
+      {Velmora::HashAlgorithms::HMACSHA512, 128, 0x0b, "Hi There",
+       "e0853e8ef09d70a6ae8431a46c5c87590e12ad57f6ab11504a15bf500b431c112501952fe1fdcdc6464e3b16d26a070252abd243a0efafb5cd"
+       "46fc11c6934658"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.keyBytes));
+    EXPECT_EQ(Encryption::HMACHash(Bytes(c.keyBytes, c.keyByte), Ascii(c.data), c.name, HashStringFormat::HEXIT), c.hex);
+  }
+}
+
 TEST_F(EncryptionTest, EmptyKeyIsAKeyOfItsOwn) {
   // A cached engine keyed before must not keep the previous key.
   Encryption::HMACHash(Ascii("key"), Ascii("abc"), "HMACSHA256", HashStringFormat::HEXIT);
