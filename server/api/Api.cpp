@@ -46,23 +46,29 @@ Response InTransaction(Api& api, bool write, const std::function<Response(Transa
   }
 }
 
-Response AsPlayer(Api& api, const Request& request, bool write,
-                  const std::function<Response(Transaction&, const std::string& accountId)>& body) {
+// A 401 answer, with the header that says how to sign in.
+static Response Unauthorized(const Error& error) {
+  Response r = ErrorResponse(error);
+  r.headers.emplace_back("WWW-Authenticate", "Bearer");
+  return r;
+}
+
+// The request's bearer token, or Unauthorized when it sends none.
+static Result<std::string> BearerToken(const Request& request) {
   constexpr std::string_view Bearer = "Bearer ";
   std::string_view header = request.authorization;
-  if (!header.starts_with(Bearer)) {
-    Response r = ErrorResponse(MakeError(ErrorCode::Unauthorized, "Sign in first: this request needs a session token."));
-    r.headers.emplace_back("WWW-Authenticate", "Bearer");
-    return r;
-  }
-  const std::string token(header.substr(Bearer.size()));
+  if (!header.starts_with(Bearer))
+    return MakeError(ErrorCode::Unauthorized, "Sign in first: this request needs a session token.");
+  return std::string(header.substr(Bearer.size()));
+}
+
+Response AsPlayer(Api& api, const Request& request, bool write,
+                  const std::function<Response(Transaction&, const std::string& accountId)>& body) {
+  auto token = BearerToken(request);
+  if (!token) return Unauthorized(token.Err());
   return InTransaction(api, write, [&](Transaction& tx) {
-    auto account = api.accounts.Authenticate(tx, token, NowMillis());
-    if (!account) {
-      Response r = ErrorResponse(account.Err());
-      r.headers.emplace_back("WWW-Authenticate", "Bearer");
-      return r;
-    }
+    auto account = api.accounts.Authenticate(tx, *token, NowMillis());
+    if (!account) return Unauthorized(account.Err());
     int retryAfter = 0;
     if (write && api.perAccount && !api.perAccount->Take(*account, retryAfter)) {
       Response r = ErrorResponse(MakeError(ErrorCode::RateLimited, "Too many changes from this account; try again soon."));
@@ -73,6 +79,20 @@ Response AsPlayer(Api& api, const Request& request, bool write,
     Response r = body(tx, *account);
     r.accountId = *account;
     return r;
+  });
+}
+
+Response AsTokenHolder(Api& api, const Request& request,
+                       const std::function<std::optional<Response>(Transaction&, const std::string& tokenHash,
+                                                                   std::int64_t now)>& body) {
+  auto token = BearerToken(request);
+  if (!token) return Unauthorized(token.Err());
+  auto hash = Accounts::TokenHash(*token);
+  if (!hash) return Unauthorized(hash.Err());
+  return InTransaction(api, false, [&](Transaction& tx) {
+    auto response = body(tx, *hash, NowMillis());
+    if (!response) return Unauthorized(Accounts::UnknownToken());
+    return std::move(*response);
   });
 }
 

@@ -61,6 +61,14 @@ Response InTransaction(Api& api, bool write, const std::function<Response(Transa
 Response AsPlayer(Api& api, const Request& request, bool write,
                   const std::function<Response(Transaction&, const std::string& accountId)>& body);
 
+// The same for a read that finds the token's holder itself, in the read's
+// own statement (one round trip to the database where there were two):
+// `body` gets the token's hash and the time, and gives the answer with its
+// accountId set, or nothing when the store holds no such unexpired token.
+Response AsTokenHolder(Api& api, const Request& request,
+                       const std::function<std::optional<Response>(Transaction&, const std::string& tokenHash,
+                                                                   std::int64_t now)>& body);
+
 std::string AvatarUrl(const std::string& accountId);
 // An account as /v1/me and the sign-in answer show it.
 nlohmann::json AccountJson(const AccountRecord& account);

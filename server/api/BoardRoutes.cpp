@@ -90,13 +90,26 @@ static std::optional<Response> KeptBoard(Api& api, Request& request) {
 }
 
 // GET /v1/boards/{board}/around-me?count=N
+// The session's holder and the rows are one read. A board or count that is
+// refused is refused after the session is checked, as before.
 static Response GetBoardAroundMe(Api& api, Request& request) {
   auto count = IntParam(request, "count", 5);
   if (!count) return ErrorResponse(count.Err());
-  return AsPlayer(api, request, false, [&](Transaction& tx, const std::string& accountId) {
-    auto view = api.boards.AroundMe(tx, request.params["board"], accountId, *count);
-    if (!view) return ErrorResponse(view.Err());
-    return JsonResponse(200, BoardJson(*view));
+  const std::string& board = request.params["board"];
+  if (!api.boards.TakesAround(board, *count)) {
+    return AsPlayer(api, request, false, [&](Transaction& tx, const std::string& accountId) {
+      auto view = api.boards.AroundMe(tx, board, accountId, *count);
+      if (!view) return ErrorResponse(view.Err());
+      return JsonResponse(200, BoardJson(*view));
+    });
+  }
+  return AsTokenHolder(api, request, [&](Transaction& tx, const std::string& tokenHash, std::int64_t now) {
+    auto mine = api.boards.AroundHolder(tx, board, tokenHash, now, *count);
+    if (!mine) return std::optional(ErrorResponse(mine.Err()));
+    if (!*mine) return std::optional<Response>();
+    Response r = JsonResponse(200, BoardJson((*mine)->second));
+    r.accountId = std::move((*mine)->first);
+    return std::optional(std::move(r));
   });
 }
 

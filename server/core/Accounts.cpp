@@ -68,11 +68,21 @@ Result<SignedIn> Accounts::SignInDevice(Transaction& tx, std::string_view device
   return result;
 }
 
-Result<std::string> Accounts::Authenticate(Transaction& tx, std::string_view token, std::int64_t now) const {
+Result<std::string> Accounts::TokenHash(std::string_view token) {
   if (token.size() != 43 || !AllBase64Url(token))
     return MakeError(ErrorCode::Unauthorized, "Sign in first: this request needs a valid session token.");
-  auto account = tx.FindTokenAccount(Secrets::Sha256(token), now);
-  if (!account) return MakeError(ErrorCode::Unauthorized, "The session token is unknown or has expired.");
+  return Secrets::Sha256(token);
+}
+
+Error Accounts::UnknownToken() {
+  return MakeError(ErrorCode::Unauthorized, "The session token is unknown or has expired.");
+}
+
+Result<std::string> Accounts::Authenticate(Transaction& tx, std::string_view token, std::int64_t now) const {
+  auto hash = TokenHash(token);
+  if (!hash) return hash.Err();
+  auto account = tx.FindTokenAccount(*hash, now);
+  if (!account) return UnknownToken();
   return std::move(*account);
 }
 

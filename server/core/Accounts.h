@@ -35,6 +35,11 @@ class Accounts {
                                 const std::optional<std::string>& name, std::int64_t now) const;
   // The account a bearer token belongs to, or Unauthorized.
   Result<std::string> Authenticate(Transaction& tx, std::string_view token, std::int64_t now) const;
+  // A bearer token's hash, as the store keeps it, or Unauthorized when it
+  // has not the form of a token this server gives; and the refusal of one
+  // the store does not hold, or no longer.
+  static Result<std::string> TokenHash(std::string_view token);
+  static Error UnknownToken();
   Result<AccountRecord> Find(Transaction& tx, std::string_view accountId) const;
   Result<AccountRecord> Rename(Transaction& tx, std::string_view accountId, std::string_view name) const;
 

@@ -142,4 +142,22 @@ Result<BoardView> Boards::AroundMe(Transaction& tx, std::string_view name, std::
   return view;
 }
 
+Result<std::optional<std::pair<std::string, BoardView>>> Boards::AroundHolder(Transaction& tx, std::string_view name,
+                                                                              std::string_view tokenHash,
+                                                                              std::int64_t now, int count) const {
+  auto board = Resolve(name);
+  if (!board) return board.Err();
+  if (count < 1 || count > MaxAround) return MakeError(ErrorCode::BadRequest, "count must be 1 to 50.");
+  auto around = tx.BoardAroundToken(*board, tokenHash, now, count);
+  if (!around) return std::optional<std::pair<std::string, BoardView>>();
+  BoardView view;
+  view.board = std::move(*board);
+  if (around->slice) view.entries = Ranked(std::move(*around->slice));
+  return std::optional(std::pair(std::move(around->accountId), std::move(view)));
+}
+
+bool Boards::TakesAround(std::string_view board, int count) const {
+  return count >= 1 && count <= MaxAround && Resolve(board);
+}
+
 }  // namespace server

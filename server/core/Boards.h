@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "server/core/Error.h"
@@ -45,6 +46,14 @@ class Boards {
   // The player's entry with up to `count` neighbours on each side; an empty
   // list when the player has none there.
   Result<BoardView> AroundMe(Transaction& tx, std::string_view board, std::string_view accountId, int count) const;
+  // The same for the holder of a session token (by its hash), found in the
+  // same read: nothing when the token is unknown or has expired, else the
+  // account beside the view.
+  Result<std::optional<std::pair<std::string, BoardView>>> AroundHolder(Transaction& tx, std::string_view board,
+                                                                        std::string_view tokenHash, std::int64_t now,
+                                                                        int count) const;
+  // Whether AroundMe takes this board and count (it refuses them otherwise).
+  bool TakesAround(std::string_view board, int count) const;
 
   static std::string DailyBoard(std::string_view date) { return "daily-" + std::string(date); }
   static std::string WeeklyBoard(std::chrono::sys_days day);

@@ -192,6 +192,17 @@ CREATE INDEX board_rows ON board_entries(board, score DESC, at, account_id) INCL
 DROP INDEX board_order;
 CREATE INDEX account_names ON accounts(id) INCLUDE (name);
 )sql"},
+    // A board's order as one ascending key (the score negated), so that the
+    // rows either side of an entry, or after a cursor, are one seek along
+    // it by a row comparison, where a score kept descending beside ascending
+    // times needed two (the rest of the tie, then the scores past it). And
+    // an entry read by its account from its key alone.
+    {6, R"sql(
+CREATE INDEX board_walk ON board_entries(board, (-score), at, account_id) INCLUDE (score, run_id);
+DROP INDEX board_rows;
+ALTER TABLE board_entries DROP CONSTRAINT board_entries_pkey,
+  ADD CONSTRAINT board_entries_pkey PRIMARY KEY (board, account_id) INCLUDE (score, at, run_id);
+)sql"},
 };
 
 }  // namespace

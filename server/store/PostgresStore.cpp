@@ -170,6 +170,58 @@ std::vector<BoardRow> ReadBoardRows(const Rows& r) {
   return rows;
 }
 
+// Around-me in one statement, so one round trip and one snapshot: the
+// account `who` gives (a SELECT of one account_id; $1 the board, $3 the
+// count, $2 and $4 for `who`), its entry with its count above and its
+// tie's count, the `count` rows either side as one seek each along
+// board_walk, every row's name and count at its score, and a last row
+// naming the account whether it has an entry or not (above = -2).
+std::string AroundSql(std::string_view who) {
+  const auto side = [](const char* compare, const char* order) {
+    return fmt::format(
+        "SELECT x.*, -1 FROM me CROSS JOIN LATERAL (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
+        "  WHERE b.board = $1 AND (-b.score, b.at, b.account_id) {0} (-me.score, me.at, me.account_id)"
+        "  ORDER BY -b.score {1}, b.at {1}, b.account_id {1} LIMIT $3) x",
+        compare, order);
+  };
+  return fmt::format(
+      "WITH who AS MATERIALIZED ({0}), "
+      "me AS MATERIALIZED (SELECT e.score, e.at, e.account_id, e.run_id, {1} AS above, {2} AS tied"
+      "  FROM who JOIN board_entries e ON e.board = $1 AND e.account_id = who.account_id), "
+      "w AS (SELECT score, at, account_id, run_id, above FROM me UNION ALL {3} UNION ALL {4}) "
+      // The entry's tie is most rows' score: its count is read once.
+      "SELECT w.score, w.at, w.account_id, a.name, w.run_id, "
+      "CASE WHEN w.score = (SELECT score FROM me) THEN (SELECT tied FROM me) ELSE {5} END, w.above"
+      "  FROM w JOIN accounts a ON a.id = w.account_id "
+      "UNION ALL SELECT NULL, NULL, account_id, NULL, NULL, NULL, -2 FROM who",
+      who, Above("e.score"), Tied("e.score"), side("<", "DESC"), side(">", "ASC"), Tied("w.score"));
+}
+
+// The rows of AroundSql: the account (empty when `who` gave none) and its
+// slice, when it has an entry.
+PlayerAround ReadAround(const Rows& r) {
+  PlayerAround around;
+  BoardSlice slice;
+  std::optional<BoardKey> mine;
+  for (int i = 0; i < r.Count(); ++i) {
+    const std::int64_t above = r.Int(i, 6);
+    if (above == -2) {
+      around.accountId = r.Text(i, 2);
+      continue;
+    }
+    slice.rows.push_back({{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)}, r.Text(i, 3), r.Text(i, 4), r.Int(i, 5)});
+    if (above >= 0) {
+      mine = slice.rows.back().key;
+      slice.anchorAbove = above;
+    }
+  }
+  if (!mine) return around;
+  SortInBoardOrder(slice.rows);
+  slice.anchor = RowOf(slice.rows, *mine);
+  around.slice = std::move(slice);
+  return around;
+}
+
 RunStatus StatusFrom(const std::string& text) {
   if (text == "verified") return RunStatus::Verified;
   if (text == "rejected") return RunStatus::Rejected;
@@ -347,28 +399,25 @@ class PostgresTransaction final : public Transaction {
             "ON CONFLICT (board, score) DO UPDATE SET entries = board_scores.entries + 1",
             {P::Text(board), P::Int(key.score)});
   }
-  // The first page, or the page after `after` as two seeks along the
-  // board's index, the rest of the tie at that score and the scores past it
-  // (one condition with OR across both would not seek), with each row's
-  // count at its score and the count above the first row: one statement.
+  // The first page, or the page after `after` as one seek along the
+  // board's order (board_walk: the score negated, then the time and the
+  // account, all ascending, so a row comparison is its key), with each
+  // row's count at its score and the count above the first row: one
+  // statement.
   BoardSlice BoardPage(std::string_view board, const std::optional<BoardKey>& after, int limit) override {
     BoardSlice slice;
     if (!after) {
       static const std::string sql =
           "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
           " FROM board_entries b JOIN accounts a ON a.id = b.account_id "
-          "WHERE b.board = $1 ORDER BY b.score DESC, b.at, b.account_id LIMIT $2";
+          "WHERE b.board = $1 ORDER BY -b.score, b.at, b.account_id LIMIT $2";
       slice.rows = ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(limit)}));
       return slice;
     }
     static const std::string sql =
-        "WITH page AS MATERIALIZED (SELECT * FROM ("
-        "  (SELECT score, at, account_id, run_id FROM board_entries"
-        "    WHERE board = $1 AND score = $2 AND (at, account_id) > ($3, $4) ORDER BY at, account_id LIMIT $5)"
-        "  UNION ALL"
-        "  (SELECT score, at, account_id, run_id FROM board_entries"
-        "    WHERE board = $1 AND score < $2 ORDER BY score DESC, at, account_id LIMIT $5)) x"
-        " ORDER BY score DESC, at, account_id LIMIT $5) "
+        "WITH page AS MATERIALIZED (SELECT score, at, account_id, run_id FROM board_entries"
+        "  WHERE board = $1 AND (-score, at, account_id) > (-$2::bigint, $3::bigint, $4::text)"
+        "  ORDER BY -score, at, account_id LIMIT $5) "
         "SELECT p.score, p.at, p.account_id, a.name, p.run_id, " + Tied("p.score") + ", " +
         Above("(SELECT max(score) FROM page)") + " FROM page p JOIN accounts a ON a.id = p.account_id";
     auto r = c_->Run(sql.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at), P::Text(after->accountId),
@@ -378,49 +427,19 @@ class PostgresTransaction final : public Transaction {
     SortInBoardOrder(slice.rows);
     return slice;
   }
-  // The entry with its count above, the rows either side as two seeks each
-  // (the rest of its tie, then the scores past it), and every row's count
-  // at its score: one statement, so one round trip and one snapshot.
   std::optional<BoardSlice> BoardAround(std::string_view board, std::string_view accountId, int count) override {
-    static const std::string sql =
-        "WITH me AS MATERIALIZED (SELECT e.score, e.at, e.account_id, e.run_id, " + Above("e.score") + " AS above, " +
-        Tied("e.score") + " AS tied FROM board_entries e WHERE e.board = $1 AND e.account_id = $2), "
-        "before AS (SELECT x.* FROM me CROSS JOIN LATERAL ("
-        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
-        "    WHERE b.board = $1 AND b.score = me.score AND (b.at, b.account_id) < (me.at, me.account_id)"
-        "    ORDER BY b.at DESC, b.account_id DESC LIMIT $3)"
-        "  UNION ALL"
-        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
-        "    WHERE b.board = $1 AND b.score > me.score ORDER BY b.score, b.at DESC, b.account_id DESC LIMIT $3)) x"
-        " ORDER BY x.score, x.at DESC, x.account_id DESC LIMIT $3), "
-        "after AS (SELECT x.* FROM me CROSS JOIN LATERAL ("
-        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
-        "    WHERE b.board = $1 AND b.score = me.score AND (b.at, b.account_id) > (me.at, me.account_id)"
-        "    ORDER BY b.at, b.account_id LIMIT $3)"
-        "  UNION ALL"
-        "  (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
-        "    WHERE b.board = $1 AND b.score < me.score ORDER BY b.score DESC, b.at, b.account_id LIMIT $3)) x"
-        " ORDER BY x.score DESC, x.at, x.account_id LIMIT $3), "
-        "w AS (SELECT score, at, account_id, run_id, above FROM me"
-        "  UNION ALL SELECT score, at, account_id, run_id, -1 FROM before"
-        "  UNION ALL SELECT score, at, account_id, run_id, -1 FROM after) "
-        // The entry's tie is most rows' score: its count is read once.
-        "SELECT w.score, w.at, w.account_id, a.name, w.run_id, "
-        "CASE WHEN w.score = (SELECT score FROM me) THEN (SELECT tied FROM me) ELSE " +
-        Tied("w.score") + " END, w.above FROM w JOIN accounts a ON a.id = w.account_id";
+    static const std::string sql = AroundSql("SELECT $2::text AS account_id");
     auto r = c_->Run(sql.c_str(), {P::Text(board), P::Text(accountId), P::Int(count)});
-    BoardSlice slice;
-    slice.rows = ReadBoardRows(r);
-    std::optional<BoardKey> mine;
-    for (int i = 0; i < r.Count(); ++i) {
-      if (r.Int(i, 6) < 0) continue;
-      mine = slice.rows[static_cast<std::size_t>(i)].key;
-      slice.anchorAbove = r.Int(i, 6);
-    }
-    if (!mine) return std::nullopt;
-    SortInBoardOrder(slice.rows);
-    slice.anchor = RowOf(slice.rows, *mine);
-    return slice;
+    return ReadAround(r).slice;
+  }
+  std::optional<PlayerAround> BoardAroundToken(std::string_view board, std::string_view tokenHash, std::int64_t now,
+                                               int count) override {
+    static const std::string sql =
+        AroundSql("SELECT account_id FROM tokens WHERE hash = $2 AND expires_at > $4");
+    auto r = c_->Run(sql.c_str(), {P::Text(board), P::Bytes(tokenHash), P::Int(count), P::Int(now)});
+    auto around = ReadAround(r);
+    if (around.accountId.empty()) return std::nullopt;
+    return around;
   }
   std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
     static const std::string sql = "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
@@ -438,7 +457,8 @@ class PostgresTransaction final : public Transaction {
     // Those scoring more, from the counts by score, and those of the same
     // score who got there first.
     const std::int64_t tied =
-        c_->Run("SELECT count(*) FROM board_entries WHERE board = $1 AND score = $2 AND (at, account_id) < ($3, $4)",
+        c_->Run("SELECT count(*) FROM board_entries WHERE board = $1 AND -score = -$2::bigint "
+                "AND (at, account_id) < ($3, $4)",
                 {P::Text(board), P::Int(key.score), P::Int(key.at), P::Text(key.accountId)})
             .Int(0, 0);
     return CountAbove(board, key.score) + tied;

@@ -85,6 +85,13 @@ struct BoardSlice {
   std::int64_t anchorAbove = 0;
 };
 
+// Around-me for a session token's holder: the account, and its slice when
+// it has an entry on the board.
+struct PlayerAround {
+  std::string accountId;
+  std::optional<BoardSlice> slice;
+};
+
 struct AchievementProgress {
   std::string achievementId;
   int progress = 0;

@@ -87,6 +87,16 @@ class Transaction {
   // board order, the entry the anchor; nothing when it has none there. One
   // statement: the entry, the seeks either side and the counts.
   virtual std::optional<BoardSlice> BoardAround(std::string_view board, std::string_view accountId, int count) = 0;
+  // BoardAround for the holder of an unexpired session token, by the
+  // token's hash, found in the same read (PostgreSQL: the same statement,
+  // one round trip); nothing when the token is unknown or has expired.
+  virtual std::optional<PlayerAround> BoardAroundToken(std::string_view board, std::string_view tokenHash,
+                                                       std::int64_t now, int count) {
+    auto account = FindTokenAccount(tokenHash, now);
+    if (!account) return std::nullopt;
+    auto slice = BoardAround(board, *account, count);
+    return PlayerAround{std::move(*account), std::move(slice)};
+  }
   virtual std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) = 0;
   // How many entries score more than `score`.
   virtual std::int64_t CountAbove(std::string_view board, std::int64_t score) = 0;

@@ -220,6 +220,35 @@ TEST_P(StoreSuite, AroundMeShowsThePlayersNeighboursWithTheirRanks) {
   EXPECT_TRUE(none->entries.empty());
 }
 
+TEST_P(StoreSuite, AroundATokensHolderIsAroundItsAccountAndNothingForATokenUnknownOrExpired) {
+  const auto a = MakeAccount("A");
+  const auto b = MakeAccount("B");
+  Offer("all-time", 10, 1, a);
+  {
+    auto tx = store_->Begin(true);
+    tx->InsertToken({"token of a", a, 2000});
+    tx->InsertToken({"token of b", b, 2000});
+    tx->Commit();
+  }
+  auto tx = store_->Begin(false);
+  auto mine = boards_.AroundHolder(*tx, "all-time", "token of a", 1999, 5);
+  ASSERT_TRUE(mine.Ok() && *mine);
+  EXPECT_EQ((*mine)->first, a);
+  ASSERT_EQ((*mine)->second.entries.size(), 1u);
+  EXPECT_EQ((*mine)->second.entries[0].row.key.accountId, a);
+  EXPECT_EQ((*mine)->second.entries[0].rank, 1);
+  // Signed in, with no entry on the board: the account and no rows.
+  auto offBoard = boards_.AroundHolder(*tx, "all-time", "token of b", 1999, 5);
+  ASSERT_TRUE(offBoard.Ok() && *offBoard);
+  EXPECT_EQ((*offBoard)->first, b);
+  EXPECT_TRUE((*offBoard)->second.entries.empty());
+  for (const auto& [hash, now] : {std::pair<std::string, std::int64_t>{"token of a", 2000}, {"token of c", 0}}) {
+    auto refused = boards_.AroundHolder(*tx, "all-time", hash, now, 5);
+    ASSERT_TRUE(refused.Ok()) << hash;
+    EXPECT_FALSE(*refused) << hash;
+  }
+}
+
 TEST_P(StoreSuite, AroundMeAndPagesRankTiesAsCountingTheBoardDoes) {
   // Ties of one, two and five, scores either side of the groups of 64 the
   // counts are kept in: each player's neighbours and every rank shown are
@@ -232,27 +261,39 @@ TEST_P(StoreSuite, AroundMeAndPagesRankTiesAsCountingTheBoardDoes) {
   };
   std::vector<Entry> board;
   for (std::size_t i = 0; i < scores.size(); ++i) {
-    // Later offers get earlier times, so the order among a tie is not the order offered.
-    board.push_back({scores[i], 1000 - static_cast<std::int64_t>(i), MakeAccount("P" + std::to_string(i))});
+    // Later offers get earlier times, so the order among a tie is not the
+    // order offered; pairs share a time, so the account decides among them.
+    board.push_back({scores[i], 1000 - static_cast<std::int64_t>(i / 2), MakeAccount("P" + std::to_string(i))});
     Offer("all-time", board.back().score, board.back().at, board.back().id);
   }
-  std::sort(board.begin(), board.end(),
-            [](const Entry& a, const Entry& b) { return a.score != b.score ? a.score > b.score : a.at < b.at; });
+  {
+    auto tx = store_->Begin(true);
+    for (const Entry& e : board) tx->InsertToken({"token of " + e.id, e.id, 5000});
+    tx->Commit();
+  }
+  std::sort(board.begin(), board.end(), [](const Entry& a, const Entry& b) {
+    return a.score != b.score ? a.score > b.score : a.at != b.at ? a.at < b.at : a.id < b.id;
+  });
   const auto rankOf = [&](std::int64_t score) {
     return 1 + std::count_if(board.begin(), board.end(), [&](const Entry& e) { return e.score > score; });
   };
   auto tx = store_->Begin(false);
   for (std::size_t me = 0; me < board.size(); ++me) {
     for (int count : {1, 2, 4}) {
-      auto view = boards_.AroundMe(*tx, "all-time", board[me].id, count);
-      ASSERT_TRUE(view.Ok());
-      const std::size_t first = me >= static_cast<std::size_t>(count) ? me - static_cast<std::size_t>(count) : 0;
-      const std::size_t last = std::min(board.size() - 1, me + static_cast<std::size_t>(count));
-      ASSERT_EQ(view->entries.size(), last - first + 1) << "player " << me << ", count " << count;
-      for (std::size_t k = 0; k < view->entries.size(); ++k) {
-        const Entry& want = board[first + k];
-        EXPECT_EQ(view->entries[k].row.key.accountId, want.id) << "player " << me << ", count " << count << ", row " << k;
-        EXPECT_EQ(view->entries[k].rank, rankOf(want.score)) << "player " << me << ", count " << count << ", row " << k;
+      // By the account, and by its session token in the same read.
+      auto mine = boards_.AroundHolder(*tx, "all-time", "token of " + board[me].id, 4000, count);
+      ASSERT_TRUE(mine.Ok() && *mine);
+      EXPECT_EQ((*mine)->first, board[me].id);
+      for (const auto& view : {boards_.AroundMe(*tx, "all-time", board[me].id, count), Result((*mine)->second)}) {
+        ASSERT_TRUE(view.Ok());
+        const std::size_t first = me >= static_cast<std::size_t>(count) ? me - static_cast<std::size_t>(count) : 0;
+        const std::size_t last = std::min(board.size() - 1, me + static_cast<std::size_t>(count));
+        ASSERT_EQ(view->entries.size(), last - first + 1) << "player " << me << ", count " << count;
+        for (std::size_t k = 0; k < view->entries.size(); ++k) {
+          const Entry& want = board[first + k];
+          EXPECT_EQ(view->entries[k].row.key.accountId, want.id) << "player " << me << ", count " << count << ", row " << k;
+          EXPECT_EQ(view->entries[k].rank, rankOf(want.score)) << "player " << me << ", count " << count << ", row " << k;
+        }
       }
     }
   }
