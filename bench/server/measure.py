@@ -157,16 +157,48 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+# The database's processes (PostgreSQL's postmaster, whose children serve
+# the connections), when the engine has any: their CPU time a request is
+# shown beside the server's.
+database_pid = None
+
+
+def database_cpu_seconds():
+    """CPU time of the postmaster and every child of it, live or ended."""
+    if database_pid is None:
+        return 0.0
+    with open(f"/proc/{database_pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = sum(int(x) for x in fields[11:15])  # its own, and its ended children's
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == database_pid:
+            ticks += int(fields[11]) + int(fields[12])
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def database_text(cpu_per_request):
+    return f", database {cpu_per_request:.0f} us CPU/req" if database_pid is not None else ""
+
+
 def wrk(base, server, name, path, script=None, env=None, connections=64):
     """One wrk run: requests a second, p99 in ms, whether anything failed,
-    and the server's CPU time a request in microseconds."""
+    and the server's and the database's CPU time a request in microseconds."""
     command = ["taskset", "-c", ",".join(map(str, load_cores)), "wrk", f"-t{len(load_cores)}", f"-c{connections}",
                f"-d{seconds}s", "--latency"]
     if script:
         command += ["-s", os.path.join(scripts, script)]
     cpu_before = cpu_seconds(server.pid)
+    database_before = database_cpu_seconds()
     result = subprocess.run(command + [base + path], capture_output=True, text=True, env={**os.environ, **(env or {})})
     cpu = cpu_seconds(server.pid) - cpu_before
+    database = database_cpu_seconds() - database_before
     with open(os.path.join(out, f"wrk-{name}.txt"), "a") as f:
         f.write(result.stdout + result.stderr)
     rate = re.search(r"Requests/sec:\s+([\d.]+)", result.stdout)
@@ -179,7 +211,7 @@ def wrk(base, server, name, path, script=None, env=None, connections=64):
         return None
     scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[p99.group(2)]
     return (float(rate.group(1)), float(p99.group(1)) * scale, bool(bad) or bool(errors),
-            cpu / max(1, int(count.group(1))) * 1e6)
+            cpu / max(1, int(count.group(1))) * 1e6, database / max(1, int(count.group(1))) * 1e6)
 
 
 def median(values):
@@ -211,7 +243,8 @@ def http_row(base, server, what, name, path, goal_rate, goal_p99, script=None, e
     goal = goal_text or (f">= {goal_rate:,} req/s" + (f", p99 <= {goal_p99} ms" if goal_p99 else ""))
     spread = (f"{repeats} runs {min(r[0] for r in runs):,.0f}-{max(r[0] for r in runs):,.0f} req/s, "
               f"p99 {p99:.1f} ms ({min(r[1] for r in runs):.1f}-{max(r[1] for r in runs):.1f}), "
-              f"server {cpu:.0f} us CPU/req, load {load:.0f}{', ERRORS' if failed else ''}")
+              f"server {cpu:.0f} us CPU/req{database_text(median([r[4] for r in runs]))}, "
+              f"load {load:.0f}{', ERRORS' if failed else ''}")
     row(f"{what} [{spread}]", rate, "req/s", reference, ref_unit, goal, "yes" if met else "NO")
 
 
@@ -230,8 +263,10 @@ def open_row(base, server, what, name, path, rate, goal_p99, tokens=None):
         if tokens:
             command += ["--tokens", tokens]
         cpu_before = cpu_seconds(server.pid)
+        database_before = database_cpu_seconds()
         result = subprocess.run(command, capture_output=True, text=True)
         cpu = cpu_seconds(server.pid) - cpu_before
+        database = database_cpu_seconds() - database_before
         with open(os.path.join(out, f"open-{name}.txt"), "a") as f:
             f.write(result.stdout + result.stderr)
         fields = dict(re.findall(r"(\w+)=([\d.naif]+)", result.stdout))
@@ -241,14 +276,16 @@ def open_row(base, server, what, name, path, rate, goal_p99, tokens=None):
             rows.append((what, "not measured", "", "", "", "NO"))
             return
         runs.append((float(fields["p99"]), float(fields["rate"]), int(fields["errors"]),
-                     cpu / max(1, int(fields["answered"])) * 1e6, float(fields["p50"])))
+                     cpu / max(1, int(fields["answered"])) * 1e6, float(fields["p50"]),
+                     database / max(1, int(fields["answered"])) * 1e6))
     p99 = median([r[0] for r in runs])
     answered = median([r[1] for r in runs])
     failed = any(r[2] for r in runs)
     met = p99 <= goal_p99 and answered >= 0.99 * rate and not failed
     spread = (f"{repeats} runs p99 {min(r[0] for r in runs):.1f}-{max(r[0] for r in runs):.1f} ms, "
               f"p50 {median([r[4] for r in runs]):.2f} ms, answered {answered:,.0f} req/s, "
-              f"server {median([r[3] for r in runs]):.0f} us CPU/req, load {load:.0f}{', ERRORS' if failed else ''}")
+              f"server {median([r[3] for r in runs]):.0f} us CPU/req{database_text(median([r[5] for r in runs]))}, "
+              f"load {load:.0f}{', ERRORS' if failed else ''}")
     row(f"{what} [{spread}]", p99, "ms p99", goal_p99, "ms p99", f"p99 <= {goal_p99} ms at {rate:,} req/s offered",
         "yes" if met else "NO")
 
@@ -306,8 +343,11 @@ for engine in engines:
         try:
             print("bench/server: postgresql: making the database (a million accounts)", file=sys.stderr)
             fill_postgres(address)
+            with open(os.path.join(cluster, "data", "postmaster.pid")) as f:
+                database_pid = int(f.readline())
             rows_on_a_server(engine, ["--database", address], "server-postgresql.log")
         finally:
+            database_pid = None
             subprocess.run([postgres, "stop", cluster], check=False)
             subprocess.run(["rm", "-rf", cluster], check=False)
     else:

@@ -122,10 +122,13 @@ class Connection {
     // costlier) took longer than the run: about 2 ms to plan the
     // around-me statement against 0.2 ms to run it. No parallel workers:
     // every statement reads a few rows along an index, and the generic plan
-    // of the top page started two (80 ms against 1 ms without).
+    // of the top page started two (80 ms against 1 ms without). No JIT:
+    // a generic plan's cost guessed high (a LIMIT given as a parameter is
+    // taken for a tenth of the table) passed its threshold, and compiling
+    // took 49 ms a run for a statement that runs in a fraction of one.
     PGresult* r = PQexec(c_,
                          "SET statement_timeout = 15000; SET lock_timeout = 10000; "
-                         "SET plan_cache_mode = force_generic_plan; SET max_parallel_workers_per_gather = 0");
+                         "SET plan_cache_mode = force_generic_plan; SET max_parallel_workers_per_gather = 0; SET jit = off");
     PQclear(r);
   }
 
@@ -161,6 +164,14 @@ std::string Above(std::string_view score) {
       score);
 }
 
+// SQL for the name of the account `id`. A subquery for each row rather
+// than a join: the generic plan of a statement whose LIMIT is a parameter
+// guesses a tenth of the board for it, and for that many rows it would
+// merge-join the whole accounts index instead of looking up a few names.
+std::string Name(std::string_view id) {
+  return fmt::format("(SELECT a.name FROM accounts a WHERE a.id = {})", id);
+}
+
 // score, at, account_id, name, run_id, tied
 std::vector<BoardRow> ReadBoardRows(const Rows& r) {
   std::vector<BoardRow> rows;
@@ -190,11 +201,11 @@ std::string AroundSql(std::string_view who) {
       "  FROM who JOIN board_entries e ON e.board = $1 AND e.account_id = who.account_id), "
       "w AS (SELECT score, at, account_id, run_id, above FROM me UNION ALL {3} UNION ALL {4}) "
       // The entry's tie is most rows' score: its count is read once.
-      "SELECT w.score, w.at, w.account_id, a.name, w.run_id, "
-      "CASE WHEN w.score = (SELECT score FROM me) THEN (SELECT tied FROM me) ELSE {5} END, w.above"
-      "  FROM w JOIN accounts a ON a.id = w.account_id "
+      "SELECT w.score, w.at, w.account_id, {6}, w.run_id, "
+      "CASE WHEN w.score = (SELECT score FROM me) THEN (SELECT tied FROM me) ELSE {5} END, w.above FROM w "
       "UNION ALL SELECT NULL, NULL, account_id, NULL, NULL, NULL, -2 FROM who",
-      who, Above("e.score"), Tied("e.score"), side("<", "DESC"), side(">", "ASC"), Tied("w.score"));
+      who, Above("e.score"), Tied("e.score"), side("<", "DESC"), side(">", "ASC"), Tied("w.score"),
+      Name("w.account_id"));
 }
 
 // The rows of AroundSql: the account (empty when `who` gave none) and its
@@ -408,9 +419,8 @@ class PostgresTransaction final : public Transaction {
     BoardSlice slice;
     if (!after) {
       static const std::string sql =
-          "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
-          " FROM board_entries b JOIN accounts a ON a.id = b.account_id "
-          "WHERE b.board = $1 ORDER BY -b.score, b.at, b.account_id LIMIT $2";
+          "SELECT b.score, b.at, b.account_id, " + Name("b.account_id") + ", b.run_id, " + Tied("b.score") +
+          " FROM board_entries b WHERE b.board = $1 ORDER BY -b.score, b.at, b.account_id LIMIT $2";
       slice.rows = ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(limit)}));
       return slice;
     }
@@ -418,8 +428,8 @@ class PostgresTransaction final : public Transaction {
         "WITH page AS MATERIALIZED (SELECT score, at, account_id, run_id FROM board_entries"
         "  WHERE board = $1 AND (-score, at, account_id) > (-$2::bigint, $3::bigint, $4::text)"
         "  ORDER BY -score, at, account_id LIMIT $5) "
-        "SELECT p.score, p.at, p.account_id, a.name, p.run_id, " + Tied("p.score") + ", " +
-        Above("(SELECT max(score) FROM page)") + " FROM page p JOIN accounts a ON a.id = p.account_id";
+        "SELECT p.score, p.at, p.account_id, " + Name("p.account_id") + ", p.run_id, " + Tied("p.score") + ", " +
+        Above("(SELECT max(score) FROM page)") + " FROM page p";
     auto r = c_->Run(sql.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at), P::Text(after->accountId),
                                    P::Int(limit)});
     slice.rows = ReadBoardRows(r);
