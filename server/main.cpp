@@ -137,7 +137,10 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<server::Store> store;
   if (writeGroups < 0) writeGroups = database.empty() ? 1 : 4;
-  const int connections = http.handlerThreads + workers + writeGroups + 1;
+  // Around-me on a database across the network is read in groups (one
+  // statement for many requests), by readers of their own.
+  const int readGroups = database.empty() ? 0 : 2;
+  const int connections = http.handlerThreads + workers + writeGroups + readGroups + 1;
   try {
     store = database.empty() ? server::OpenSqliteStore(data, connections)
                              : server::OpenPostgresStore(database, connections);
@@ -155,6 +158,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<server::GroupCommit> writes;
   if (writeGroups > 0) writes = std::make_unique<server::GroupCommit>(*store, server::GroupCommitOptions{.committers = writeGroups});
 
+  std::unique_ptr<server::GroupReads> reads;
+  if (readGroups > 0) reads = std::make_unique<server::GroupReads>(*store, server::GroupReadOptions{.readers = readGroups});
+
   server::Metrics metrics;
   server::RateLimiter perAccount(ratePerAccount, ratePerAccount * 5);
   server::ResponseCache boardPages{std::chrono::milliseconds(boardCacheMs)};
@@ -166,7 +172,8 @@ int main(int argc, char** argv) {
                   .web = server::StaticFiles(web),
                   .metrics = &metrics,
                   .perAccount = &perAccount,
-                  .boardPages = &boardPages};
+                  .boardPages = &boardPages,
+                  .reads = reads.get()};
 
   RemoveStaleScratch(std::filesystem::temp_directory_path());
   const auto scratch = std::filesystem::temp_directory_path() / fmt::format("dropshaft-server-{}", ::getpid());

@@ -18,6 +18,15 @@ void AddRoutes(Router& router, Api& api) {
   AddWebRoutes(router, api);
 }
 
+// A database that failed: 503, counted and logged.
+static Response DatabaseFailed(Api& api, const StoreError& e) {
+  spdlog::warn("database: {}", e.what());
+  if (api.metrics) api.metrics->CountDatabaseError();
+  Response r = ErrorResponse(MakeError(ErrorCode::Unavailable, "The database cannot be reached; try again soon."));
+  r.headers.emplace_back("Retry-After", "1");
+  return r;
+}
+
 Response InTransaction(Api& api, bool write, const std::function<Response(Transaction&)>& body) {
   for (int attempt = 0;; ++attempt) {
     try {
@@ -37,11 +46,7 @@ Response InTransaction(Api& api, bool write, const std::function<Response(Transa
       if (attempt == 0) continue;
       return ErrorResponse(MakeError(ErrorCode::Unavailable, "The database is busy; try again."));
     } catch (const StoreError& e) {
-      spdlog::warn("database: {}", e.what());
-      if (api.metrics) api.metrics->CountDatabaseError();
-      Response r = ErrorResponse(MakeError(ErrorCode::Unavailable, "The database cannot be reached; try again soon."));
-      r.headers.emplace_back("Retry-After", "1");
-      return r;
+      return DatabaseFailed(api, e);
     }
   }
 }
@@ -83,17 +88,18 @@ Response AsPlayer(Api& api, const Request& request, bool write,
 }
 
 Response AsTokenHolder(Api& api, const Request& request,
-                       const std::function<std::optional<Response>(Transaction&, const std::string& tokenHash,
-                                                                   std::int64_t now)>& body) {
+                       const std::function<std::optional<Response>(const std::string& tokenHash, std::int64_t now)>& body) {
   auto token = BearerToken(request);
   if (!token) return Unauthorized(token.Err());
   auto hash = Accounts::TokenHash(*token);
   if (!hash) return Unauthorized(hash.Err());
-  return InTransaction(api, false, [&](Transaction& tx) {
-    auto response = body(tx, *hash, NowMillis());
+  try {
+    auto response = body(*hash, NowMillis());
     if (!response) return Unauthorized(Accounts::UnknownToken());
     return std::move(*response);
-  });
+  } catch (const StoreError& e) {
+    return DatabaseFailed(api, e);
+  }
 }
 
 std::string AvatarUrl(const std::string& accountId) { return "/v1/avatars/" + accountId + ".png"; }

@@ -16,6 +16,7 @@
 #include "server/http/Router.h"
 #include "server/http/StaticFiles.h"
 #include "server/store/GroupCommit.h"
+#include "server/store/GroupReads.h"
 #include "server/store/Store.h"
 
 namespace server {
@@ -33,6 +34,7 @@ struct Api {
   Metrics* metrics = nullptr;
   RateLimiter* perAccount = nullptr;  // the writes one account may make
   ResponseCache* boardPages = nullptr;  // boards' pages, for a moment
+  GroupReads* reads = nullptr;  // where around-me is read, in groups; without it each alone
   std::function<std::size_t()> openConnections{};
 };
 
@@ -63,11 +65,11 @@ Response AsPlayer(Api& api, const Request& request, bool write,
 
 // The same for a read that finds the token's holder itself, in the read's
 // own statement (one round trip to the database where there were two):
-// `body` gets the token's hash and the time, and gives the answer with its
-// accountId set, or nothing when the store holds no such unexpired token.
+// `body` gets the token's hash and the time, reads (a StoreError thrown is
+// 503), and gives the answer with its accountId set, or nothing when the
+// store holds no such unexpired token.
 Response AsTokenHolder(Api& api, const Request& request,
-                       const std::function<std::optional<Response>(Transaction&, const std::string& tokenHash,
-                                                                   std::int64_t now)>& body);
+                       const std::function<std::optional<Response>(const std::string& tokenHash, std::int64_t now)>& body);
 
 std::string AvatarUrl(const std::string& accountId);
 // An account as /v1/me and the sign-in answer show it.

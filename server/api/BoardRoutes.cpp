@@ -90,8 +90,10 @@ static std::optional<Response> KeptBoard(Api& api, Request& request) {
 }
 
 // GET /v1/boards/{board}/around-me?count=N
-// The session's holder and the rows are one read. A board or count that is
-// refused is refused after the session is checked, as before.
+// The session's holder and the rows are one read: on a database across
+// the network, one statement with the other requests' of the moment
+// (api.reads). A board or count that is refused is refused after the
+// session is checked, as before.
 static Response GetBoardAroundMe(Api& api, Request& request) {
   auto count = IntParam(request, "count", 5);
   if (!count) return ErrorResponse(count.Err());
@@ -103,13 +105,21 @@ static Response GetBoardAroundMe(Api& api, Request& request) {
       return JsonResponse(200, BoardJson(*view));
     });
   }
-  return AsTokenHolder(api, request, [&](Transaction& tx, const std::string& tokenHash, std::int64_t now) {
-    auto mine = api.boards.AroundHolder(tx, board, tokenHash, now, *count);
-    if (!mine) return std::optional(ErrorResponse(mine.Err()));
-    if (!*mine) return std::optional<Response>();
-    Response r = JsonResponse(200, BoardJson((*mine)->second));
-    r.accountId = std::move((*mine)->first);
-    return std::optional(std::move(r));
+  const std::string resolved = *api.boards.Resolve(board);
+  return AsTokenHolder(api, request, [&](const std::string& tokenHash, std::int64_t now) -> std::optional<Response> {
+    const AroundAsk ask{resolved, tokenHash, *count};
+    std::optional<PlayerAround> mine;
+    if (api.reads) {
+      mine = api.reads->AroundToken(ask, now);
+    } else {
+      auto tx = api.store.Begin(false);
+      mine = tx->BoardAroundToken(ask.board, ask.tokenHash, now, ask.count);
+      tx->Commit();
+    }
+    if (!mine) return std::nullopt;
+    Response r = JsonResponse(200, BoardJson(Boards::AroundView(resolved, std::move(mine->slice))));
+    r.accountId = std::move(mine->accountId);
+    return r;
   });
 }
 

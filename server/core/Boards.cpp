@@ -135,25 +135,15 @@ Result<BoardView> Boards::AroundMe(Transaction& tx, std::string_view name, std::
   auto board = Resolve(name);
   if (!board) return board.Err();
   if (count < 1 || count > MaxAround) return MakeError(ErrorCode::BadRequest, "count must be 1 to 50.");
-  BoardView view;
-  view.board = *board;
   auto slice = tx.BoardAround(*board, accountId, count);
-  if (slice) view.entries = Ranked(std::move(*slice));
-  return view;
+  return AroundView(std::move(*board), std::move(slice));
 }
 
-Result<std::optional<std::pair<std::string, BoardView>>> Boards::AroundHolder(Transaction& tx, std::string_view name,
-                                                                              std::string_view tokenHash,
-                                                                              std::int64_t now, int count) const {
-  auto board = Resolve(name);
-  if (!board) return board.Err();
-  if (count < 1 || count > MaxAround) return MakeError(ErrorCode::BadRequest, "count must be 1 to 50.");
-  auto around = tx.BoardAroundToken(*board, tokenHash, now, count);
-  if (!around) return std::optional<std::pair<std::string, BoardView>>();
+BoardView Boards::AroundView(std::string board, std::optional<BoardSlice> slice) {
   BoardView view;
-  view.board = std::move(*board);
-  if (around->slice) view.entries = Ranked(std::move(*around->slice));
-  return std::optional(std::pair(std::move(around->accountId), std::move(view)));
+  view.board = std::move(board);
+  if (slice) view.entries = Ranked(std::move(*slice));
+  return view;
 }
 
 bool Boards::TakesAround(std::string_view board, int count) const {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "server/core/Error.h"
@@ -46,12 +45,9 @@ class Boards {
   // The player's entry with up to `count` neighbours on each side; an empty
   // list when the player has none there.
   Result<BoardView> AroundMe(Transaction& tx, std::string_view board, std::string_view accountId, int count) const;
-  // The same for the holder of a session token (by its hash), found in the
-  // same read: nothing when the token is unknown or has expired, else the
-  // account beside the view.
-  Result<std::optional<std::pair<std::string, BoardView>>> AroundHolder(Transaction& tx, std::string_view board,
-                                                                        std::string_view tokenHash, std::int64_t now,
-                                                                        int count) const;
+  // The view of an around-me read for `board` (a name Resolve gave): the
+  // rows ranked, none when the player has no entry there.
+  static BoardView AroundView(std::string board, std::optional<BoardSlice> slice);
   // Whether AroundMe takes this board and count (it refuses them otherwise).
   bool TakesAround(std::string_view board, int count) const;
 

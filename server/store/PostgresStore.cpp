@@ -152,16 +152,16 @@ class Connection {
 
 // SQL for a board row's count of entries at its score, and for the count
 // of entries above a score (the groups of 64 scores above its group, then
-// the scores above it in its own group), over the board $1.
-std::string Tied(std::string_view score) {
-  return fmt::format("(SELECT t.entries FROM board_scores t WHERE t.board = $1 AND t.score = {})", score);
+// the scores above it in its own group), over the board `board`.
+std::string Tied(std::string_view score, std::string_view board = "$1") {
+  return fmt::format("(SELECT t.entries FROM board_scores t WHERE t.board = {} AND t.score = {})", board, score);
 }
-std::string Above(std::string_view score) {
+std::string Above(std::string_view score, std::string_view board = "$1") {
   return fmt::format(
-      "((SELECT coalesce(sum(entries), 0) FROM board_score_groups WHERE board = $1 AND score_group > {0} >> 6) "
-      "+ (SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = $1 AND score > {0} "
+      "((SELECT coalesce(sum(entries), 0) FROM board_score_groups WHERE board = {1} AND score_group > {0} >> 6) "
+      "+ (SELECT coalesce(sum(entries), 0) FROM board_scores WHERE board = {1} AND score > {0} "
       "AND score < (({0} >> 6) + 1) << 6))",
-      score);
+      score, board);
 }
 
 // SQL for the name of the account `id`. A subquery for each row rather
@@ -181,56 +181,91 @@ std::vector<BoardRow> ReadBoardRows(const Rows& r) {
   return rows;
 }
 
-// Around-me in one statement, so one round trip and one snapshot: the
-// account `who` gives (a SELECT of one account_id; $1 the board, $3 the
-// count, $2 and $4 for `who`), its entry with its count above and its
-// tie's count, the `count` rows either side as one seek each along
-// board_walk, every row's name and count at its score, and a last row
-// naming the account whether it has an entry or not (above = -2).
+// Around-me for any number of asks in one statement, so one round trip
+// and one snapshot for them all. `who` gives the asks' accounts: a SELECT of
+// k (the ask's number, from 1), board, n (its count) and account_id. For
+// each: its entry with its count above and its tie's count, the n rows
+// either side as one seek each along board_walk, every row's name and count
+// at its score, and a last row naming the account whether it has an entry
+// or not (above = -2).
 std::string AroundSql(std::string_view who) {
   const auto side = [](const char* compare, const char* order) {
     return fmt::format(
-        "SELECT x.*, -1 FROM me CROSS JOIN LATERAL (SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
-        "  WHERE b.board = $1 AND (-b.score, b.at, b.account_id) {0} (-me.score, me.at, me.account_id)"
-        "  ORDER BY -b.score {1}, b.at {1}, b.account_id {1} LIMIT $3) x",
+        "SELECT me.k, me.board, x.*, -1, me.score, me.tied FROM me CROSS JOIN LATERAL ("
+        "  SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
+        "  WHERE b.board = me.board AND (-b.score, b.at, b.account_id) {0} (-me.score, me.at, me.account_id)"
+        "  ORDER BY -b.score {1}, b.at {1}, b.account_id {1} LIMIT me.n) x",
         compare, order);
   };
   return fmt::format(
       "WITH who AS MATERIALIZED ({0}), "
-      "me AS MATERIALIZED (SELECT e.score, e.at, e.account_id, e.run_id, {1} AS above, {2} AS tied"
-      "  FROM who JOIN board_entries e ON e.board = $1 AND e.account_id = who.account_id), "
-      "w AS (SELECT score, at, account_id, run_id, above FROM me UNION ALL {3} UNION ALL {4}) "
+      "me AS MATERIALIZED (SELECT who.k, who.n, e.board, e.score, e.at, e.account_id, e.run_id, {1} AS above, "
+      "  {2} AS tied FROM who JOIN board_entries e ON e.board = who.board AND e.account_id = who.account_id), "
+      "w AS (SELECT k, board, score, at, account_id, run_id, above, score AS my_score, tied AS my_tied FROM me"
+      "  UNION ALL {3} UNION ALL {4}) "
       // The entry's tie is most rows' score: its count is read once.
-      "SELECT w.score, w.at, w.account_id, {6}, w.run_id, "
-      "CASE WHEN w.score = (SELECT score FROM me) THEN (SELECT tied FROM me) ELSE {5} END, w.above FROM w "
-      "UNION ALL SELECT NULL, NULL, account_id, NULL, NULL, NULL, -2 FROM who",
-      who, Above("e.score"), Tied("e.score"), side("<", "DESC"), side(">", "ASC"), Tied("w.score"),
-      Name("w.account_id"));
+      "SELECT w.k, w.score, w.at, w.account_id, {5}, w.run_id,"
+      "  CASE WHEN w.score = w.my_score THEN w.my_tied ELSE {6} END, w.above FROM w "
+      "UNION ALL SELECT k, NULL, NULL, account_id, NULL, NULL, NULL, -2 FROM who",
+      who, Above("e.score", "e.board"), Tied("e.score", "e.board"), side("<", "DESC"), side(">", "ASC"),
+      Name("w.account_id"), Tied("w.score", "w.board"));
 }
 
-// The rows of AroundSql: the account (empty when `who` gave none) and its
-// slice, when it has an entry.
-PlayerAround ReadAround(const Rows& r) {
-  PlayerAround around;
-  BoardSlice slice;
-  std::optional<BoardKey> mine;
+// The rows of AroundSql for `asks` asks: each ask's account and slice,
+// nothing for an ask whose `who` gave no account.
+std::vector<std::optional<PlayerAround>> ReadAround(const Rows& r, std::size_t asks) {
+  std::vector<std::optional<PlayerAround>> answers(asks);
+  std::vector<BoardSlice> slices(asks);
+  std::vector<std::optional<BoardKey>> mine(asks);
   for (int i = 0; i < r.Count(); ++i) {
-    const std::int64_t above = r.Int(i, 6);
+    const auto k = static_cast<std::size_t>(r.Int(i, 0) - 1);
+    if (k >= asks) continue;
+    const std::int64_t above = r.Int(i, 7);
     if (above == -2) {
-      around.accountId = r.Text(i, 2);
+      answers[k] = PlayerAround{r.Text(i, 3), std::nullopt};
       continue;
     }
-    slice.rows.push_back({{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)}, r.Text(i, 3), r.Text(i, 4), r.Int(i, 5)});
+    auto& rows = slices[k].rows;
+    rows.push_back({{r.Int(i, 1), r.Int(i, 2), r.Text(i, 3)}, r.Text(i, 4), r.Text(i, 5), r.Int(i, 6)});
     if (above >= 0) {
-      mine = slice.rows.back().key;
-      slice.anchorAbove = above;
+      mine[k] = rows.back().key;
+      slices[k].anchorAbove = above;
     }
   }
-  if (!mine) return around;
-  SortInBoardOrder(slice.rows);
-  slice.anchor = RowOf(slice.rows, *mine);
-  around.slice = std::move(slice);
-  return around;
+  for (std::size_t k = 0; k < asks; ++k) {
+    if (!answers[k] || !mine[k]) continue;
+    SortInBoardOrder(slices[k].rows);
+    slices[k].anchor = RowOf(slices[k].rows, *mine[k]);
+    answers[k]->slice = std::move(slices[k]);
+  }
+  return answers;
+}
+
+// A PostgreSQL array literal of `values` (text), each quoted.
+std::string ArrayLiteral(const std::vector<std::string_view>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out.push_back('"');
+    for (const char c : values[i]) {
+      if (c == '"' || c == '\\') out.push_back('\\');
+      out.push_back(c);
+    }
+    out.push_back('"');
+  }
+  out.push_back('}');
+  return out;
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    out.push_back(Digits[static_cast<unsigned char>(c) >> 4]);
+    out.push_back(Digits[static_cast<unsigned char>(c) & 15]);
+  }
+  return out;
 }
 
 RunStatus StatusFrom(const std::string& text) {
@@ -438,18 +473,36 @@ class PostgresTransaction final : public Transaction {
     return slice;
   }
   std::optional<BoardSlice> BoardAround(std::string_view board, std::string_view accountId, int count) override {
-    static const std::string sql = AroundSql("SELECT $2::text AS account_id");
+    static const std::string sql =
+        AroundSql("SELECT 1::bigint AS k, $1::text AS board, $3::bigint AS n, $2::text AS account_id");
     auto r = c_->Run(sql.c_str(), {P::Text(board), P::Text(accountId), P::Int(count)});
-    return ReadAround(r).slice;
+    auto answers = ReadAround(r, 1);
+    return answers[0] ? std::move(answers[0]->slice) : std::nullopt;
   }
   std::optional<PlayerAround> BoardAroundToken(std::string_view board, std::string_view tokenHash, std::int64_t now,
                                                int count) override {
-    static const std::string sql =
-        AroundSql("SELECT account_id FROM tokens WHERE hash = $2 AND expires_at > $4");
-    auto r = c_->Run(sql.c_str(), {P::Text(board), P::Bytes(tokenHash), P::Int(count), P::Int(now)});
-    auto around = ReadAround(r);
-    if (around.accountId.empty()) return std::nullopt;
-    return around;
+    return std::move(BoardAroundTokens({{std::string(board), std::string(tokenHash), count}}, now)[0]);
+  }
+  // The asks go as three arrays (boards, hashes in hex, counts), read back
+  // as rows numbered by their place.
+  std::vector<std::optional<PlayerAround>> BoardAroundTokens(const std::vector<AroundAsk>& asks,
+                                                             std::int64_t now) override {
+    static const std::string sql = AroundSql(
+        "SELECT u.k, u.board, u.n, t.account_id"
+        "  FROM unnest($1::text[], $2::text[], $3::bigint[]) WITH ORDINALITY AS u(board, hash, n, k)"
+        "  JOIN tokens t ON t.hash = decode(u.hash, 'hex') AND t.expires_at > $4");
+    std::vector<std::string> hashes;
+    std::vector<std::string> counts;
+    std::vector<std::string_view> boards;
+    for (const AroundAsk& ask : asks) {
+      boards.push_back(ask.board);
+      hashes.push_back(Hex(ask.tokenHash));
+      counts.push_back(std::to_string(ask.count));
+    }
+    auto r = c_->Run(sql.c_str(), {P::Text(ArrayLiteral(boards)),
+                                   P::Text(ArrayLiteral({hashes.begin(), hashes.end()})),
+                                   P::Text(ArrayLiteral({counts.begin(), counts.end()})), P::Int(now)});
+    return ReadAround(r, asks.size());
   }
   std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
     static const std::string sql = "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +

@@ -85,6 +85,14 @@ struct BoardSlice {
   std::int64_t anchorAbove = 0;
 };
 
+// One around-me to read: the board, the session token's hash, the rows
+// either side.
+struct AroundAsk {
+  std::string board;
+  std::string tokenHash;
+  int count = 0;
+};
+
 // Around-me for a session token's holder: the account, and its slice when
 // it has an entry on the board.
 struct PlayerAround {

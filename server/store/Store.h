@@ -97,6 +97,15 @@ class Transaction {
     auto slice = BoardAround(board, *account, count);
     return PlayerAround{std::move(*account), std::move(slice)};
   }
+  // BoardAroundToken for many at once, all at the moment `now`: the answers
+  // in the asks' order. One statement on PostgreSQL, however many they are.
+  virtual std::vector<std::optional<PlayerAround>> BoardAroundTokens(const std::vector<AroundAsk>& asks,
+                                                                     std::int64_t now) {
+    std::vector<std::optional<PlayerAround>> answers;
+    answers.reserve(asks.size());
+    for (const AroundAsk& ask : asks) answers.push_back(BoardAroundToken(ask.board, ask.tokenHash, now, ask.count));
+    return answers;
+  }
   virtual std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) = 0;
   // How many entries score more than `score`.
   virtual std::int64_t CountAbove(std::string_view board, std::int64_t score) = 0;

@@ -220,33 +220,55 @@ TEST_P(StoreSuite, AroundMeShowsThePlayersNeighboursWithTheirRanks) {
   EXPECT_TRUE(none->entries.empty());
 }
 
-TEST_P(StoreSuite, AroundATokensHolderIsAroundItsAccountAndNothingForATokenUnknownOrExpired) {
+TEST_P(StoreSuite, AroundTokensHoldersIsAroundTheirAccountsAndNothingForATokenUnknownOrExpired) {
   const auto a = MakeAccount("A");
   const auto b = MakeAccount("B");
+  const auto c = MakeAccount("C");
   Offer("all-time", 10, 1, a);
+  Offer("all-time", 20, 1, c);
+  Offer("daily-2026-12-25", 5, 1, c);
   {
     auto tx = store_->Begin(true);
     tx->InsertToken({"token of a", a, 2000});
     tx->InsertToken({"token of b", b, 2000});
+    tx->InsertToken({"token of c", c, 3000});
+    tx->InsertToken({"old token of c", c, 1500});
     tx->Commit();
   }
+  // Every ask of a group answered apart: boards, counts, and a holder with
+  // no entry, an expired token and an unknown one among them.
+  const std::vector<AroundAsk> asks = {{"all-time", "token of a", 5},      {"all-time", "token of b", 5},
+                                       {"all-time", "old token of c", 5},  {"all-time", "token of d", 5},
+                                       {"daily-2026-12-25", "token of c", 1}, {"all-time", "token of c", 1},
+                                       {"daily-2026-12-25", "token of a", 3}};
   auto tx = store_->Begin(false);
-  auto mine = boards_.AroundHolder(*tx, "all-time", "token of a", 1999, 5);
-  ASSERT_TRUE(mine.Ok() && *mine);
-  EXPECT_EQ((*mine)->first, a);
-  ASSERT_EQ((*mine)->second.entries.size(), 1u);
-  EXPECT_EQ((*mine)->second.entries[0].row.key.accountId, a);
-  EXPECT_EQ((*mine)->second.entries[0].rank, 1);
-  // Signed in, with no entry on the board: the account and no rows.
-  auto offBoard = boards_.AroundHolder(*tx, "all-time", "token of b", 1999, 5);
-  ASSERT_TRUE(offBoard.Ok() && *offBoard);
-  EXPECT_EQ((*offBoard)->first, b);
-  EXPECT_TRUE((*offBoard)->second.entries.empty());
-  for (const auto& [hash, now] : {std::pair<std::string, std::int64_t>{"token of a", 2000}, {"token of c", 0}}) {
-    auto refused = boards_.AroundHolder(*tx, "all-time", hash, now, 5);
-    ASSERT_TRUE(refused.Ok()) << hash;
-    EXPECT_FALSE(*refused) << hash;
+  const auto answers = tx->BoardAroundTokens(asks, 1999);
+  ASSERT_EQ(answers.size(), asks.size());
+  struct Want {
+    std::optional<std::string> holder;  // nothing: the token is refused
+    std::vector<std::string> rows;
+    std::vector<std::int64_t> ranks;
+  };
+  const std::vector<Want> wants = {{a, {c, a}, {1, 2}}, {b, {}, {}},    {std::nullopt, {}, {}}, {std::nullopt, {}, {}},
+                                   {c, {c}, {1}},       {c, {c, a}, {1, 2}}, {a, {}, {}}};
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    ASSERT_EQ(answers[i].has_value(), wants[i].holder.has_value()) << i;
+    if (!answers[i]) continue;
+    EXPECT_EQ(answers[i]->accountId, *wants[i].holder) << i;
+    const auto view = Boards::AroundView(asks[i].board, answers[i]->slice);
+    ASSERT_EQ(view.entries.size(), wants[i].rows.size()) << i;
+    for (std::size_t k = 0; k < view.entries.size(); ++k) {
+      EXPECT_EQ(view.entries[k].row.key.accountId, wants[i].rows[k]) << i;
+      EXPECT_EQ(view.entries[k].rank, wants[i].ranks[k]) << i;
+    }
   }
+  // One ask alone reads as it does in a group.
+  auto alone = tx->BoardAroundToken("all-time", "token of a", 1999, 5);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->accountId, a);
+  ASSERT_TRUE(alone->slice);
+  EXPECT_EQ(alone->slice->rows.size(), 2u);
+  EXPECT_FALSE(tx->BoardAroundToken("all-time", "token of a", 2000, 5));
 }
 
 TEST_P(StoreSuite, AroundMeAndPagesRankTiesAsCountingTheBoardDoes) {
@@ -278,13 +300,20 @@ TEST_P(StoreSuite, AroundMeAndPagesRankTiesAsCountingTheBoardDoes) {
     return 1 + std::count_if(board.begin(), board.end(), [&](const Entry& e) { return e.score > score; });
   };
   auto tx = store_->Begin(false);
+  // Every player and count by the account, and by the session tokens, all
+  // of them in one group.
+  std::vector<AroundAsk> asks;
+  for (const Entry& e : board)
+    for (int count : {1, 2, 4}) asks.push_back({"all-time", "token of " + e.id, count});
+  const auto held = tx->BoardAroundTokens(asks, 4000);
+  ASSERT_EQ(held.size(), asks.size());
   for (std::size_t me = 0; me < board.size(); ++me) {
     for (int count : {1, 2, 4}) {
-      // By the account, and by its session token in the same read.
-      auto mine = boards_.AroundHolder(*tx, "all-time", "token of " + board[me].id, 4000, count);
-      ASSERT_TRUE(mine.Ok() && *mine);
-      EXPECT_EQ((*mine)->first, board[me].id);
-      for (const auto& view : {boards_.AroundMe(*tx, "all-time", board[me].id, count), Result((*mine)->second)}) {
+      const auto& mine = held[me * 3 + (count == 1 ? 0 : count == 2 ? 1 : 2)];
+      ASSERT_TRUE(mine);
+      EXPECT_EQ(mine->accountId, board[me].id);
+      for (const auto& view :
+           {boards_.AroundMe(*tx, "all-time", board[me].id, count), Result(Boards::AroundView("all-time", mine->slice))}) {
         ASSERT_TRUE(view.Ok());
         const std::size_t first = me >= static_cast<std::size_t>(count) ? me - static_cast<std::size_t>(count) : 0;
         const std::size_t last = std::min(board.size() - 1, me + static_cast<std::size_t>(count));

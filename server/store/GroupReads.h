@@ -1,0 +1,67 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "server/store/Store.h"
+
+namespace server {
+
+struct GroupReadOptions {
+  // Groups read at once, each on a connection of its own.
+  int readers = 2;
+  // The most asks one read takes; those past it wait for the next.
+  std::size_t maxGroup = 64;
+};
+
+// The around-me reads of many requests, made by one statement. Asks that
+// arrive while a read is running queue up; the next read takes them all.
+// A database across the network spends most of a small read on starting
+// its statement (the plan's nodes, the round trip, waking its process),
+// which a group shares out; each ask's rows still come from one statement,
+// so one snapshot, as a read of its own would give.
+class GroupReads {
+ public:
+  GroupReads(Store& store, GroupReadOptions options);
+  // Answers the asks already queued, then stops.
+  ~GroupReads();
+  GroupReads(const GroupReads&) = delete;
+  GroupReads& operator=(const GroupReads&) = delete;
+
+  // Transaction::BoardAroundToken, read in the next group; waits for it.
+  // Throws StoreError when the group's read failed.
+  std::optional<PlayerAround> AroundToken(const AroundAsk& ask, std::int64_t now);
+
+  // Reads made so far, and the asks they held.
+  std::uint64_t Groups() const;
+  std::uint64_t Asks() const;
+
+ private:
+  struct Item {
+    const AroundAsk* ask;
+    std::int64_t now;
+    std::promise<std::optional<PlayerAround>> done;
+  };
+
+  void Read();  // one reader's loop
+  void ReadGroup(std::vector<Item*>& group);
+
+  Store& store_;
+  GroupReadOptions options_;
+  mutable std::mutex mutex_;
+  std::condition_variable queued_;
+  std::deque<Item*> queue_;
+  bool stopping_ = false;
+  std::uint64_t groups_ = 0;
+  std::uint64_t asks_ = 0;
+  std::vector<std::thread> readers_;
+};
+
+}  // namespace server
