@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/core/Entity.h"
@@ -79,15 +80,21 @@ bool Animator::Play(std::string_view stateName) {
 }
 
 void Animator::Enter(int state) {
+  restKnown_ = false;
   state_ = state;
   time_ = 0.0f;
   firedUpTo_ = -1.0f;
 }
 
-inline bool Animator::ExitBefore(const AnimatorController::StateSummary& summary, float target) const {
+void Animator::Rest(const AnimatorController::StateSummary& summary) {
+  restBelow_ = summary.alwaysAsk ? -std::numeric_limits<float>::infinity() : summary.firstUntriggeredExit;
+  restUpTo_ = std::numeric_limits<float>::infinity();
   for (const float boundary : summary.exits)
-    if (boundary > time_) return boundary < target;
-  return false;
+    if (boundary > time_) {
+      restUpTo_ = boundary;
+      break;
+    }
+  restKnown_ = true;
 }
 
 float Animator::ExitBoundary(const AnimatorController::Link& link) const {
@@ -154,22 +161,18 @@ void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fire
   const AnimatorController::StateSummary* summary = &controller_->SummaryAt(state_);
   // A state entered by Play or SetController has not fired its time-0 events yet.
   CollectEvents(state->clip, time_, fired);
-  float remaining = std::isfinite(deltaTime) ? std::max(deltaTime, 0.0f) : 0.0f;
+  const float remaining = std::isfinite(deltaTime) ? std::max(deltaTime, 0.0f) : 0.0f;
   // Most frames find an animator resting in its state: nothing is due now,
   // no exit point lies on the way and nothing falls due on arrival. It takes
   // the whole frame's time in one step, exactly as AdvanceAcross would.
-  if (!MayLeave(*summary)) {
-    if (remaining <= 0.0f) {
-      state->clip.Apply(state->clip.LocalTime(time_));
-      return;
-    }
-    const float target = time_ + remaining;
-    if (target < summary->firstUntriggeredExit && !ExitBefore(*summary, target)) {
-      time_ = target;
-      CollectEvents(state->clip, time_, fired);
-      state->clip.Apply(state->clip.LocalTime(time_));
-      return;
-    }
+  if (!restKnown_) Rest(*summary);
+  const float target = time_ + remaining;
+  if ((summary->triggers & triggerBits_) == 0 && target < restBelow_ && target <= restUpTo_) {
+    time_ = target;
+    if (time_ == restUpTo_) restKnown_ = false;  // the next exit point is another
+    CollectEvents(state->clip, time_, fired);
+    state->clip.Apply(state->clip.LocalTime(time_));
+    return;
   }
   AdvanceAcross(remaining, fired);
 }
@@ -213,6 +216,7 @@ void Animator::AdvanceAcross(float remaining, std::vector<const AnimationEvent*>
     time_ = target;
     CollectEvents(state->clip, time_, fired);
   }
+  restKnown_ = false;
   state->clip.Apply(state->clip.LocalTime(time_));
 }
 

@@ -87,8 +87,8 @@ class Animator : public Component {
   void CollectPassedEvents(const AnimationClip& clip, float from, float upTo, std::vector<const AnimationEvent*>& fired);
   float ExitBoundary(const AnimatorController::Link& link) const;
   void AdvanceAcross(float remaining, std::vector<const AnimationEvent*>& fired);
-  // Whether the first exit point after the current time comes before `target`.
-  bool ExitBefore(const AnimatorController::StateSummary& summary, float target) const;
+  // Finds how far the current state's time may go in one step (see restBelow_).
+  void Rest(const AnimatorController::StateSummary& summary);
 
   std::shared_ptr<const AnimatorController> controller_;
   bool inTurn_ = false;
@@ -107,6 +107,15 @@ class Animator : public Component {
   // CollectEvents' scratch list, kept so that passing events allocates nothing.
   std::vector<std::pair<float, const AnimationEvent*>> passed_;
   bool warnedLoop_ = false;
+  // While no trigger a way out of the current state needs is set, an
+  // advance to a time below restBelow_ (the first exit time of a way out
+  // that needs no trigger; -infinity when one is left to its condition) and
+  // up to restUpTo_ (the next exit point) takes no transition and passes no
+  // exit point: one step of time. Found again when the state changes or the
+  // time reaches restUpTo_.
+  bool restKnown_ = false;
+  float restBelow_ = 0.0f;
+  float restUpTo_ = 0.0f;
 };
 
 }  // namespace engine

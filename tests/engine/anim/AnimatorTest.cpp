@@ -142,6 +142,35 @@ TEST_F(AnimatorFixture, ExitTimeBelowOneLeavesPartWayThrough) {
   EXPECT_FLOAT_EQ(a.CurrentStateTime(), 0.125f);
 }
 
+TEST_F(AnimatorFixture, ARestingAnimatorStillStopsAtEveryExitPointItComesTo) {
+  // "A" rests frame after frame: its trigger-less way out is at 0.75 s, and
+  // a triggered one has its exit point at 0.25 s. Passing 0.25 s with the
+  // trigger unset changes nothing; set later, the trigger is taken at once;
+  // left alone, the animator leaves at 0.75 s exactly, the rest of that
+  // frame carried into "C".
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("A", {.duration = 1.0f}).AddState("B", {.duration = 1.0f}).AddState("C", {.duration = 1.0f});
+  c->AddTransition({.from = "A", .to = "B", .trigger = "Go", .exitTime = 0.25f})
+      .AddTransition({.from = "A", .to = "C", .exitTime = 0.75f});
+  Animator& waits = MakeAnimator(c, "waits");
+  Animator& goes = MakeAnimator(c, "goes");
+  std::vector<const engine::AnimationEvent*> fired;
+  for (int i = 0; i < 6; ++i) {  // 6 x 0.1 s: past 0.25 s, short of 0.75 s
+    waits.Advance(0.1f, fired);
+    goes.Advance(0.1f, fired);
+  }
+  EXPECT_EQ(waits.CurrentStateName(), "A");
+  EXPECT_EQ(goes.CurrentStateName(), "A");
+  goes.SetTrigger("Go");
+  goes.Advance(0.1f, fired);
+  EXPECT_EQ(goes.CurrentStateName(), "B") << "a trigger set after its exit point is taken at once";
+  EXPECT_NEAR(goes.CurrentStateTime(), 0.1f, 1e-6f);
+  waits.Advance(0.1f, fired);
+  waits.Advance(0.1f, fired);
+  EXPECT_EQ(waits.CurrentStateName(), "C");
+  EXPECT_NEAR(waits.CurrentStateTime(), 0.05f, 1e-6f) << "0.8 s played: 0.05 s past the exit point";
+}
+
 TEST_F(AnimatorFixture, ZeroLengthStatesLeadOnInTheSameFrame) {
   auto c = std::make_shared<AnimatorController>();
   c->AddState("Idle").AddState("Flash").AddState("Settle").AddState("Done", {.duration = 1.0f})
