@@ -409,6 +409,7 @@ void Engine::BeginFrame(float delta) {
 // A phase visits the components that existed when it began: those made
 // during it (by a Start or an Update) first take part in the next frame.
 void Engine::RunStarts() {
+  if (starting_.Empty()) return;
   starting_.Walk(componentsCreated_, [this](Component* c) {
     c->started_ = true;
     starting_.Remove(c, c->creationIndex_);

@@ -30,6 +30,7 @@ class PhaseList {
   void Walk(std::uint64_t lastOrder, F&& visit);
 
   std::size_t Size() const;
+  bool Empty() const { return entries_.empty() && incoming_.empty(); }
 
  private:
   struct Entry {
@@ -53,29 +54,30 @@ void PhaseList::Walk(std::uint64_t lastOrder, F&& visit) {
   // incoming_, leavers become holes), so the walk may hold on to them.
   const Entry* at = entries_.data();
   const Entry* const end = at + entries_.size();
+  // Whether every entry is due: then no entry's order needs comparing.
+  const bool allDue = at == end || end[-1].order <= lastOrder;
   std::uint64_t visited = 0;
   for (;;) {
     while (at != end && at->component == nullptr) ++at;
-    Component* next = nullptr;
-    std::uint64_t order = 0;
-    if (at != end) {
-      next = at->component;
-      order = at->order;
-    }
     // Nearly every walk has no joiners: then the next entry is the next member.
     if (incoming_.empty()) [[likely]] {
-      if (next == nullptr || order > lastOrder) break;
+      if (at == end || (!allDue && at->order > lastOrder)) break;
+      Component* next = at->component;
+      visited = at->order;
       ++at;
-    } else {
-      Entry* joined = NextIncoming(visited);
-      const bool fromJoiners = joined != nullptr && (next == nullptr || joined->order < order);
-      if (fromJoiners) {
-        next = joined->component;
-        order = joined->order;
-      }
-      if (next == nullptr || order > lastOrder) break;
-      if (!fromJoiners) ++at;
+      visit(next);
+      continue;
     }
+    Component* next = at != end ? at->component : nullptr;
+    std::uint64_t order = at != end ? at->order : 0;
+    Entry* joined = NextIncoming(visited);
+    const bool fromJoiners = joined != nullptr && (next == nullptr || joined->order < order);
+    if (fromJoiners) {
+      next = joined->component;
+      order = joined->order;
+    }
+    if (next == nullptr || order > lastOrder) break;
+    if (!fromJoiners) ++at;
     visited = order;
     visit(next);
   }

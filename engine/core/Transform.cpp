@@ -14,15 +14,16 @@ Transform::Transform(Entity& owner) : owner_(&owner), parentsMoved_(&owner.GetEn
 
 // Position and scale in one walk up the chain, each kept on the way: the
 // camera's walls, children of a child, are read at every physics step.
-Transform::World Transform::WorldValues() const {
-  if (parent_.IsNone()) return {localPosition_, localScale_};
+const Transform::World& Transform::WorldValues() const {
   if (Kept()) return world_;
   const Entity* parent = owner_->GetEngine().Find(parent_);
   if (parent == nullptr) {
     world_ = {localPosition_, localScale_};
+  } else if (const Transform& p = parent->GetTransform(); p.parent_.IsNone()) {
+    world_ = {p.localPosition_ + Mul(p.localScale_, localPosition_), Mul(p.localScale_, localScale_)};
   } else {
-    const World p = parent->GetTransform().WorldValues();
-    world_ = {p.position + Mul(p.scale, localPosition_), Mul(p.scale, localScale_)};
+    const World& w = p.WorldValues();
+    world_ = {w.position + Mul(w.scale, localPosition_), Mul(w.scale, localScale_)};
   }
   worldKept_ = true;
   keptAt_ = *parentsMoved_;

@@ -67,8 +67,9 @@ class Transform {
     Vector3 position;
     Vector3 scale;
   };
-  // A child's world values, kept until a change up its chain (or its own).
-  World WorldValues() const;
+  // A child's world values (for a transform that has a parent), kept until
+  // a change up its chain or its own.
+  const World& WorldValues() const;
   bool Kept() const { return worldKept_ && keptAt_ == *parentsMoved_; }
   void Changed() {
     ++version_;
