@@ -25,8 +25,12 @@ void CheckIndex(int index, int limit) {
 
 void ParticleSystem::Awake() {
   // Seeded from the global generator so a seeded run repeats, while two
-  // systems made in one frame still scatter differently.
-  rng_.seed(static_cast<std::mt19937::result_type>(Random::Range(0, 0x7FFFFFFF)));
+  // systems made in one frame still scatter differently. An engine that
+  // draws nothing takes the same number from the global generator (what
+  // comes after depends on it) and never scatters.
+  placed_ = GetEngine().FramesDrawn();
+  const auto seed = static_cast<std::mt19937::result_type>(Random::Range(0, 0x7FFFFFFF));
+  if (placed_) rng_.seed(seed);
   if (def_.playOnAwake) Play();
 }
 
@@ -59,14 +63,17 @@ void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
 
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0.0f) dt = 0.0f;
-  Vector2 gravity{0.0f, -9.81f};
-  if (Engine::HasCurrent()) gravity = GetEngine().Physics().Gravity();
-  const Vector2 pull = gravity * def_.gravityModifier;
-
-  for (Particle& p : particles_) {
-    p.age += dt;
-    p.velocity += pull * dt;
-    p.position += p.velocity * dt;
+  if (placed_) {
+    Vector2 gravity{0.0f, -9.81f};
+    if (Engine::HasCurrent()) gravity = GetEngine().Physics().Gravity();
+    const Vector2 pull = gravity * def_.gravityModifier;
+    for (Particle& p : particles_) {
+      p.age += dt;
+      p.velocity += pull * dt;
+      p.position += p.velocity * dt;
+    }
+  } else {
+    for (Particle& p : particles_) p.age += dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 
@@ -107,6 +114,15 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Emit(int count) {
   if (count <= 0) return;
+  if (!placed_) {
+    // Only how long each lives counts, which decides when the system is over.
+    Particle p;
+    p.lifetime = def_.startLifetime;
+    p.size = def_.startSize;
+    p.color = def_.startColor;
+    particles_.insert(particles_.end(), static_cast<std::size_t>(count), p);
+    return;
+  }
   const Vector2 origin = Engine::HasCurrent() ? GetEntity().GetTransform().Position().XY() : Vector2{};
   for (int i = 0; i < count; ++i) {
     const float angle = Unit(rng_) * 2.0f * std::numbers::pi_v<float>;

@@ -94,7 +94,9 @@ class ParticleSystem final : public Component {
   // Playing, or particles left.
   bool IsAlive() const { return playing_ || !particles_.empty(); }
   int ParticleCount() const { return static_cast<int>(particles_.size()); }
-  // World positions, sizes and colours of the living particles (render phase).
+  // World positions, sizes and colours of the living particles (render
+  // phase); in an engine that draws no frame every particle stays at the
+  // origin, unmoved.
   const std::vector<Particle>& Particles() const { return particles_; }
 
   // Advances the simulation by `dt` seconds (Update calls it with scaled time).
@@ -107,6 +109,10 @@ class ParticleSystem final : public Component {
   std::vector<Particle> particles_;
   std::vector<bool> burstFired_;
   std::mt19937 rng_{0u};
+  // Whether particles have places (and directions): in an engine whose
+  // frames are drawn. Elsewhere they only age, which is all that decides
+  // when a burst is over and its entity goes.
+  bool placed_ = true;
   float cycleTime_ = 0.0f;
   float rateCarry_ = 0.0f;
   bool playing_ = false;

@@ -157,6 +157,48 @@ TEST_F(Particles, StandStillWhileTimeIsStopped) {
 }
 
 // The same seed gives the same particles; another seed, others.
+// The particle count after each frame, -1 once the entity has gone, and
+// what the global generator gives next.
+struct Trace {
+  std::vector<int> counts;
+  int nextRandom;
+};
+
+Trace RunFor(const ParticleSystemDef& def, bool drawn, int frames) {
+  engine::Random::InitState(11);
+  testing_support::TestWorld world{testing_support::TestWorld::Options{.framesDrawn = drawn}};
+  engine::Entity& e = world.Engine().CreateEntity("Particles");
+  e.GetTransform().SetPosition({3, 4, 0});
+  auto& ps = e.AddComponent<ParticleSystem>(def);
+  const engine::EntityId id = e.Id();
+  Trace trace;
+  for (int i = 0; i < frames; ++i) {
+    world.RunFrames(1);
+    trace.counts.push_back(world.Engine().IsAlive(id) ? ps.ParticleCount() : -1);
+  }
+  trace.nextRandom = engine::Random::Range(0, 1 << 30);
+  return trace;
+}
+
+TEST(ParticlesUndrawn, AnEngineThatDrawsNothingAgesAndEndsItsParticlesFrameForFrameAsOneThatDraws) {
+  // Such an engine leaves out where particles go; how many live, when the
+  // system ends and its entity goes, and what the global generator gives
+  // afterwards are the same.
+  const ParticleSystemDef defs[] = {
+      {.duration = 0.5f, .startLifetime = 0.2f, .bursts = {{0.0f, 5}, {0.3f, 2}},
+       .stopAction = ParticleStopAction::Destroy},
+      {.duration = 0.2f, .startLifetime = 0.5f, .gravityModifier = 1.0f, .rateOverTime = 40.0f,
+       .bursts = {{0.1f, 3}}, .stopAction = ParticleStopAction::Destroy},
+      {.duration = 0.25f, .loop = true, .startLifetime = 0.4f, .bursts = {{0.0f, 2}}}};
+  for (std::size_t i = 0; i < std::size(defs); ++i) {
+    const Trace drawn = RunFor(defs[i], true, 90);
+    const Trace undrawn = RunFor(defs[i], false, 90);
+    EXPECT_EQ(undrawn.counts, drawn.counts) << "system " << i;
+    EXPECT_EQ(undrawn.nextRandom, drawn.nextRandom) << "system " << i;
+  }
+  EXPECT_EQ(RunFor(defs[0], true, 90).counts.back(), -1) << "the first system ends within the frames watched";
+}
+
 std::vector<ParticleSystem::Particle> RunSeeded(std::uint64_t seed) {
   engine::Random::InitState(seed);
   testing_support::TestWorld world;
