@@ -46,6 +46,10 @@ class Selectable : public Component {
   // (a checkmark, a slider's fill) place them too. Called by the UiSystem
   // each frame.
   virtual void UpdateVisuals(SelectionState state);
+  // Whether UpdateVisuals places parts the pointer can hit (a slider's fill
+  // and handle) besides tinting, which only shows in a drawn frame: an
+  // engine that draws none updates only such widgets.
+  virtual bool PlacesParts() const { return false; }
 };
 
 }  // namespace engine

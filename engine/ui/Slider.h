@@ -32,6 +32,7 @@ class Slider : public Selectable {
   void OnPointerDown(Vector2 point) override;
   void OnDrag(Vector2 point) override;
   void UpdateVisuals(SelectionState state) override;
+  bool PlacesParts() const override { return true; }
 
  private:
   void Set(float value, bool notify);

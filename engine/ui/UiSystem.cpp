@@ -71,8 +71,10 @@ void UiSystem::AfterInput(Engine& engine) {
 
 void UiSystem::UpdateVisuals(Engine& engine) {
   const bool held = engine.Input().pointerHeld;
+  const bool drawn = engine.FramesDrawn();
   engine.FindObjectsOfType(selectables_);
   for (Selectable* s : selectables_) {
+    if (!drawn && !s->PlacesParts()) continue;  // a tint no frame shows
     SelectionState state = SelectionState::Normal;
     const bool over = hovered_.Get() == s;
     if (!s->IsInteractable()) {

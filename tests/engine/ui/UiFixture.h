@@ -25,7 +25,10 @@ class UiFixture : public ::testing::Test {
   static constexpr float kScreenW = 540.0f;
   static constexpr float kScreenH = 960.0f;
 
-  UiFixture() : ui(world.Engine()) { canvas = &NewCanvas("Canvas"); }
+  UiFixture() : UiFixture(testing_support::TestWorld::Options{}) {}
+  explicit UiFixture(testing_support::TestWorld::Options options) : world(options), ui(world.Engine()) {
+    canvas = &NewCanvas("Canvas");
+  }
 
   engine::Engine& E() { return world.Engine(); }
 

@@ -181,6 +181,29 @@ TEST_F(UiSliders, TheFillFollowsTheValue) {
   EXPECT_FLOAT_EQ(r.w, 50.0f);
 }
 
+// An engine that draws no frame leaves tints out, but not the parts a
+// slider places: the pointer hits them.
+class UiSlidersUndrawn : public UiFixture {
+ protected:
+  UiSlidersUndrawn() : UiFixture({.framesDrawn = false}) {}
+};
+
+TEST_F(UiSlidersUndrawn, ADraggedSliderStillPlacesItsFill) {
+  engine::Entity& e = Element(Root(), "slider", {100, 400, 200, 40});
+  e.AddComponent<engine::UiImage>();
+  auto& slider = e.AddComponent<engine::Slider>();
+  engine::Entity& fill = Filler(e.Id(), "fill");
+  slider.fillRect = fill.GetComponent<engine::RectTransform>();
+  PressAt({150, 420});  // a quarter along
+  world.Input().Touch(Pointer({250, 420}));
+  world.RunFrames(1);
+  EXPECT_FLOAT_EQ(slider.NormalizedValue(), 0.75f);
+  const RectF r = fill.GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_FLOAT_EQ(r.x, 100.0f);
+  EXPECT_FLOAT_EQ(r.w, 150.0f);
+  Release();
+}
+
 TEST_F(UiSliders, ANonInteractableSliderIgnoresThePointer) {
   slider->interactable = false;
   PressAt({250, 420});
