@@ -117,7 +117,9 @@ def copy_text(value):
 def fill_postgres(address):
     make_schema(["--database", address])
     tables = [("accounts", "id, device_id, secret_salt, secret_hash, name, created_at", ACCOUNT_ROWS),
-              ("board_entries", "board, account_id, score, at, run_id", ENTRY_ROWS),
+              # PostgreSQL's entries keep their account's name too.
+              ("board_entries", "board, account_id, score, at, run_id, name",
+               [(*r, f"Player {i}") for i, r in enumerate(ENTRY_ROWS)]),
               ("tokens", "hash, account_id, expires_at", TOKEN_ROWS)]
     for table, columns, table_rows in tables:
         path = os.path.join(out, f"{table}.tsv")

@@ -21,7 +21,7 @@ GroupReads::~GroupReads() {
 }
 
 std::optional<PlayerAround> GroupReads::AroundToken(const AroundAsk& ask, std::int64_t now) {
-  Item item{&ask, now, {}};
+  Item item{&ask, now, std::chrono::steady_clock::now(), {}};
   auto done = item.done.get_future();
   {
     std::lock_guard lock(mutex_);
@@ -48,6 +48,9 @@ void GroupReads::Read() {
       std::unique_lock lock(mutex_);
       queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping, and nothing is left to answer
+      const auto until = queue_.front()->queued + options_.gather;
+      queued_.wait_until(lock, until, [&] { return stopping_ || queue_.size() >= options_.maxGroup; });
+      if (queue_.empty()) continue;  // the other reader took them meanwhile
       const std::size_t take = std::min(queue_.size(), options_.maxGroup);
       group.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
       queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,11 @@ struct GroupReadOptions {
   int readers = 2;
   // The most asks one read takes; those past it wait for the next.
   std::size_t maxGroup = 64;
+  // How long a read waits, from its first ask, for the asks of the next
+  // moment to join it (less when the group fills). Reads that follow each
+  // other at once are each of an ask or two, and each pays again for its
+  // statement's start.
+  std::chrono::microseconds gather{500};
 };
 
 // The around-me reads of many requests, made by one statement. Asks that
@@ -47,6 +53,7 @@ class GroupReads {
   struct Item {
     const AroundAsk* ask;
     std::int64_t now;
+    std::chrono::steady_clock::time_point queued;
     std::promise<std::optional<PlayerAround>> done;
   };
 

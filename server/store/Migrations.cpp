@@ -203,6 +203,19 @@ DROP INDEX board_rows;
 ALTER TABLE board_entries DROP CONSTRAINT board_entries_pkey,
   ADD CONSTRAINT board_entries_pkey PRIMARY KEY (board, account_id) INCLUDE (score, at, run_id);
 )sql"},
+    // Each entry keeps its account's name, in both indexes a board is read
+    // by, so that a row costs no lookup of its name (eleven of them were
+    // most of an around-me); a rename finds its entries by the account.
+    {7, R"sql(
+ALTER TABLE board_entries ADD COLUMN name TEXT;
+UPDATE board_entries e SET name = a.name FROM accounts a WHERE a.id = e.account_id;
+ALTER TABLE board_entries ALTER COLUMN name SET NOT NULL;
+DROP INDEX board_walk;
+CREATE INDEX board_walk ON board_entries(board, (-score), at, account_id) INCLUDE (score, run_id, name);
+ALTER TABLE board_entries DROP CONSTRAINT board_entries_pkey,
+  ADD CONSTRAINT board_entries_pkey PRIMARY KEY (board, account_id) INCLUDE (score, at, run_id, name);
+CREATE INDEX board_entries_account ON board_entries(account_id);
+)sql"},
 };
 
 }  // namespace

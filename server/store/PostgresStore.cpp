@@ -164,14 +164,6 @@ std::string Above(std::string_view score, std::string_view board = "$1") {
       score, board);
 }
 
-// SQL for the name of the account `id`. A subquery for each row rather
-// than a join: the generic plan of a statement whose LIMIT is a parameter
-// guesses a tenth of the board for it, and for that many rows it would
-// merge-join the whole accounts index instead of looking up a few names.
-std::string Name(std::string_view id) {
-  return fmt::format("(SELECT a.name FROM accounts a WHERE a.id = {})", id);
-}
-
 // score, at, account_id, name, run_id, tied
 std::vector<BoardRow> ReadBoardRows(const Rows& r) {
   std::vector<BoardRow> rows;
@@ -185,30 +177,31 @@ std::vector<BoardRow> ReadBoardRows(const Rows& r) {
 // and one snapshot for them all. `who` gives the asks' accounts: a SELECT of
 // k (the ask's number, from 1), board, n (its count) and account_id. For
 // each: its entry with its count above and its tie's count, the n rows
-// either side as one seek each along board_walk, every row's name and count
-// at its score, and a last row naming the account whether it has an entry
+// either side as one seek each along board_walk (which holds the names),
+// every row's count at its score, and a last row naming the account whether it has an entry
 // or not (above = -2).
 std::string AroundSql(std::string_view who) {
   const auto side = [](const char* compare, const char* order) {
     return fmt::format(
-        "SELECT me.k, me.board, x.*, -1, me.score, me.tied FROM me CROSS JOIN LATERAL ("
-        "  SELECT b.score, b.at, b.account_id, b.run_id FROM board_entries b"
+        "SELECT me.k, me.board, x.score, x.at, x.account_id, x.run_id, x.name, -1, me.score, me.tied"
+        "  FROM me CROSS JOIN LATERAL ("
+        "  SELECT b.score, b.at, b.account_id, b.run_id, b.name FROM board_entries b"
         "  WHERE b.board = me.board AND (-b.score, b.at, b.account_id) {0} (-me.score, me.at, me.account_id)"
         "  ORDER BY -b.score {1}, b.at {1}, b.account_id {1} LIMIT me.n) x",
         compare, order);
   };
   return fmt::format(
       "WITH who AS MATERIALIZED ({0}), "
-      "me AS MATERIALIZED (SELECT who.k, who.n, e.board, e.score, e.at, e.account_id, e.run_id, {1} AS above, "
+      "me AS MATERIALIZED (SELECT who.k, who.n, e.board, e.score, e.at, e.account_id, e.run_id, e.name, {1} AS above, "
       "  {2} AS tied FROM who JOIN board_entries e ON e.board = who.board AND e.account_id = who.account_id), "
-      "w AS (SELECT k, board, score, at, account_id, run_id, above, score AS my_score, tied AS my_tied FROM me"
+      "w AS (SELECT k, board, score, at, account_id, run_id, name, above, score AS my_score, tied AS my_tied FROM me"
       "  UNION ALL {3} UNION ALL {4}) "
       // The entry's tie is most rows' score: its count is read once.
-      "SELECT w.k, w.score, w.at, w.account_id, {5}, w.run_id,"
-      "  CASE WHEN w.score = w.my_score THEN w.my_tied ELSE {6} END, w.above FROM w "
+      "SELECT w.k, w.score, w.at, w.account_id, w.name, w.run_id,"
+      "  CASE WHEN w.score = w.my_score THEN w.my_tied ELSE {5} END, w.above FROM w "
       "UNION ALL SELECT k, NULL, NULL, account_id, NULL, NULL, NULL, -2 FROM who",
       who, Above("e.score", "e.board"), Tied("e.score", "e.board"), side("<", "DESC"), side(">", "ASC"),
-      Name("w.account_id"), Tied("w.score", "w.board"));
+      Tied("w.score", "w.board"));
 }
 
 // The rows of AroundSql for `asks` asks: each ask's account and slice,
@@ -326,8 +319,12 @@ class PostgresTransaction final : public Transaction {
             {P::Text(a.id), P::Text(a.deviceId), P::Bytes(a.secretSalt), P::Bytes(a.secretHash), P::Text(a.name),
              P::Int(a.createdAt)});
   }
+  // The account's row first: a board entry being written meanwhile holds
+  // it shared (OfferBoardEntry), so the two follow each other and no entry
+  // keeps the old name.
   void SetAccountName(std::string_view accountId, std::string_view name) override {
     c_->Run("UPDATE accounts SET name = $2 WHERE id = $1", {P::Text(accountId), P::Text(name)});
+    c_->Run("UPDATE board_entries SET name = $2 WHERE account_id = $1", {P::Text(accountId), P::Text(name)});
   }
   void InsertToken(const TokenRecord& t) override {
     c_->Run("INSERT INTO tokens (hash, account_id, expires_at) VALUES ($1, $2, $3)",
@@ -419,11 +416,18 @@ class PostgresTransaction final : public Transaction {
              P::Int(now)});
   }
 
+  // A board entry keeps its account's name (board reads take it from the
+  // board's index, with no lookup a row): the account's row is held shared
+  // first, so that a rename waits for this entry or this entry for the
+  // rename, and either way the entry ends with the new name.
   void OfferBoardEntry(std::string_view board, const BoardKey& key, std::string_view runId) override {
+    auto account = c_->Run("SELECT name FROM accounts WHERE id = $1 FOR SHARE", {P::Text(key.accountId)});
+    // No such account: the insert below fails on the account's reference.
+    const std::string name = account.Count() > 0 ? account.Text(0, 0) : std::string();
     auto inserted = c_->Run(
-        "INSERT INTO board_entries (board, account_id, score, at, run_id) VALUES ($1, $2, $3, $4, $5) "
+        "INSERT INTO board_entries (board, account_id, score, at, run_id, name) VALUES ($1, $2, $3, $4, $5, $6) "
         "ON CONFLICT (board, account_id) DO NOTHING",
-        {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId)});
+        {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId), P::Text(name)});
     if (inserted.Affected() == 0) {
       // The account is on the board: its row is held until this transaction ends.
       auto old = c_->Run("SELECT score FROM board_entries WHERE board = $1 AND account_id = $2 FOR UPDATE",
@@ -431,8 +435,10 @@ class PostgresTransaction final : public Transaction {
       if (old.Count() == 0) return;
       const std::int64_t oldScore = old.Int(0, 0);
       if (oldScore >= key.score) return;  // an equal score keeps the older entry
-      c_->Run("UPDATE board_entries SET score = $3, at = $4, run_id = $5 WHERE board = $1 AND account_id = $2",
-              {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId)});
+      c_->Run("UPDATE board_entries SET score = $3, at = $4, run_id = $5, name = $6 "
+              "WHERE board = $1 AND account_id = $2",
+              {P::Text(board), P::Text(key.accountId), P::Int(key.score), P::Int(key.at), P::Text(runId),
+               P::Text(name)});
       c_->Run("UPDATE board_scores SET entries = entries - 1 WHERE board = $1 AND score = $2",
               {P::Text(board), P::Int(oldScore)});
       c_->Run("UPDATE board_score_groups SET entries = entries - 1 WHERE board = $1 AND score_group = $2::bigint >> 6",
@@ -454,16 +460,16 @@ class PostgresTransaction final : public Transaction {
     BoardSlice slice;
     if (!after) {
       static const std::string sql =
-          "SELECT b.score, b.at, b.account_id, " + Name("b.account_id") + ", b.run_id, " + Tied("b.score") +
+          "SELECT b.score, b.at, b.account_id, b.name, b.run_id, " + Tied("b.score") +
           " FROM board_entries b WHERE b.board = $1 ORDER BY -b.score, b.at, b.account_id LIMIT $2";
       slice.rows = ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Int(limit)}));
       return slice;
     }
     static const std::string sql =
-        "WITH page AS MATERIALIZED (SELECT score, at, account_id, run_id FROM board_entries"
+        "WITH page AS MATERIALIZED (SELECT score, at, account_id, run_id, name FROM board_entries"
         "  WHERE board = $1 AND (-score, at, account_id) > (-$2::bigint, $3::bigint, $4::text)"
         "  ORDER BY -score, at, account_id LIMIT $5) "
-        "SELECT p.score, p.at, p.account_id, " + Name("p.account_id") + ", p.run_id, " + Tied("p.score") + ", " +
+        "SELECT p.score, p.at, p.account_id, p.name, p.run_id, " + Tied("p.score") + ", " +
         Above("(SELECT max(score) FROM page)") + " FROM page p";
     auto r = c_->Run(sql.c_str(), {P::Text(board), P::Int(after->score), P::Int(after->at), P::Text(after->accountId),
                                    P::Int(limit)});
@@ -505,9 +511,8 @@ class PostgresTransaction final : public Transaction {
     return ReadAround(r, asks.size());
   }
   std::optional<BoardRow> BoardEntry(std::string_view board, std::string_view accountId) override {
-    static const std::string sql = "SELECT b.score, b.at, b.account_id, a.name, b.run_id, " + Tied("b.score") +
-                                   " FROM board_entries b JOIN accounts a ON a.id = b.account_id "
-                                   "WHERE b.board = $1 AND b.account_id = $2";
+    static const std::string sql = "SELECT b.score, b.at, b.account_id, b.name, b.run_id, " + Tied("b.score") +
+                                   " FROM board_entries b WHERE b.board = $1 AND b.account_id = $2";
     auto rows = ReadBoardRows(c_->Run(sql.c_str(), {P::Text(board), P::Text(accountId)}));
     if (rows.empty()) return std::nullopt;
     return rows.front();

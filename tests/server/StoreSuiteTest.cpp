@@ -164,6 +164,48 @@ TEST_P(StoreSuite, ABoardKeepsEachAccountsBestAndAnEqualScoreKeepsTheOlderEntry)
   EXPECT_EQ(entry->key.score, 31);
 }
 
+TEST_P(StoreSuite, ARenamedPlayerIsShownByItsNewNameOnEveryBoardAndInEveryRead) {
+  const auto a = MakeAccount("A");
+  const auto b = MakeAccount("B");
+  Offer("all-time", 30, 100, a);
+  Offer("all-time", 20, 100, b);
+  Offer("daily-2026-12-25", 5, 100, a);
+  // Renames racing with entries written on new boards: whichever comes
+  // first, every entry ends with the last name.
+  std::thread renames([&] {
+    for (int k = 0; k < 10; ++k) {
+      auto tx = store_->Begin(true);
+      tx->SetAccountName(a, "Name " + std::to_string(k));
+      tx->Commit();
+    }
+  });
+  for (int k = 0; k < 10; ++k) Offer("weekly-2026-W" + std::to_string(10 + k), k, 100, a);
+  renames.join();
+  Offer("all-time", 40, 200, a);  // a better run after the renames
+  {
+    auto tx = store_->Begin(true);
+    tx->InsertToken({"token of a", a, 2000});
+    tx->Commit();
+  }
+  auto tx = store_->Begin(false);
+  std::vector<std::string> boards = {"all-time", "daily-2026-12-25"};
+  for (int k = 0; k < 10; ++k) boards.push_back("weekly-2026-W" + std::to_string(10 + k));
+  for (const auto& board : boards) {
+    ASSERT_TRUE(tx->BoardEntry(board, a)) << board;
+    EXPECT_EQ(tx->BoardEntry(board, a)->name, "Name 9") << board;
+    for (const auto& row : tx->BoardPage(board, std::nullopt, 10).rows)
+      EXPECT_EQ(row.name, row.key.accountId == a ? "Name 9" : "B") << board;
+  }
+  const auto around = tx->BoardAroundTokens({{"all-time", "token of a", 5}}, 1000);
+  ASSERT_TRUE(around[0] && around[0]->slice);
+  ASSERT_EQ(around[0]->slice->rows.size(), 2u);
+  EXPECT_EQ(around[0]->slice->rows[0].name, "Name 9");
+  EXPECT_EQ(around[0]->slice->rows[1].name, "B");
+  const auto after = tx->BoardPage("all-time", BoardKey{40, 200, a}, 10).rows;
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].name, "B");
+}
+
 TEST_P(StoreSuite, CursorPagesWalkTheWholeBoardOnceWithRanksAcrossPages) {
   // 57 accounts, scores with ties every third entry, pages of 10.
   std::vector<std::string> ids;
