@@ -1,15 +1,13 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <future>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "server/store/GroupQueue.h"
 #include "server/store/Store.h"
 
 namespace server {
@@ -69,18 +67,12 @@ class GroupCommit {
     std::promise<bool> done;
   };
 
-  void Commit();  // one committer's loop
   void RunGroup(std::vector<Item*>& group);
 
   Store& store_;
-  GroupCommitOptions options_;
-  mutable std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<Item*> queue_;
-  bool stopping_ = false;
-  std::uint64_t groups_ = 0;
-  std::uint64_t requests_ = 0;
-  std::vector<std::thread> committers_;
+  std::atomic<std::uint64_t> groups_{0};
+  std::atomic<std::uint64_t> requests_{0};
+  GroupQueue<Item> queue_;  // last: its threads stop before the rest goes
 };
 
 }  // namespace server

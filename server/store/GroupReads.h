@@ -1,16 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <future>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "server/store/GroupQueue.h"
 #include "server/store/Store.h"
 
 namespace server {
@@ -53,22 +51,15 @@ class GroupReads {
   struct Item {
     const AroundAsk* ask;
     std::int64_t now;
-    std::chrono::steady_clock::time_point queued;
     std::promise<std::optional<PlayerAround>> done;
   };
 
-  void Read();  // one reader's loop
   void ReadGroup(std::vector<Item*>& group);
 
   Store& store_;
-  GroupReadOptions options_;
-  mutable std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<Item*> queue_;
-  bool stopping_ = false;
-  std::uint64_t groups_ = 0;
-  std::uint64_t asks_ = 0;
-  std::vector<std::thread> readers_;
+  std::atomic<std::uint64_t> groups_{0};
+  std::atomic<std::uint64_t> asks_{0};
+  GroupQueue<Item> queue_;  // last: its threads stop before the rest goes
 };
 
 }  // namespace server
