@@ -9,6 +9,11 @@
 
 namespace engine {
 namespace {
+std::uint64_t NextLookupRange() {
+  static std::atomic<std::uint64_t> engines{0};
+  return (engines.fetch_add(1) + 1) << 40;
+}
+
 // OnDestroy may destroy further entities; this many rounds means a loop.
 constexpr int kMaxDestructionRounds = 64;
 
@@ -22,6 +27,8 @@ Engine::Engine(EngineConfig config)
     : config_(config),
       screenWidth_(config.screenWidth),
       screenHeight_(config.screenHeight),
+      // Each engine counts its lookups' changes in a range of its own.
+      lookupVersion_(NextLookupRange()),
       routines_(std::make_unique<RoutineScheduler>(*this)) {
   clock_.fixedDeltaTime = config.fixedDeltaTime;
   clock_.maximumDeltaTime = config.maximumDeltaTime;
@@ -235,6 +242,7 @@ void Engine::SetEntityActive(Entity& entity, bool active) {
 }
 
 void Engine::NotifyEnabledChanged(Component& c) {
+  LookupsChanged();
   Relist(c);
   if (!c.awoken_ || c.GetEntity().destroyed_ || !c.GetEntity().ActiveInHierarchy()) return;
   if (c.enabled_ && !c.enableNotified_) {

@@ -178,9 +178,10 @@ class Engine {
   template <typename T, typename P>
   T* FindObjectOfType(P&& accept) const;
   // Changes whenever the answers above may change: a component was added,
-  // an entity destroyed, (de)activated or re-parented. While it stands, a
-  // caller may keep what it found (pointers included: nothing is freed
-  // without a change first).
+  // enabled or disabled, an entity destroyed, (de)activated, re-parented or
+  // tagged. While it stands, a caller may keep what it found, also what its
+  // own `accept` found by those (pointers included: nothing is freed without
+  // a change first). Two engines' versions never meet.
   std::uint64_t LookupVersion() const { return lookupVersion_; }
 
   // ---- scenes ----
@@ -286,6 +287,7 @@ class Engine {
   // active or inactive in the hierarchy (no OnEnable or OnDisable follows).
   void NotifyParentChanged(Entity& entity);
   void NotifyLayerChanged() { ++layerChanges_; }
+  void NotifyTagChanged() { LookupsChanged(); }
 
  private:
   struct Slot {
@@ -419,7 +421,7 @@ class Engine {
   static constexpr std::uintptr_t kNoMatch = kOffsetUnknown - 1;
   mutable std::vector<std::vector<std::uintptr_t>> offsetsByClass_;  // by class number, then type slot
   void LookupsChanged() { ++lookupVersion_; }
-  std::uint64_t lookupVersion_ = 0;
+  std::uint64_t lookupVersion_;
   template <typename T>
   static std::size_t TypeSlot() {
     static const std::size_t slot = nextTypeSlot_.fetch_add(1);

@@ -11,6 +11,11 @@ Entity::~Entity() = default;
 
 void Entity::SetActive(bool active) { engine_->SetEntityActive(*this, active); }
 
+void Entity::SetTag(std::string tag) {
+  tag_ = std::move(tag);
+  engine_->NotifyTagChanged();
+}
+
 void Entity::SetLayer(int layer) {
   if (layer_ == layer) return;
   layer_ = layer;

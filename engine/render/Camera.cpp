@@ -54,11 +54,18 @@ float Camera::PixelsPerUnit() const {
 Camera* Camera::Main() { return Engine::HasCurrent() ? MainOf(Engine::Current()) : nullptr; }
 
 Camera* Camera::MainOf(const Engine& engine) {
-  // Asked many times a frame: no list of the cameras is made.
-  if (Camera* tagged = engine.FindObjectOfType<Camera>(
-          [](const Camera* c) { return c->Enabled() && c->GetEntity().CompareTag("MainCamera"); }))
-    return tagged;
-  return engine.FindObjectOfType<Camera>([](const Camera* c) { return c->Enabled(); });
+  // Asked many times a frame: the answer is kept while the engine's lookups
+  // stand (a camera enabled or disabled, or a tag changed, moves them too).
+  thread_local struct {
+    std::uint64_t foundAt = 0;  // no engine's version
+    Camera* camera = nullptr;
+  } kept;
+  if (kept.foundAt == engine.LookupVersion()) return kept.camera;
+  Camera* found = engine.FindObjectOfType<Camera>(
+      [](const Camera* c) { return c->Enabled() && c->GetEntity().CompareTag("MainCamera"); });
+  if (found == nullptr) found = engine.FindObjectOfType<Camera>([](const Camera* c) { return c->Enabled(); });
+  kept = {engine.LookupVersion(), found};
+  return found;
 }
 
 }  // namespace engine
