@@ -40,7 +40,7 @@ void Autopilot::Drive(engine::Engine& engine, engine::ScriptedInput& input) {
 
   // A game scene load has ended when the generator of the last frame is
   // gone: the menu came, or the game scene was loaded again.
-  auto* generator = scene == SceneIndex::Game ? engine.FindObjectOfType<LevelGenerator>() : nullptr;
+  auto* generator = scene == SceneIndex::Game ? generatorLookup_.Get(engine) : nullptr;
   const engine::EntityId generatorId = generator ? generator->GetEntity().Id() : engine::EntityId{};
   if (lastScene_ == SceneIndex::Game && (scene != SceneIndex::Game || generatorId != generatorId_)) {
     ++stats_.runs;
@@ -82,14 +82,14 @@ void Autopilot::AtMenu(engine::Engine& engine, engine::ScriptedInput& input) {
 
 void Autopilot::InGame(engine::Engine& engine, engine::ScriptedInput& input, LevelGenerator* generator) {
   if (generator != nullptr) sceneRows_ = generator->PlatformLayersGenerated();
-  if (auto* ui = engine.FindObjectOfType<InGameUIController>()) {
+  if (auto* ui = uiLookup_.Get(engine)) {
     stats_.score = ui->Score();
     stats_.runScore = ui->RunScore();
     sceneContinues_ = ui->WatchedAds();
     stats_.longestCombo = std::max(stats_.longestCombo, ui->ComboScore());
   }
 
-  auto* ball = engine.FindObjectOfType<BallController>();
+  auto* ball = ballLookup_.Get(engine);
   const engine::EntityId ballId = ball ? ball->GetEntity().Id() : engine::EntityId{};
   // A ball that vanished while its scene stays loaded was lost.
   if (ball_ != engine::EntityId{} && ballId != ball_) {

@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/base/Vector2.h"
 #include "game/world/LevelGenerator.h"
+#include "engine/core/KeptLookup.h"
 
 namespace engine {
 class Engine;
@@ -20,6 +21,7 @@ class ScriptedInput;
 namespace dropshaft {
 
 class BallController;
+class InGameUIController;
 
 // What an autopilot run did, for the summary line.
 struct AutopilotStats {
@@ -98,6 +100,9 @@ class Autopilot {
   Pause pause_ = Pause::Ahead;       // this run's pause
   int pauseFrames_ = 0;
   std::map<std::string, engine::Ref<engine::Entity>> knownButtons_;
+  engine::KeptLookup<LevelGenerator> generatorLookup_;
+  engine::KeptLookup<InGameUIController> uiLookup_;
+  engine::KeptLookup<BallController> ballLookup_;
 
   // Steering: the row being aimed at, and the player's delay and error for it.
   std::optional<float> targetRowY_;

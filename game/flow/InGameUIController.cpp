@@ -115,7 +115,7 @@ void InGameUIController::Start() {
 
 void InGameUIController::NoteRowsReached() {
   const engine::Engine& engine = GetEngine();
-  const BallController* ball = engine.FindObjectOfType<BallController>();
+  const BallController* ball = ball_.Get(engine);
   const LevelGenerator* generator = Velmora::Singletons::Get<LevelGenerator>();
   if (ball == nullptr || generator == nullptr) return;
   // Every row generated so far, less those still below the ball. Each row
@@ -151,9 +151,9 @@ void InGameUIController::Update() {
 void InGameUIController::FixedUpdate() {
   if (dead) return;
   const engine::Engine& engine = GetEngine();
-  const BallController* ball = engine.FindObjectOfType<BallController>();
+  const BallController* ball = ball_.Get(engine);
   // A spawn under way matters only while there is no ball.
-  const bool spawning = ball == nullptr && engine.FindObjectOfType<BallSpawnController>() != nullptr;
+  const bool spawning = ball == nullptr && spawn_.Get(engine) != nullptr;
   if (ball == nullptr && !spawning)
     deathT += GetEngine().Clock().deltaTime;
   else

@@ -14,8 +14,12 @@
 #include "game/identity/SceneIndex.h"
 #include "game/world/ScoreCounter.h"
 #include "services/RewardedAdsListener.h"
+#include "engine/core/KeptLookup.h"
 
 namespace dropshaft {
+
+class BallController;
+class BallSpawnController;
 
 // Runs the play of the game scene: the score and the combo counter with
 // their texts and the score achievements; the end of a run (no ball and no
@@ -138,6 +142,8 @@ class InGameUIController : public ScoreCounter, public services::RewardedAdsList
   State state = State::HIDDEN;
   int leavingTo_ = -1;
   int rowsReached_ = 0;
+  engine::KeptLookup<BallController> ball_;
+  engine::KeptLookup<BallSpawnController> spawn_;
   int longestCombo_ = 0;  // LeaveRun's scene, loaded once the fade is complete
 };
 

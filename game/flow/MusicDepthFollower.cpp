@@ -10,7 +10,7 @@ namespace dropshaft {
 
 void MusicDepthFollower::Update() {
   if (!Velmora::Singletons::Has<AudioController>()) return;
-  const auto* run = GetEngine().FindObjectOfType<InGameUIController>();
+  const auto* run = run_.Get(GetEngine());
   const MusicDepth::Levels levels = run != nullptr ? MusicDepth::AtRows(run->RowsReached()) : MusicDepth::InMenu();
   AudioController* controller = Velmora::Singletons::Get<AudioController>();
   controller->SetMusicLayerLevels(levels);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/KeptLookup.h"
 
 namespace dropshaft {
+
+class InGameUIController;
 
 // Tells the sound controller how full the music is to be, every frame: in
 // the game scene by the rows the ball has reached (MusicDepth::AtRows, a
@@ -12,6 +15,9 @@ namespace dropshaft {
 class MusicDepthFollower : public engine::Component {
  public:
   void Update() override;
+
+ private:
+  engine::KeptLookup<InGameUIController> run_;
 };
 
 }  // namespace dropshaft

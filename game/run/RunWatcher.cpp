@@ -28,19 +28,19 @@ void RunWatcher::LateUpdate() {
   const engine::Engine& engine = GetEngine();
   RunReport& r = *result;
   ++r.frames;
-  if (const auto* generator = engine.FindObjectOfType<LevelGenerator>()) r.rows = generator->PlatformLayersGenerated();
-  if (const auto* ui = engine.FindObjectOfType<InGameUIController>()) {
+  if (const auto* generator = generator_.Get(engine)) r.rows = generator->PlatformLayersGenerated();
+  if (const auto* ui = ui_.Get(engine)) {
     r.score = ui->RunScore();
     shown_ = ui->Score();
     r.continues = ui->WatchedAds();
     r.combo = std::max(r.combo, ui->ComboScore());
   }
-  if (const auto* pause = engine.FindObjectOfType<PauseController>()) {
+  if (const auto* pause = pause_.Get(engine)) {
     const bool paused = pause->IsPaused();
     if (paused && !paused_) ++r.pauses;
     paused_ = paused;
   }
-  const auto* ball = engine.FindObjectOfType<BallController>();
+  const auto* ball = ballLookup_.Get(engine);
   const engine::EntityId ballId = ball != nullptr ? ball->GetEntity().Id() : engine::EntityId{};
   // A ball that vanished while the scene stays loaded was lost.
   if (!ball_.IsNone() && ballId != ball_) ++r.lost;

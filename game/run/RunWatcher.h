@@ -5,8 +5,14 @@
 #include "engine/core/Component.h"
 #include "engine/core/EntityId.h"
 #include "game/replay/RunReport.h"
+#include "engine/core/KeptLookup.h"
 
 namespace dropshaft {
+
+class BallController;
+class InGameUIController;
+class LevelGenerator;
+class PauseController;
 
 // Watches the game scene it is part of and keeps what the run did in
 // `result` (shared with whoever reads it after the scene is gone): rows,
@@ -25,6 +31,10 @@ class RunWatcher : public engine::Component {
  private:
   void Fold(std::uint64_t value);
 
+  engine::KeptLookup<LevelGenerator> generator_;
+  engine::KeptLookup<InGameUIController> ui_;
+  engine::KeptLookup<PauseController> pause_;
+  engine::KeptLookup<BallController> ballLookup_;
   engine::EntityId ball_{};
   bool paused_ = false;
   int shown_ = 0;  // the score on screen, as the check folds it

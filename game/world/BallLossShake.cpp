@@ -11,7 +11,7 @@ namespace dropshaft {
 
 void BallLossShake::LateUpdate() {
   // A ball gone since the last frame has been lost: nothing else takes it away.
-  const bool ball = GetEngine().FindObjectOfType<BallController>() != nullptr;
+  const bool ball = ball_.Get(GetEngine()) != nullptr;
   if (hadBall_ && !ball) {
     Shake();
     Haptics::BallLost(GetEngine());

@@ -3,8 +3,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/world/CameraShake.h"
+#include "engine/core/KeptLookup.h"
 
 namespace dropshaft {
+
+class BallController;
 
 // Gives the view a short shake whenever the ball is lost. Sits on the
 // scrolling camera; `shake` is a CameraShake on an inactive entity whose
@@ -27,6 +30,7 @@ class BallLossShake : public engine::Component {
   void Shake();
 
  private:
+  engine::KeptLookup<BallController> ball_;
   bool hadBall_ = false;
 };
 

@@ -38,7 +38,7 @@ void InGameCameraController::Update() {
     currentSpeed_ = Velmora::PrimitiveExts::Remap(distance_, 0.0f, maxSpeedDistance, startSpeed, maxSpeed, true);
     currentSpeed_ = std::clamp(currentSpeed_, startSpeed, maxSpeed);
   }
-  if (const BallController* ball = GetEngine().FindObjectOfType<BallController>()) {
+  if (const BallController* ball = ball_.Get(GetEngine())) {
     const float dt = GetEngine().Clock().deltaTime;
     engine::Transform& t = GetEntity().GetTransform();
     engine::Vector3 p = t.Position();

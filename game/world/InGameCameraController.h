@@ -4,8 +4,11 @@
 
 #include "engine/core/Component.h"
 #include "game/world/ViewRect.h"
+#include "engine/core/KeptLookup.h"
 
 namespace dropshaft {
+
+class BallController;
 
 // Scrolls the game scene's main camera down the shaft, faster the deeper it
 // is, while a ball exists; publishes the world rectangle the camera sees;
@@ -49,6 +52,7 @@ class InGameCameraController : public engine::Component {
   float currentSpeed_ = 0.0f;
   float distance_ = 0.0f;
   ViewRect viewport_;
+  engine::KeptLookup<BallController> ball_;
 };
 
 }  // namespace dropshaft
