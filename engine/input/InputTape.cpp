@@ -187,23 +187,29 @@ InputTape::InputTape(const std::vector<InputFrame>& frames) : InputTape() {
 
 void InputTape::Append(const InputFrame& frame, std::size_t count) { AppendFields(FieldsOf(frame), count); }
 
-void InputTape::AppendFields(const Fields& fields, std::size_t count) {
-  if (count == 0) return;
+void InputTape::RepeatLast(std::size_t count) {
+  if (count == 0 || stretches_ == 0) return;
   frames_ += count;
-  if (stretches_ > 0 && fields == last_) {
-    // The last stretch's count is its record's last bytes: written again,
-    // over the old ones while it takes as many bytes.
-    Record r;
-    r.PutVarint(lastCount_ += count);
-    if (r.size == lastCountBytes_) {
-      std::copy(r.begin(), r.end(), bytes_.end() - static_cast<std::ptrdiff_t>(lastCountBytes_));
-      return;
-    }
-    bytes_.resize(bytes_.size() - lastCountBytes_);
-    bytes_.insert(bytes_.end(), r.begin(), r.end());
-    lastCountBytes_ = r.size;
+  // The last stretch's count is its record's last bytes: written again,
+  // over the old ones while it takes as many bytes.
+  Record r;
+  r.PutVarint(lastCount_ += count);
+  if (r.size == lastCountBytes_) {
+    std::copy(r.begin(), r.end(), bytes_.end() - static_cast<std::ptrdiff_t>(lastCountBytes_));
     return;
   }
+  bytes_.resize(bytes_.size() - lastCountBytes_);
+  bytes_.insert(bytes_.end(), r.begin(), r.end());
+  lastCountBytes_ = r.size;
+}
+
+void InputTape::AppendFields(const Fields& fields, std::size_t count) {
+  if (count == 0) return;
+  if (stretches_ > 0 && fields == last_) {
+    RepeatLast(count);
+    return;
+  }
+  frames_ += count;
   const Record r = Encode(last_, fields, count);
   bytes_.insert(bytes_.end(), r.begin(), r.end());
   last_ = fields;

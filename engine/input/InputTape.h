@@ -90,6 +90,9 @@ class InputTape {
 
   // `count` more frames equal to `frame` at the end.
   void Append(const InputFrame& frame, std::size_t count = 1);
+  // `count` more frames equal to the last one, for a caller that knows the
+  // frame is the same (a tape with no frames is left as it is).
+  void RepeatLast(std::size_t count = 1);
   // Every frame of `other` at the end.
   void Append(const InputTape& other);
   // The same, taking `other`'s bytes over as it goes: the two together never

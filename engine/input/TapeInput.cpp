@@ -44,9 +44,17 @@ void TapeInput::Poll(Engine& engine, InputState& state) {
     InputFrame::Capture(liveState_).ApplyTo(state);
   }
   live_->Poll(engine, state);
-  last_ = InputFrame::Capture(state);
+  InputFrame frame = InputFrame::Capture(state);
+  // While recording, last_ is the tape's last frame: a frame like it only
+  // makes the last stretch longer, with no fields to build and compare.
+  const bool repeat = recording_ && tape_.Frames() > 0 && frame == last_;
+  last_ = std::move(frame);
   last_.ApplyTo(state);
-  if (recording_) tape_.Append(last_);
+  if (!recording_) return;
+  if (repeat)
+    tape_.RepeatLast();
+  else
+    tape_.Append(last_);
 }
 
 void TapeInput::StartRecording() {

@@ -109,6 +109,37 @@ TEST_F(Tape, ARecordingKeepsAStretchOfEqualFramesOnce) {
   EXPECT_TRUE(tape->PlaybackEnded());
 }
 
+// A frame like the last is counted onto the last stretch: the last frame
+// must be the tape's own, also when a new recording starts with the input
+// the last one ended with, or after a tape has played.
+TEST_F(Tape, EachRecordingHoldsItsOwnFramesWhateverCameBefore) {
+  script->HoldKey(Key::Right, true);
+  engine.RunFrame();  // not recorded: the frame before the first recording
+  std::vector<std::vector<InputFrame>> seen(3);
+  std::vector<InputTape> recorded;
+  for (std::size_t take = 0; take < seen.size(); ++take) {
+    tape->StartRecording();
+    for (int i = 0; i < 4; ++i) {
+      if (i == 2) script->SetAxis(take == 1 ? 0.5f : -0.25f);
+      engine.RunFrame();
+      seen[take].push_back(InputFrame::Capture(state));
+    }
+    recorded.push_back(tape->StopRecording());
+    if (take == 1) {
+      // A tape played between two recordings leaves its last frame behind.
+      tape->Play({InputFrame{}});
+      engine.RunFrame();
+      tape->StopPlaying();
+    }
+  }
+  for (std::size_t take = 0; take < seen.size(); ++take) {
+    SCOPED_TRACE(take);
+    EXPECT_EQ(recorded[take].Frames(), 4u);
+    EXPECT_EQ(recorded[take].Unrolled(), seen[take]);
+    EXPECT_EQ(recorded[take], InputTape(seen[take])) << "the same bytes as frames appended one by one";
+  }
+}
+
 TEST(InputTapeStretches, EqualFramesJoinWhereverTheyMeet) {
   InputFrame left;
   left.axis = -InputFrame::AxisScale;
