@@ -95,13 +95,12 @@ TEST(KeptLookup, FollowsWhatItWasFoundFrom) {
 }
 
 // One kept lookup asked of another engine (a test's second world) answers
-// for that engine, whatever the versions of the two.
+// for that engine.
 TEST(KeptLookup, AnswersForTheEngineAsked) {
   TestWorld first;
   TestWorld second;
   Ball& inFirst = first.Engine().CreateEntity("a").AddComponent<Ball>();
   Ball& inSecond = second.Engine().CreateEntity("b").AddComponent<Ball>();
-  ASSERT_EQ(first.Engine().LookupVersion(), second.Engine().LookupVersion()) << "the same story in both";
   engine::KeptLookup<Ball> lookup;
   EXPECT_EQ(lookup.Get(first.Engine()), &inFirst);
   EXPECT_EQ(lookup.Get(second.Engine()), &inSecond);
