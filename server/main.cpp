@@ -138,8 +138,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<server::Store> store;
   if (writeGroups < 0) writeGroups = database.empty() ? 1 : 4;
   // Around-me on a database across the network is read in groups (one
-  // statement for many requests), by readers of their own.
-  const int readGroups = database.empty() ? 0 : 2;
+  // statement for many requests) by one reader of its own: one reader
+  // gathers groups twice the size two would, and the database spent less
+  // a request (at 5,000 req/s offered: 112 us against 160-181).
+  const int readGroups = database.empty() ? 0 : 1;
   const int connections = http.handlerThreads + workers + writeGroups + readGroups + 1;
   try {
     store = database.empty() ? server::OpenSqliteStore(data, connections)

@@ -15,14 +15,14 @@ namespace server {
 
 struct GroupReadOptions {
   // Groups read at once, each on a connection of its own.
-  int readers = 2;
+  int readers = 1;
   // The most asks one read takes; those past it wait for the next.
   std::size_t maxGroup = 64;
   // How long a read waits, from its first ask, for the asks of the next
   // moment to join it (less when the group fills). Reads that follow each
   // other at once are each of an ask or two, and each pays again for its
-  // statement's start.
-  std::chrono::microseconds gather{500};
+  // statement's start; 1 ms is a tenth of the 10 ms an answer may take.
+  std::chrono::microseconds gather{1000};
 };
 
 // The around-me reads of many requests, made by one statement. Asks that
