@@ -500,8 +500,10 @@ void Engine::Deliver(EntityId id, const char* what, F&& call) {
   }
 }
 
+// Asked many times a frame from game code: inlined, the kept answer is a
+// few loads and compares.
 template <typename T>
-T* Engine::FindObjectOfType() const {
+[[gnu::always_inline]] inline T* Engine::FindObjectOfType() const {
   TypeMatches& entry = MatchesOf<T>();
   if (entry.firstFoundAt != lookupVersion_) [[unlikely]]
     FindFirst(entry, lookupVersion_);
