@@ -429,7 +429,7 @@ void Engine::RunStarts() {
 // call rather than one through a member pointer.
 template <void (Component::*Phase)(), const char* Name>
 void Engine::CallUpdate(PhaseList& list) {
-  list.Walk(componentsCreated_, [this](Component* c) {
+  list.Walk(componentsCreated_, [](Component* c) {
     if (!c->started_) return;
     Guard(*c, Name, [c] { (c->*Phase)(); });
   });
