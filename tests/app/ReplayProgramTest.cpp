@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,14 @@ TEST_F(RecordedRun, AStoredBestThatDoesNotPlayOutAsItClaimsIsMovedAside) {
     }
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("does not play out as the file claims"), std::string::npos) << said[0];
-    EXPECT_EQ(said[0].find(std::to_string(best.score)), std::string::npos) << "the log never shows a score";
+    // The line names the file moved aside: its folder (a random name) and
+    // its time stamp hold digits of their own, and a score would be a
+    // number standing alone.
+    std::string shown = said[0];
+    for (auto at = shown.find(data.string()); at != std::string::npos; at = shown.find(data.string()))
+      shown.erase(at, data.string().size());
+    const std::regex score("(^|[^0-9])" + std::to_string(best.score) + "([^0-9]|$)");
+    EXPECT_FALSE(std::regex_search(shown, score)) << "the log never shows a score: " << said[0];
     EXPECT_EQ(aside, 1u) << "moved aside, never deleted";
     EXPECT_NE(now.result, best.result) << "the new run is the best";
     EXPECT_EQ(now.result, Load(data / "last-run.json").result);
