@@ -21,7 +21,8 @@ std::unique_ptr<Engine> AssembleEngine(EngineConfig config) {
   Persistence& persistence = e.Own(std::make_unique<Persistence>());
   Application& app = e.Own(std::make_unique<Application>());
   AudioSystem& audio = e.Own(std::make_unique<AudioSystem>([&e] { return e.Clock().unscaledTime; }));
-  JobScheduler& jobs = e.Own(std::make_unique<JobScheduler>());
+  JobScheduler& jobs = e.Own(std::make_unique<JobScheduler>(config.jobsOnWorker ? JobScheduler::kPlatformMode
+                                                                                : JobScheduler::Mode::Inline));
   e.SetSubsystems({.physics = &physics.World(),
                    .input = &input.State(),
                    .inputDevices = &input,

@@ -118,6 +118,12 @@ struct EngineConfig {
   // and no screenshot is kept): components that only prepare drawing
   // (Component's kDrawingOnly) then sit out the per-frame phases.
   bool framesDrawn = true;
+  // Off runs every job inline, inside JobScheduler::Schedule, where the
+  // platform would give it a worker thread. For an engine whose CPU time is
+  // what counts (a verification, a headless run) and whose jobs are waited
+  // for at their first poll anyway (JobScheduler::SetRepeatable), a worker
+  // only adds a thread and two hand-offs a job.
+  bool jobsOnWorker = true;
 };
 
 // One running game: entities, scenes and the frame loop, which knows only

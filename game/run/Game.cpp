@@ -103,6 +103,9 @@ Game::Game(GameOptions options, engine::Painter& painter, std::unique_ptr<engine
   config.screenWidth = o.screenWidth;
   config.screenHeight = o.screenHeight;
   config.framesDrawn = o.framesDrawn;
+  // A window overlaps the generator's job with drawing; a game nobody
+  // watches (headless, a verification) would only wait for it.
+  config.jobsOnWorker = o.drawEveryFrame;
   engine_ = engine::AssembleEngine(config);
   engine::Engine& engine = *engine_;
   engine.Jobs().SetRepeatable(true);

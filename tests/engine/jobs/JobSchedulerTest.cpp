@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assembly/EngineAssembly.h"
+#include "engine/core/Engine.h"
 #include "engine/jobs/JobScheduler.h"
 #include "engine/jobs/NativeArray.h"
 #include "engine/jobs/NativeList.h"
@@ -177,6 +179,13 @@ TEST(JobScheduler, ThePlatformModeIsInlineExactlyWhereThereAreNoThreads) {
 #else
   EXPECT_EQ(scheduler.GetMode(), JobScheduler::Mode::Worker);
 #endif
+}
+
+TEST(JobScheduler, AnEngineAssembledWithoutAWorkerRunsItsJobsInline) {
+  EXPECT_EQ(engine::AssembleEngine()->Jobs().GetMode(), JobScheduler::kPlatformMode);
+  engine::EngineConfig config;
+  config.jobsOnWorker = false;
+  EXPECT_EQ(engine::AssembleEngine(config)->Jobs().GetMode(), JobScheduler::Mode::Inline);
 }
 
 }  // namespace
