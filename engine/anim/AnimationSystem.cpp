@@ -22,11 +22,14 @@ void AnimationSystem::Animate(Engine& engine) {
   std::vector<const AnimationEvent*>& fired = fired_;
   for (Animator* animator : animators_) {
     if (!animator->IsActiveAndEnabled()) continue;
+    const bool unscaled = animator->updateMode == AnimatorUpdateMode::UnscaledTime;
+    const float deltaTime = unscaled ? clock.unscaledDeltaTime : clock.deltaTime;
+    // A frame with nothing to set, take or fire.
+    if (animator->StandStill(deltaTime)) continue;
     // The events' description stays alive even if one of them installs another controller.
     const Animator::Turn turn(*animator);
     fired.clear();
-    const bool unscaled = animator->updateMode == AnimatorUpdateMode::UnscaledTime;
-    animator->Advance(unscaled ? clock.unscaledDeltaTime : clock.deltaTime, fired);
+    animator->Advance(deltaTime, fired);
     for (const AnimationEvent* event : fired) {
       if (!animator->IsActiveAndEnabled() || !animator->fireEvents) break;
       if (!event->callback) continue;

@@ -25,6 +25,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   triggerBits_ = 0;
   highTriggersSet_ = 0;
   state_ = -1;
+  standing_ = false;
   if (controller_ && controller_->EntryState() >= 0) Enter(controller_->EntryState());
 }
 
@@ -75,12 +76,14 @@ bool Animator::Play(std::string_view stateName) {
     return false;
   }
   Enter(index);
-  controller_->State(index).clip.Apply(0.0f);
+  ApplyAt(controller_->State(index).clip, 0.0f);
   return true;
 }
 
 void Animator::Enter(int state) {
   restKnown_ = false;
+  appliedKnown_ = false;
+  standing_ = false;
   state_ = state;
   time_ = 0.0f;
   firedUpTo_ = -1.0f;
@@ -171,7 +174,12 @@ void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fire
     time_ = target;
     if (time_ == restUpTo_) restKnown_ = false;  // the next exit point is another
     CollectEvents(state->clip, time_, fired);
-    state->clip.Apply(state->clip.LocalTime(time_));
+    ApplyAt(state->clip, state->clip.LocalTime(time_));
+    const AnimationClip& clip = state->clip;
+    // Past its end a clip that does not loop shows its last point, and every
+    // event (none lies beyond the end) has fired.
+    standing_ = restKnown_ && appliedKnown_ && !clip.loop && time_ >= clip.duration && firedUpTo_ >= clip.duration;
+    standingTriggers_ = summary->triggers;
     return;
   }
   AdvanceAcross(remaining, fired);
@@ -196,7 +204,7 @@ void Animator::AdvanceAcross(float remaining, std::vector<const AnimationEvent*>
       if (link->triggerId >= 0) SetTriggerFlag(link->triggerId, false);
       // The state being left shows where it got to (a fade's last key), so
       // a property the next state does not move is not left part-way.
-      state->clip.Apply(state->clip.LocalTime(time_));
+      ApplyAt(state->clip, state->clip.LocalTime(time_));
       Enter(link->to);
       state = &controller_->StateAt(state_);
       summary = &controller_->SummaryAt(state_);
@@ -217,7 +225,7 @@ void Animator::AdvanceAcross(float remaining, std::vector<const AnimationEvent*>
     CollectEvents(state->clip, time_, fired);
   }
   restKnown_ = false;
-  state->clip.Apply(state->clip.LocalTime(time_));
+  ApplyAt(state->clip, state->clip.LocalTime(time_));
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,13 @@ enum class AnimatorUpdateMode {
 // and the triggers set and not yet consumed. The AnimationSystem advances it
 // in the animation phase of every frame while it is enabled on an active
 // entity; in between it holds still (its state survives being disabled).
+//
+// The current state's tracks are set whenever the point of its clip moves,
+// and once more when a state is entered or the animator comes back after
+// being disabled or deactivated. A state that stands at one point of its
+// clip (a held pose, a clip played to its end, any state while the time
+// scale is 0 for a scaled animator) leaves its properties alone meanwhile:
+// what else writes them then stands.
 class Animator : public Component {
  public:
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
@@ -60,6 +69,28 @@ class Animator : public Component {
   // Called by the AnimationSystem (and by tests).
   void Advance(float deltaTime, std::vector<const AnimationEvent*>& fired);
 
+  // Back on after this, the current state's tracks are set again.
+  void OnDisable() override {
+    appliedKnown_ = false;
+    standing_ = false;
+  }
+
+  // The frame of an animator standing at one point of its clip, all of
+  // whose events have fired: its state's time moves on by `deltaTime`,
+  // which takes it to no exit point and makes no transition due. Does nothing and returns
+  // false for any other frame, which Advance takes. Inline: most animators
+  // stand most of the time.
+  bool StandStill(float deltaTime) {
+    if (!standing_) return false;
+    const float remaining = std::isfinite(deltaTime) ? std::max(deltaTime, 0.0f) : 0.0f;
+    const float target = time_ + remaining;
+    if ((standingTriggers_ & triggerBits_) != 0 || !(target < restBelow_ && target <= restUpTo_)) return false;
+    time_ = target;
+    firedUpTo_ = target;
+    if (time_ == restUpTo_) restKnown_ = standing_ = false;  // the next exit point is another
+    return true;
+  }
+
   // The animation system's turn with one animator: its advance and then its
   // events, which point into its description. A description replaced during
   // the turn stays alive until the turn is over.
@@ -89,6 +120,14 @@ class Animator : public Component {
   void AdvanceAcross(float remaining, std::vector<const AnimationEvent*>& fired);
   // Finds how far the current state's time may go in one step (see restBelow_).
   void Rest(const AnimatorController::StateSummary& summary);
+  // Sets the tracks of `clip` (the current state's) at `localTime`, unless
+  // they were set at that point last.
+  void ApplyAt(const AnimationClip& clip, float localTime) {
+    if (appliedKnown_ && localTime == appliedAt_) return;
+    clip.Apply(localTime);
+    appliedKnown_ = true;
+    appliedAt_ = localTime;
+  }
 
   std::shared_ptr<const AnimatorController> controller_;
   bool inTurn_ = false;
@@ -116,6 +155,17 @@ class Animator : public Component {
   bool restKnown_ = false;
   float restBelow_ = 0.0f;
   float restUpTo_ = 0.0f;
+  // The point of the current state's clip its tracks were last set at,
+  // while appliedKnown_ (forgotten on entering a state and on OnDisable).
+  bool appliedKnown_ = false;
+  float appliedAt_ = 0.0f;
+  // StandStill may take the frame: the rest range is known, the tracks are
+  // set at the one point of the clip the state can show from now on (a
+  // clip without length, or played to its end without looping), and its
+  // events have all fired. standingTriggers_ are the triggers the state's ways
+  // out need (its summary's).
+  bool standing_ = false;
+  std::uint64_t standingTriggers_ = 0;
 };
 
 }  // namespace engine

@@ -15,8 +15,8 @@ using engine::Animator;
 using engine::AnimatorController;
 using testing_support::TestWorld;
 
-// An animator that counts its animation phases: its one track is set in
-// every phase that advances it.
+// An animator that counts its animation phases: its one track moves all
+// along its long clip, so it is set in every phase that advances it.
 struct Counted {
   Animator* animator = nullptr;
   int advances = 0;
@@ -30,7 +30,8 @@ class AnimationSystemFixture : public ::testing::Test {
   // `events` become events at time 0 of the animator's one state.
   Counted& Make(const std::string& name, std::vector<std::function<void()>> events = {}) {
     auto& counted = *kept_.emplace_back(std::make_unique<Counted>());
-    AnimationClip clip = AnimationClip{}.Hold([&counted](float) { ++counted.advances; }, 0.0f);
+    AnimationClip clip = AnimationClip{.duration = 1.0e6f}.Track([&counted](float) { ++counted.advances; },
+                                                                  {{0.0f, 0.0f}, {1.0e6f, 1.0e6f}});
     for (auto& event : events) clip.Event(0.0f, std::move(event));
     auto controller = std::make_shared<AnimatorController>();
     controller->AddState("Only", std::move(clip));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,13 +106,107 @@ TEST_F(AnimatorFixture, UnknownTriggerIsRefusedWithAWarning) {
   EXPECT_TRUE(world.Log().Contains(LogLevel::Warning, "Animator of \"panel\" has no transition on the trigger \"Sh0w\"."));
 }
 
-TEST_F(AnimatorFixture, CurrentStateHoldsItsTracksEveryFrame) {
-  float alpha = 0.0f;
-  MakeAnimator(PanelController(&alpha));
-  world.RunFrames(1);
-  alpha = 0.7f;  // someone else writes the property
-  world.RunFrames(1);
-  EXPECT_FLOAT_EQ(alpha, 0.0f) << "\"Hidden\" holds alpha 0";
+// A state sets its tracks when it is entered and whenever the point of its
+// clip moves; standing at one point it leaves them alone, so what else
+// writes them stands, until the state is entered again, the animator comes
+// back on or its clip moves.
+TEST_F(AnimatorFixture, AStandingStateSetsItsTracksOnlyWhenItsClipMovesOrItComesBack) {
+  float value = -1.0f;
+  int sets = 0;
+  auto set = [&](float v) {
+    value = v;
+    ++sets;
+  };
+  // "Off" and "On" hold one value each, both at their clips' point 0;
+  // "Rise" moves for 0.25 s and then stands at its end.
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("Off", AnimationClip{}.Hold(set, 0.0f))
+      .AddState("On", AnimationClip{}.Hold(set, 1.0f))
+      .AddState("Rise", AnimationClip{.duration = 0.25f}.Track(set, {{0.0f, 2.0f}, {0.25f, 3.0f}}))
+      .OnTrigger("Off", "On", "On")
+      .OnTrigger("On", "Rise", "Rise")
+      .OnTrigger("Rise", "Off", "Off");
+  Animator& a = MakeAnimator(c);
+  auto frames = [&](int n) {
+    sets = 0;
+    world.RunFrames(n);
+    return sets;
+  };
+
+  EXPECT_EQ(frames(1), 1) << "entered: set once";
+  EXPECT_FLOAT_EQ(value, 0.0f);
+  value = 0.7f;  // someone else writes the property
+  EXPECT_EQ(frames(3), 0) << "standing: set no more";
+  EXPECT_FLOAT_EQ(value, 0.7f);
+
+  a.SetTrigger("On");  // another state at the same point of its clip
+  EXPECT_EQ(frames(1), 1);
+  EXPECT_FLOAT_EQ(value, 1.0f) << "a new state sets its tracks even at the point the last one stood";
+
+  struct Comeback {
+    const char* what;
+    std::function<void()> off, on;  // `on` empty: back on before a frame has run
+  };
+  const std::vector<Comeback> comebacks{
+      {"disabled and enabled again", [&] { a.SetEnabled(false); }, [&] { a.SetEnabled(true); }},
+      {"deactivated and activated again", [&] { a.GetEntity().SetActive(false); }, [&] { a.GetEntity().SetActive(true); }},
+      {"disabled and enabled between two frames", [&] { a.SetEnabled(false), a.SetEnabled(true); }, {}},
+  };
+  for (const Comeback& comeback : comebacks) {
+    SCOPED_TRACE(comeback.what);
+    value = 0.7f;
+    comeback.off();
+    if (comeback.on) {
+      EXPECT_EQ(frames(2), 0);
+      comeback.on();
+    }
+    EXPECT_EQ(frames(2), 1);
+    EXPECT_FLOAT_EQ(value, 1.0f) << "back on, its tracks are set again";
+  }
+
+  a.SetTrigger("Rise");
+  EXPECT_EQ(frames(4), 4) << "a moving clip sets every frame, its end included";
+  EXPECT_FLOAT_EQ(value, 3.0f);
+  value = 0.7f;
+  EXPECT_EQ(frames(3), 0) << "played to its end, it stands";
+  EXPECT_FLOAT_EQ(value, 0.7f);
+  EXPECT_TRUE(a.Play("Rise"));
+  EXPECT_FLOAT_EQ(value, 2.0f) << "Play sets at once";
+  EXPECT_EQ(frames(1), 1);
+  a.SetTrigger("Off");
+  EXPECT_EQ(frames(1), 1);
+  EXPECT_EQ(a.CurrentStateName(), "Off") << "a trigger set while standing is taken";
+  EXPECT_FLOAT_EQ(value, 0.0f);
+}
+
+// A clip played to its end stands, fires its events once, and still leaves
+// at an exit point past its end; a scaled animator stands while the time
+// scale is 0 and moves on after.
+TEST_F(AnimatorFixture, AClipPlayedToItsEndStandsAndStillLeavesAtALaterExitPoint) {
+  int events = 0;
+  int sets = 0;
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("Short", AnimationClip{.duration = 0.125f}
+                           .Track([&](float) { ++sets; }, {{0.0f, 0.0f}, {0.125f, 1.0f}})
+                           .Event(0.125f, [&] { ++events; }))
+      .AddState("After", {.duration = 1.0f})
+      .AddTransition({.from = "Short", .to = "After", .exitTime = 8.0f});
+  Animator& a = MakeAnimator(c);
+  world.RunFrames(2);  // 0.125 s: the clip's end
+  EXPECT_EQ(sets, 2);
+  EXPECT_EQ(events, 1);
+  world.Engine().Clock().SetTimeScale(0.0f);
+  world.RunFrames(20);
+  EXPECT_FLOAT_EQ(a.CurrentStateTime(), 0.125f) << "scaled time stands still";
+  world.Engine().Clock().SetTimeScale(1.0f);
+  world.RunFrames(13);  // 0.9375 s
+  EXPECT_EQ(a.CurrentStateName(), "Short");
+  EXPECT_FLOAT_EQ(a.CurrentStateTime(), 0.9375f) << "the state's time goes on past its clip";
+  EXPECT_EQ(sets, 2) << "standing at its end";
+  EXPECT_EQ(events, 1) << "an event fires once";
+  world.RunFrames(1);  // 1 s: eight lengths of the clip
+  EXPECT_EQ(a.CurrentStateName(), "After");
+  EXPECT_FLOAT_EQ(a.CurrentStateTime(), 0.0f);
 }
 
 TEST_F(AnimatorFixture, TimeLeftPastAClipsEndCarriesIntoTheNextState) {
