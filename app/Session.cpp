@@ -235,7 +235,9 @@ bool Session::ShouldStop() {
 bool Session::Step() {
   if (!running_) return false;
   Parts& p = *parts_;
-  const float delta = p.pacer.MeasureFrame();
+  // Every frame of a game lasts the fixed frame time, so the measured one
+  // only matters where a window is paced; headless, the clock is not read.
+  const float delta = options_.headless ? 0.0f : p.pacer.MeasureFrame();
   platform_->BeginFrame(*p.game, drawing_);
   p.game->Step(delta);
   ++frames_;
