@@ -112,16 +112,20 @@ void AudioController::UpdateDuck() {
 }
 
 void AudioController::SetMusicLayerLevels(std::span<const float> levels) {
+  bool changed = false;
   if (layerWanted_.size() != musicLayers.size()) {
     layerWanted_.resize(musicLayers.size());
-    layersSettled_ = false;
+    changed = true;
   }
   for (std::size_t i = 0; i < layerWanted_.size(); ++i) {
     const float wanted = i >= levels.size() || std::isnan(levels[i]) ? 0.0f : std::clamp(levels[i], 0.0f, 1.0f);
     if (wanted == layerWanted_[i]) continue;
     layerWanted_[i] = wanted;
-    layersSettled_ = false;
+    changed = true;
   }
+  if (!changed) return;
+  layersSettled_ = false;
+  layerStamp_ = ++lastStamp_;
 }
 
 float AudioController::MusicLayerLevel(std::size_t layer) const {
@@ -130,14 +134,15 @@ float AudioController::MusicLayerLevel(std::size_t layer) const {
 
 void AudioController::UpdateLayers() {
   if (layerWanted_.size() != musicLayers.size() || layerLevel_.size() != musicLayers.size()) {
+    if (layerWanted_.size() != musicLayers.size()) layerStamp_ = ++lastStamp_;
     layerWanted_.resize(musicLayers.size(), 0.0f);
     layerLevel_.resize(musicLayers.size(), 0.0f);
     layersSettled_ = false;
   }
-  const float step =
-      layerFadeSeconds > 0.0f ? GetEngine().Clock().unscaledDeltaTime / layerFadeSeconds : 1.0f;
   const float level = MusicLevel() * duck_;
   if (layersSettled_ && level == settledLevel_) return;
+  const float step =
+      layerFadeSeconds > 0.0f ? GetEngine().Clock().unscaledDeltaTime / layerFadeSeconds : 1.0f;
   bool settled = true;
   for (std::size_t i = 0; i < musicLayers.size(); ++i) {
     float& now = layerLevel_[i];

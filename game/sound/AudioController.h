@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <span>
 #include <vector>
@@ -118,11 +119,19 @@ class AudioController final : public engine::Component {
   void SetMusicLayerLevels(std::span<const float> levels);
   // A layer's level now (0 for one that does not exist).
   float MusicLayerLevel(std::size_t layer) const;
+  // Moves whenever the levels wanted, the number of layers or SetInRun's
+  // value change, and no two controllers ever share one: whoever asks for
+  // the same levels every frame need not ask again while it stands.
+  std::uint64_t LayerLevelsStamp() const { return layerStamp_; }
   // Whether a run is being played: where the build has no thread to make
   // the music on (the browser's), the clips still to make are made one a
   // frame only outside a run, or while a piece waits for its own, so that no
   // frame of play stalls on them.
-  void SetInRun(bool inRun) { inRun_ = inRun; }
+  void SetInRun(bool inRun) {
+    if (inRun == inRun_) return;
+    inRun_ = inRun;
+    layerStamp_ = ++lastStamp_;
+  }
 
   // Read-only views for tools and tests.
   bool SoundOn() const { return soundOn; }
@@ -168,6 +177,9 @@ class AudioController final : public engine::Component {
   // level or the layers change.
   bool layersSettled_ = false;
   float settledLevel_ = 0.0f;
+  // Every controller's stamps come from one count (main thread only).
+  static inline std::uint64_t lastStamp_ = 0;
+  std::uint64_t layerStamp_ = ++lastStamp_;
   std::deque<engine::AudioClipPtr> musicPlaylist{};
 
   bool inRun_ = false;

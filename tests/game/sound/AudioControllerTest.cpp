@@ -14,6 +14,9 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
+#include "game/flow/InGameUIController.h"
+#include "game/flow/MusicDepthFollower.h"
+#include "game/sound/MusicDepth.h"
 #include "game/profile/Settings.h"
 #include "support/TestWorld.h"
 #include "toolkit/Singletons.h"
@@ -499,6 +502,45 @@ TEST_F(MusicLayersTest, LevelsEaseToWhatIsAskedAndFollowTheMusicsVolumeAndDip) {
   ASSERT_FLOAT_EQ(c.Duck(), c.duckLevel);
   EXPECT_FLOAT_EQ(Layer(c, 0).Volume(), 0.8f * c.duckLevel);
   EXPECT_FLOAT_EQ(c.musicAudioSource->Volume(), 0.8f * c.duckLevel);
+}
+
+
+// The follower asks only when what it would ask changes; the controller it
+// last told may meanwhile have been asked for other levels, or replaced.
+TEST_F(MusicLayersTest, TheDepthFollowerTellsEveryChangeAndEveryNewController) {
+  AudioController* c = &LayeredController();
+  c->layerFadeSeconds = 0.0f;  // a level is what was asked at once
+  world.Engine().CreateEntity("Follower").AddComponent<dropshaft::MusicDepthFollower>();
+  const auto levelsAre = [&](const dropshaft::MusicDepth::Levels& want) {
+    return c->MusicLayerLevel(0) == want[0] && c->MusicLayerLevel(1) == want[1];
+  };
+  world.RunFrames(2);
+  EXPECT_TRUE(levelsAre(dropshaft::MusicDepth::InMenu()));
+
+  // Someone else's levels are taken back at the next frame, as when it asked every frame.
+  const float other[] = {1.0f, 1.0f};
+  c->SetMusicLayerLevels(other);
+  world.RunFrames(2);
+  EXPECT_TRUE(levelsAre(dropshaft::MusicDepth::InMenu())) << "the follower's levels stand again";
+
+  // A run comes and goes: its rows' levels, then the menu's again.
+  engine::Entity& run = world.Engine().CreateEntity("Run");
+  run.AddComponent<dropshaft::InGameUIController>();
+  world.RunFrames(2);
+  EXPECT_TRUE(levelsAre(dropshaft::MusicDepth::AtRows(0)));
+  engine::Destroy(run);
+  world.RunFrames(2);
+  EXPECT_TRUE(levelsAre(dropshaft::MusicDepth::InMenu()));
+
+  // The controller gives way to a new one, which is told too (a new one
+  // wants every layer silent).
+  engine::Destroy(c->GetEntity());
+  world.RunFrames(1);
+  ASSERT_FALSE(Singletons::Has<AudioController>());
+  c = &LayeredController();
+  c->layerFadeSeconds = 0.0f;
+  world.RunFrames(2);
+  EXPECT_TRUE(levelsAre(dropshaft::MusicDepth::InMenu())) << "the new controller is told";
 }
 
 }  // namespace
