@@ -9,8 +9,7 @@ void CallbackQueue::Post(int updates, std::function<void()> fn) {
   items_.push_back({std::max(updates, 1), std::move(fn)});
 }
 
-void CallbackQueue::RunDue() {
-  if (items_.empty()) return;  // the usual frame
+void CallbackQueue::RunDueItems() {
   // Take the due ones out before calling any: the callbacks may post.
   std::vector<std::function<void()>> due;
   for (auto& item : items_)

@@ -19,7 +19,9 @@ class CallbackQueue {
   // that are due. Callbacks posted while these run wait for a later call,
   // however short their delay, so a callback that asks again cannot loop
   // within one frame.
-  void RunDue();
+  void RunDue() {
+    if (!items_.empty()) RunDueItems();  // the usual frame has none
+  }
 
   std::size_t Pending() const { return items_.size(); }
   // Drops every waiting callback without calling it.
@@ -30,6 +32,7 @@ class CallbackQueue {
     int updatesLeft;
     std::function<void()> fn;
   };
+  void RunDueItems();
   std::vector<Item> items_;
 };
 

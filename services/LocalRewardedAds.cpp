@@ -83,6 +83,7 @@ void LocalRewardedAds::Skip() {
 }
 
 void LocalRewardedAds::Update(float unscaledDelta) {
+  if (!showing_ && !loading_ && queued_.Pending() == 0) return;  // the usual frame: nothing runs or waits
   const float dt = std::isfinite(unscaledDelta) && unscaledDelta > 0.0f ? unscaledDelta : 0.0f;
 
   // The video first: a Show or Skip made by a listener in any notification

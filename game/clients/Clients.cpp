@@ -9,14 +9,6 @@ void Clients::Use(services::GameServices* gameServices, services::RewardedAds* r
   rewardedAds_ = rewardedAds;
 }
 
-services::GameServices& Clients::GameServices() {
-  if (!gameServices_) throw std::logic_error("No game-services client is installed.");
-  return *gameServices_;
-}
-
-services::RewardedAds& Clients::RewardedAds() {
-  if (!rewardedAds_) throw std::logic_error("No rewarded-video client is installed.");
-  return *rewardedAds_;
-}
+void Clients::Missing(const char* what) { throw std::logic_error(what); }
 
 }  // namespace dropshaft

@@ -21,10 +21,20 @@ class Clients {
 
   static bool HasGameServices() { return gameServices_ != nullptr; }
   static bool HasRewardedAds() { return rewardedAds_ != nullptr; }
-  static services::GameServices& GameServices();
-  static services::RewardedAds& RewardedAds();
+  // Asked every frame: inline, with the missing client's error out of line.
+  static services::GameServices& GameServices() {
+    if (gameServices_ == nullptr) [[unlikely]]
+      Missing("No game-services client is installed.");
+    return *gameServices_;
+  }
+  static services::RewardedAds& RewardedAds() {
+    if (rewardedAds_ == nullptr) [[unlikely]]
+      Missing("No rewarded-video client is installed.");
+    return *rewardedAds_;
+  }
 
  private:
+  [[noreturn]] static void Missing(const char* what);
   static inline services::GameServices* gameServices_ = nullptr;
   static inline services::RewardedAds* rewardedAds_ = nullptr;
 };

@@ -518,8 +518,8 @@ TEST_F(MusicLayersTest, TheDepthFollowerTellsEveryChangeAndEveryNewController) {
   EXPECT_TRUE(levelsAre(dropshaft::MusicDepth::InMenu()));
 
   // Someone else's levels are taken back at the next frame, as when it asked every frame.
-  const float other[] = {1.0f, 1.0f};
-  c->SetMusicLayerLevels(other);
+  const float someoneElses[] = {1.0f, 1.0f};
+  c->SetMusicLayerLevels(someoneElses);
   world.RunFrames(2);
   EXPECT_TRUE(levelsAre(dropshaft::MusicDepth::InMenu())) << "the follower's levels stand again";
 
