@@ -88,7 +88,13 @@ void AudioSource::UnPause() {
   if (!voice_.IsNone()) GetEngine().Audio().Resume(voice_);
 }
 
-bool AudioSource::IsPlaying() const { return !voice_.IsNone() && GetEngine().Audio().IsPlaying(voice_); }
+bool AudioSource::IsPlaying() const {
+  if (voice_.IsNone()) return false;
+  AudioSystem& audio = GetEngine().Audio();
+  if (audio.IsPlaying(voice_)) return true;
+  if (!audio.Has(voice_)) voice_ = {};
+  return false;
+}
 
 bool AudioSource::IsPaused() const { return !voice_.IsNone() && GetEngine().Audio().IsPaused(voice_); }
 

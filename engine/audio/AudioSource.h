@@ -69,8 +69,9 @@ class AudioSource : public Component {
   bool IsPaused() const;
   // Seconds into the clip (into the current pass when looping); 0 when stopped.
   float Time() const;
-  // The voice this source started last (none when stopped); lets tools and
-  // tests look at what the device does with it.
+  // The voice this source started last (none when stopped, and once
+  // IsPlaying has found it over); lets tools and tests look at what the
+  // device does with it.
   VoiceId Voice() const { return voice_; }
 
   void OnEnable() override;
@@ -84,7 +85,10 @@ class AudioSource : public Component {
   bool loop_ = false;
   bool playOnAwake_ = true;
   float pan_ = 0.0f;
-  VoiceId voice_;
+  // Mutable: IsPlaying forgets a voice the system no longer has, which
+  // never comes back, so a finished sound asked about every frame costs a
+  // comparison. Every query answers the same for it as for none.
+  mutable VoiceId voice_;
 };
 
 }  // namespace engine

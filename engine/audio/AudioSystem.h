@@ -77,6 +77,9 @@ class AudioSystem {
   bool IsPlaying(VoiceId voice);
   bool IsPaused(VoiceId voice);
   double Position(VoiceId voice);
+  // Still known: started and neither stopped nor found over since (a voice
+  // that is not known never is again).
+  bool Has(VoiceId voice) const { return voices_.Contains(voice.value); }
 
  private:
   struct Mix {

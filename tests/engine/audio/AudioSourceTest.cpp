@@ -166,6 +166,33 @@ TEST_F(AudioSourceTest, LoopIsReadWhenPlayStarts) {
   EXPECT_TRUE(s.IsPlaying()) << "started looping";
 }
 
+// IsPlaying lets go of a voice that is over, so asking every frame is cheap;
+// a paused voice is not over and must still be there to resume.
+TEST_F(AudioSourceTest, APausedVoiceIsKeptAndAFinishedOneReadsAsStoppedForGood) {
+  AudioSource& s = NewSource();
+  s.Play();
+  world.RunFrames(1);
+  s.Pause();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_TRUE(s.IsPaused());
+  }
+  world.RunFrames(10);
+  EXPECT_FALSE(s.IsPlaying());
+  s.UnPause();
+  EXPECT_TRUE(s.IsPlaying()) << "the paused voice resumes";
+  EXPECT_GT(s.Time(), 0.0f);
+
+  world.RunFrames(6);  // 0.5 s in all
+  EXPECT_FALSE(s.IsPlaying());
+  EXPECT_TRUE(s.Voice().IsNone());
+  EXPECT_FALSE(s.IsPaused());
+  EXPECT_EQ(s.Time(), 0.0f);
+  s.Stop();
+  s.Play();
+  EXPECT_TRUE(s.IsPlaying()) << "played again after it was let go";
+}
+
 TEST_F(AudioSourceTest, DestroyingTheEntityEndsItsSound) {
   AudioSource& s = NewSource();
   s.SetLoop(true);
