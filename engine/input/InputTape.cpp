@@ -51,6 +51,13 @@ struct InputTape::Record {
     }
     Put(static_cast<std::uint8_t>(v));
   }
+  // Closes a record of `changed` fields with the stretch's frame count.
+  void End(std::uint8_t changed, std::size_t count) {
+    bytes[0] = changed;
+    const std::size_t start = size;
+    PutVarint(count);
+    countBytes = size - start;
+  }
   auto begin() const { return bytes.begin(); }
   auto end() const { return bytes.begin() + static_cast<std::ptrdiff_t>(size); }
 };
@@ -139,10 +146,7 @@ InputTape::Record InputTape::Encode(const Fields& before, const Fields& fields, 
   if (!std::equal(fields.begin() + FirstTouch, fields.begin() + Gravity, before.begin() + FirstTouch))
     encode(FirstTouch, Gravity);
   encode(Gravity, FieldCount);
-  r.bytes[0] = changed;
-  const std::size_t start = r.size;
-  r.PutVarint(count);
-  r.countBytes = r.size - start;
+  r.End(changed, count);
   return r;
 }
 
@@ -209,10 +213,33 @@ void InputTape::AppendFields(const Fields& fields, std::size_t count) {
     RepeatLast(count);
     return;
   }
-  frames_ += count;
-  const Record r = Encode(last_, fields, count);
-  bytes_.insert(bytes_.end(), r.begin(), r.end());
+  Push(Encode(last_, fields, count), count);
   last_ = fields;
+}
+
+void InputTape::AppendChanges(const Fields& fields, std::span<const std::uint8_t> changed, std::size_t count) {
+  if (count == 0) return;
+  Record r;
+  r.Put(0);
+  std::uint8_t n = 0;
+  for (const std::uint8_t i : changed) {
+    if (fields[i] == last_[i]) continue;
+    ++n;
+    r.Put(i);
+    r.PutVarint(ZigZag(fields[i] - last_[i]));
+  }
+  if (n == 0 && stretches_ > 0) {
+    RepeatLast(count);
+    return;
+  }
+  r.End(n, count);
+  Push(r, count);
+  for (const std::uint8_t i : changed) last_[i] = fields[i];
+}
+
+void InputTape::Push(const Record& r, std::size_t count) {
+  frames_ += count;
+  bytes_.insert(bytes_.end(), r.begin(), r.end());
   lastCount_ = count;
   lastCountBytes_ = r.countBytes;
   ++stretches_;

@@ -93,6 +93,12 @@ class InputTape {
   // `count` more frames equal to the last one, for a caller that knows the
   // frame is the same (a tape with no frames is left as it is).
   void RepeatLast(std::size_t count = 1);
+  // `count` more frames whose fields (in the order of ChangeReader::Values)
+  // are `fields`, for a caller that knows which fields may have changed:
+  // they differ from the last stretch's (on an empty tape, from a frame with
+  // nothing in it) at most in those `changed` names, in increasing order.
+  // The same bytes as Append of such frames, without looking at the rest.
+  void AppendChanges(const Fields& fields, std::span<const std::uint8_t> changed, std::size_t count);
   // Every frame of `other` at the end.
   void Append(const InputTape& other);
   // The same, taking `other`'s bytes over as it goes: the two together never
@@ -128,6 +134,7 @@ class InputTape {
   static std::size_t Decode(Bytes::const_iterator& at, Fields& fields, std::uint8_t* changed = nullptr,
                             std::size_t* changedCount = nullptr);
   void AppendFields(const Fields& fields, std::size_t count);
+  void Push(const Record& record, std::size_t count);
 
   Bytes bytes_;
   std::size_t frames_ = 0;

@@ -419,9 +419,29 @@ std::optional<engine::InputTape> InputTrack::Decode(const std::map<std::string, 
 std::optional<engine::InputTape> InputTrack::DecodeViews(const std::map<std::string, std::string_view>& channels,
                                                          std::size_t frameCount, std::string& error) {
   engine::InputTape tape;
-  const auto append = [&tape](const engine::InputFrame& frame, const std::vector<Cursor>&, std::size_t,
-                               std::uint64_t count) {
-    tape.Append(frame, static_cast<std::size_t>(count));
+  // A channel is its tape field (Channels() is in the tape's order), and a
+  // field holds exactly its channel's value (Set takes only values a frame
+  // keeps as they are; a channel left out is 0 throughout): the tape is told
+  // only what changed.
+  engine::InputTape::Fields fields{};
+  std::array<std::uint8_t, engine::InputTape::FieldCount> changed{};
+  const ChannelDef* const first = Channels().data();
+  const auto append = [&](const engine::InputFrame&, const std::vector<Cursor>& cursors, std::size_t at,
+                          std::uint64_t count) {
+    std::size_t n = 0;
+    if (at == 0) {
+      // The first stretch is written against a frame with nothing in it,
+      // whose gravity reads "down": every field may differ from it.
+      for (std::size_t i = 0; i < changed.size(); ++i) changed[i] = static_cast<std::uint8_t>(i);
+      n = changed.size();
+    }
+    for (const Cursor& c : cursors) {
+      if (!c.changed) continue;
+      const auto i = static_cast<std::uint8_t>(c.def - first);
+      fields[i] = c.value;
+      if (at != 0) changed[n++] = i;
+    }
+    tape.AppendChanges(fields, {changed.data(), n}, static_cast<std::size_t>(count));
   };
   if (!Walk(channels, frameCount, error, append)) return std::nullopt;
   return tape;

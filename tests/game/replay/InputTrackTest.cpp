@@ -46,7 +46,21 @@ TEST(InputTrack, EveryFrameComesBackExactly) {
     const auto decoded = InputTrack::Decode(InputTrack::Encode(engine::InputTape(frames)), frames.size(), error);
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(decoded->Unrolled(), frames) << count;
+    // Told only what changed, the tape is byte for byte the one told every frame.
+    EXPECT_EQ(*decoded, engine::InputTape(frames)) << count;
   }
+}
+
+// A track may break a still value into pieces ("D" twice: 0 for a frame,
+// then still for a frame): the frames are still one stretch of the tape.
+TEST(InputTrack, StillPiecesOfAChannelMakeOneStretch) {
+  std::string error;
+  const auto decoded = InputTrack::Decode({{"axis", "DD"}, {"pointerX", "F"}}, 2, error);
+  ASSERT_TRUE(decoded) << error;
+  InputFrame still;
+  still.gravityY = 0;  // a track's channels all start at 0
+  EXPECT_EQ(*decoded, engine::InputTape({still, still}));
+  EXPECT_EQ(decoded->StretchCount(), 1u);
 }
 
 // The channel text of a few values, worked out by hand from the format:
