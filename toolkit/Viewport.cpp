@@ -1,5 +1,6 @@
 #include "toolkit/Viewport.h"
 
+#include "engine/core/Entity.h"
 #include "engine/render/Camera.h"
 
 namespace Velmora {
@@ -46,6 +47,15 @@ void Viewport::GetCorners(const engine::Camera& camera, float z, engine::Vector3
   const engine::Camera::Corners corners = camera.ViewportCorners(z);
   bottomLeft = bottomLeftCorner_ = corners.bottomLeft;
   topRight = topRightCorner_ = corners.topRight;
+}
+
+void Viewport::GetEdgesY(const engine::Camera& camera, float& top, float& bottom) {
+  // The y of the camera's viewport points (1, 1) and (0, 0), worked out as
+  // the camera works them out, without the aspect the x needs.
+  const float y = camera.GetEntity().GetTransform().Position().y;
+  const float halfH = camera.orthographicSize;
+  top = topEdgeY_ = y + (1.0f - 0.5f) * 2.0f * halfH;
+  bottom = bottomEdgeY_ = y + (0.0f - 0.5f) * 2.0f * halfH;
 }
 
 void Viewport::ResetCache() {

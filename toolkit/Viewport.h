@@ -27,6 +27,10 @@ class Viewport {
   // them (and kept as they keep them), for a caller that asks every frame.
   static void GetCorners(const engine::Camera& camera, float z, engine::Vector3& bottomLeft,
                          engine::Vector3& topRight);
+  // The top and bottom edges at once, as GetTopEdgeY and GetBottomEdgeY give
+  // them (and kept as they keep them), for a caller that asks every frame
+  // and needs no width.
+  static void GetEdgesY(const engine::Camera& camera, float& top, float& bottom);
 
   // The last answer of each kind, for whichever camera computed it.
   static engine::Vector2 ViewportSize() { return viewportSize_; }

@@ -66,7 +66,8 @@ void LevelGenerator::Start() {
     // Nothing to fade from or to: platforms keep their template's colour.
     engine::Log::Error("LevelGenerator has no platform colours; platforms keep their template's colour.");
   } else {
-    currentColor_ = lerpedColor_ = colors[static_cast<std::size_t>(currentColorIndex_)];
+    currentColor_ = colors[static_cast<std::size_t>(currentColorIndex_)];
+    SetLerpedColor(currentColor_);
   }
   nextColorChange_ = colorChangePlatformsCount;
 
@@ -187,10 +188,10 @@ void LevelGenerator::RecycleAndPaint() {
   if (cam == nullptr && !paint) return;
   if (cam != nullptr) {
     // A row goes once it is more than a view's height above the view's top.
-    engine::Vector3 bottomLeft;
-    engine::Vector3 topRight;
-    Velmora::Viewport::GetCorners(*cam, 0.0f, bottomLeft, topRight);
-    const float limit = topRight.y + (topRight.y - bottomLeft.y);
+    float top = 0.0f;
+    float bottom = 0.0f;
+    Velmora::Viewport::GetEdgesY(*cam, top, bottom);
+    const float limit = top + (top - bottom);
     // Each row lies lower than the one before it (a job steps down by a
     // positive gap from where the last one ended), so the rows that go are
     // the first ones, and the walk stops at the first row that stays.
@@ -209,8 +210,8 @@ void LevelGenerator::RecycleAndPaint() {
   if (!paint) return;
   // The sprites keep their colour: only a colour they do not have yet, or
   // rows that have none yet, needs painting.
-  if (paintedColor_ != lerpedColor_) {
-    paintedColor_ = lerpedColor_;
+  if (paintedColor_ != lerpedColorSet_) {
+    paintedColor_ = lerpedColorSet_;
     paintedRows_ = 0;
   }
   for (std::size_t i = paintedRows_; i < platformsLayers_.size(); ++i) {
@@ -236,7 +237,7 @@ void LevelGenerator::CheckColorChange() {
 
 engine::Routine LevelGenerator::ColorTransition() {
   float t = 0.0f;
-  lerpedColor_ = engine::Color::Lerp(prevColor_, currentColor_, t);
+  SetLerpedColor(engine::Color::Lerp(prevColor_, currentColor_, t));
   co_await engine::NextFrame{};
   for (;;) {
     t += GetEngine().Clock().deltaTime / colorChangeDuration;
@@ -246,7 +247,7 @@ engine::Routine LevelGenerator::ColorTransition() {
       WorldSounds::Play(kColorChangeSound);
       co_return;
     }
-    lerpedColor_ = engine::Color::Lerp(prevColor_, currentColor_, t);
+    SetLerpedColor(engine::Color::Lerp(prevColor_, currentColor_, t));
     co_await engine::NextFrame{};
   }
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "engine/base/Color.h"
@@ -116,9 +115,15 @@ class LevelGenerator : public engine::Component {
   engine::JobHandle genJobHandle_;
   Velmora::ObjectPool<engine::Ref<engine::Entity>> platformsPool_;
   bool targetMissingLogged_ = false;
-  // Painting: the first `paintedRows_` rows hold `paintedColor_`; only a
-  // new colour or new rows make RecycleAndPaint touch a sprite.
-  std::optional<engine::Color> paintedColor_;
+  // Painting: the first `paintedRows_` rows hold the colour of the
+  // `paintedColor_`-th setting of lerpedColor_ (none: ~0); only a new
+  // setting or new rows make RecycleAndPaint touch a sprite.
+  void SetLerpedColor(engine::Color color) {
+    lerpedColor_ = color;
+    ++lerpedColorSet_;
+  }
+  std::uint64_t lerpedColorSet_ = 0;
+  std::uint64_t paintedColor_ = ~std::uint64_t{0};
   std::size_t paintedRows_ = 0;
 };
 

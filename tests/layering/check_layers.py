@@ -32,13 +32,14 @@ SUBSYSTEMS = ["application", "jobs", "prefs", "audio", "physics", "input", "anim
 
 # The engine pieces the toolkit's own types are built on, beyond engine/base:
 # the music manager plays through an audio source on a component, the
-# viewport reads the camera. One place, on purpose: a new arrow from the
+# viewport reads the camera (and, for the view's edges alone, the height of
+# the camera's entity). One place, on purpose: a new arrow from the
 # toolkit into the engine is a decision, and it is taken here.
 TOOLKIT_EXCEPTIONS = {
     "toolkit/AudioManager.h": {"engine/audio/AudioClip.h", "engine/audio/AudioSource.h",
                                "engine/core/Component.h", "engine/core/Ref.h"},
     "toolkit/AudioManager.cpp": {"engine/core/Engine.h", "engine/core/Entity.h"},
-    "toolkit/Viewport.cpp": {"engine/render/Camera.h"},
+    "toolkit/Viewport.cpp": {"engine/render/Camera.h", "engine/core/Entity.h"},
 }
 
 ENGINE_FOLDERS = ["base", "core", *SUBSYSTEMS, "assembly"]

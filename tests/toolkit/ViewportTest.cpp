@@ -69,6 +69,25 @@ TEST(Viewport, BothCornersAtOnceAreTheSingleCornersBitForBitAndAreKept) {
     EXPECT_EQ(tr, Viewport::GetTopRightCorner(cam, z));
     EXPECT_EQ(tr.y - bl.y, Viewport::GetViewportSize(cam).y);
   }
+  // The edges alone, for several heights and sizes of view.
+  for (const float y : {-1234.567f, -0.013f, 3.3333333f, 98765.43f})
+    for (const float halfHeight : {7.3f, 0.1f, 5.0f}) {
+      parent.GetTransform().SetPosition({0.1f, y, 0.3f});
+      cam.orthographicSize = halfHeight;
+      Viewport::ResetCache();
+      float top = 0.0f;
+      float bottom = 0.0f;
+      Viewport::GetEdgesY(cam, top, bottom);
+      EXPECT_EQ(Viewport::TopEdgeY(), top);
+      EXPECT_EQ(Viewport::BottomEdgeY(), bottom);
+      engine::Vector3 bl;
+      engine::Vector3 tr;
+      Viewport::GetCorners(cam, 0.0f, bl, tr);
+      EXPECT_EQ(top, tr.y) << y << " " << halfHeight;
+      EXPECT_EQ(bottom, bl.y) << y << " " << halfHeight;
+      EXPECT_EQ(top, Viewport::GetTopEdgeY(cam));
+      EXPECT_EQ(bottom, Viewport::GetBottomEdgeY(cam));
+    }
 }
 
 }  // namespace
