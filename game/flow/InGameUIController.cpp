@@ -121,10 +121,22 @@ void InGameUIController::NoteRowsReached() {
   // Every row generated so far, less those still below the ball. Each row
   // lies lower than the one before it, so those below are the last ones.
   const float y = ball->GetEntity().GetTransform().Position().y;
+  // The first row below the ball is looked for from where it was last
+  // frame (rows join at the end and leave from the front, so the rows gone
+  // are those generated less those still there): a step or none in play.
   const auto& layers = generator->PlatformsLayers();
-  const auto firstBelow =
-      std::partition_point(layers.begin(), layers.end(), [y](const auto& layer) { return !(layer.y < y); });
-  const int below = static_cast<int>(layers.end() - firstBelow);
+  const int size = static_cast<int>(layers.size());
+  const int gone = generator->PlatformLayersGenerated() - size;
+  const auto above = [&](int i) { return !(layers[static_cast<std::size_t>(i)].y < y); };
+  int firstBelow = std::clamp(firstBelowRow_ - gone, 0, size);
+  if (firstBelow < size && above(firstBelow)) {
+    while (++firstBelow < size && above(firstBelow)) {
+    }
+  } else {
+    while (firstBelow > 0 && !above(firstBelow - 1)) --firstBelow;
+  }
+  firstBelowRow_ = firstBelow + gone;
+  const int below = size - firstBelow;
   rowsReached_ = std::max(rowsReached_, generator->PlatformLayersGenerated() - below);
 }
 

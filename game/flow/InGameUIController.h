@@ -142,6 +142,9 @@ class InGameUIController : public ScoreCounter, public services::RewardedAdsList
   State state = State::HIDDEN;
   int leavingTo_ = -1;
   int rowsReached_ = 0;
+  // The row (counted from the run's first) that was the first below the
+  // ball when last looked: where the next look starts (only a hint).
+  int firstBelowRow_ = 0;
   engine::KeptLookup<BallController> ball_;
   engine::KeptLookup<BallSpawnController> spawn_;
   int longestCombo_ = 0;  // LeaveRun's scene, loaded once the fade is complete
