@@ -29,8 +29,10 @@ void Persistence::EndOfFrame(Engine&) {
   // Most frames change nothing to keep; the folder's check (two stats) is
   // made only before a write, so a frame that writes nothing costs no call
   // to the system.
-  const bool writing = std::any_of(stores_.begin(), stores_.end(),
-                                   [](const Kept& kept) { return !kept.store.dirty || kept.store.dirty(); });
+  const bool writing = std::any_of(stores_.begin(), stores_.end(), [](const Kept& kept) {
+    if (kept.store.dirtyOf != nullptr) return kept.store.dirtyOf(kept.owner);
+    return !kept.store.dirty || kept.store.dirty();
+  });
   if (!writing) return;
   CheckBeforeWriting();
   for (const Kept& kept : stores_) kept.store.flushIfDirty();

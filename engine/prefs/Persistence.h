@@ -30,6 +30,9 @@ class Persistence final : public FrameHook {
     std::function<bool()> flush;
     std::function<void()> keepInMemory;
     std::function<bool()> dirty{};
+    // The same question without a std::function, asked of the owner (set
+    // by the template Register; dirty is then left empty).
+    bool (*dirtyOf)(const void* owner) = nullptr;
   };
 
   Persistence() = default;
@@ -51,7 +54,9 @@ class Persistence final : public FrameHook {
       static_assert(requires { store.KeepRecordsInMemory(); }, "a store must be able to stop writing");
       s.keepInMemory = [&store] { store.KeepRecordsInMemory(); };
     }
-    if constexpr (requires { store.Dirty(); }) s.dirty = [&store] { return store.Dirty(); };
+    // Asked at the end of every frame: a plain function of the store.
+    if constexpr (requires { store.Dirty(); })
+      s.dirtyOf = [](const void* owner) { return static_cast<const Written*>(owner)->Dirty(); };
     Register(&store, std::move(s));
   }
   void Register(const void* owner, Store store);
