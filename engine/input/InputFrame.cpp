@@ -1,6 +1,7 @@
 #include "engine/input/InputFrame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -24,26 +25,45 @@ float OffGrid(std::int32_t units, int scale) {
 
 }  // namespace
 
-InputFrame InputFrame::Capture(const InputState& state) {
+// The frame of `state`, with `grid(i, value, scale)` giving the grid value
+// of the i-th kept analogue value (the touches' are always rounded afresh).
+template <typename Grid>
+InputFrame CaptureWith(const InputState& state, Grid&& grid) {
   InputFrame frame;
   frame.keysDown = state.keysDown.Bits();
   frame.keysHeld = state.keysHeld.Bits();
-  frame.axis = OnGrid(std::clamp(state.horizontal, -1.0f, 1.0f), AxisScale);
+  frame.axis = grid(0, std::clamp(state.horizontal, -1.0f, 1.0f), InputFrame::AxisScale);
   frame.pointerDown = state.pointerDown;
   frame.pointerUp = state.pointerUp;
   frame.pointerHeld = state.pointerHeld;
-  frame.pointerX = OnGrid(state.pointerPosition.x, PositionScale);
-  frame.pointerY = OnGrid(state.pointerPosition.y, PositionScale);
-  const std::size_t touches = std::min(state.touches.size(), MaxTouches);
+  frame.pointerX = grid(1, state.pointerPosition.x, InputFrame::PositionScale);
+  frame.pointerY = grid(2, state.pointerPosition.y, InputFrame::PositionScale);
+  const std::size_t touches = std::min(state.touches.size(), InputFrame::MaxTouches);
   for (std::size_t i = 0; i < touches; ++i) {
     const Touch& t = state.touches[i];
-    frame.touches.push_back({t.fingerId, t.phase, OnGrid(t.position.x, PositionScale), OnGrid(t.position.y, PositionScale)});
+    frame.touches.push_back({t.fingerId, t.phase, OnGrid(t.position.x, InputFrame::PositionScale),
+                             OnGrid(t.position.y, InputFrame::PositionScale)});
   }
   frame.gravityPresent = state.gyro.present;
-  frame.gravityX = OnGrid(state.gyro.gravity.x, GravityScale);
-  frame.gravityY = OnGrid(state.gyro.gravity.y, GravityScale);
-  frame.gravityZ = OnGrid(state.gyro.gravity.z, GravityScale);
+  frame.gravityX = grid(3, state.gyro.gravity.x, InputFrame::GravityScale);
+  frame.gravityY = grid(4, state.gyro.gravity.y, InputFrame::GravityScale);
+  frame.gravityZ = grid(5, state.gyro.gravity.z, InputFrame::GravityScale);
   return frame;
+}
+
+InputFrame InputFrame::Capture(const InputState& state) {
+  return CaptureWith(state, [](std::size_t, float value, int scale) { return OnGrid(value, scale); });
+}
+
+InputFrame InputFrame::Capturer::operator()(const InputState& state) {
+  return CaptureWith(state, [this](std::size_t i, float value, int scale) { return OnGrid(kept_[i], value, scale); });
+}
+
+std::int32_t InputFrame::Capturer::OnGrid(Kept& kept, float value, int scale) {
+  // The same bits are the same float: the same grid value.
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if (!kept.known || kept.bits != bits) kept = {bits, engine::OnGrid(value, scale), true};
+  return kept.units;
 }
 
 void InputFrame::ApplyTo(InputState& state) const {

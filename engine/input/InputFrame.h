@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,23 @@ struct InputFrame {
 
   // The state's backend-written part, rounded to the grid.
   static InputFrame Capture(const InputState& state);
+  // Capture, for a caller that captures every frame (a recording): an
+  // analogue value that is the same float as at the last capture keeps its
+  // grid value, which is the same answer without rounding it again (the
+  // rounding was most of a capture, and most values hold still).
+  class Capturer {
+   public:
+    InputFrame operator()(const InputState& state);
+
+   private:
+    struct Kept {
+      std::uint32_t bits = 0;
+      std::int32_t units = 0;
+      bool known = false;
+    };
+    std::int32_t OnGrid(Kept& kept, float value, int scale);
+    std::array<Kept, 6> kept_{};  // the axis, the pointer's x and y, the gravity's x, y and z
+  };
   // Writes the frame over the state's backend-written part; what the game
   // owns (the gravity sensor's enabled flag and interval) stays.
   void ApplyTo(InputState& state) const;

@@ -44,7 +44,7 @@ void TapeInput::Poll(Engine& engine, InputState& state) {
     InputFrame::Capture(liveState_).ApplyTo(state);
   }
   live_->Poll(engine, state);
-  InputFrame frame = InputFrame::Capture(state);
+  InputFrame frame = capture_(state);
   // While recording, last_ is the tape's last frame: a frame like it only
   // makes the last stretch longer, with no fields to build and compare.
   const bool repeat = recording_ && tape_.Frames() > 0 && frame == last_;

@@ -59,6 +59,7 @@ class TapeInput final : public InputBackend {
 
   std::unique_ptr<InputBackend> live_;
   InputFrame last_;
+  InputFrame::Capturer capture_;
   bool recording_ = false;
   bool playing_ = false;
   bool handOver_ = false;        // the first poll of a tape takes the live picture along

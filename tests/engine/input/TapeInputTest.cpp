@@ -175,6 +175,31 @@ TEST(InputFrame, AFrameReadBackIsTheSameFrame) {
   }
 }
 
+// A recording's capturer keeps each value's grid value while its float holds
+// still: every capture must still be the plain capture of its state.
+TEST(InputFrame, TheCapturerGivesThePlainCaptureWhateverChanges) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Step {
+    float axis;
+    Vector2 pointer;
+    Vector3 gravity;
+  };
+  const Step steps[] = {
+      {0.0f, {0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},   {0.0f, {0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
+      {0.3f, {539.9f, 12.5f}, {0.3f, -0.9f, 0.1f}}, {0.3f, {539.9f, 12.5f}, {0.3f, -0.9f, 0.1f}},
+      {-0.0f, {540.0f, 12.5f}, {0.3f, -0.9f, 0.2f}}, {0.0f, {nan, 1e30f}, {nan, -0.9f, 0.2f}},
+      {2.0f, {nan, 1e30f}, {0.0f, 0.0f, 0.0f}},    {0.3f, {539.9f, -3.0f}, {0.3f, -0.9f, 0.1f}},
+  };
+  InputFrame::Capturer capture;
+  InputState state;
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    state.horizontal = steps[i].axis;
+    state.pointerPosition = steps[i].pointer;
+    state.gyro.gravity = steps[i].gravity;
+    EXPECT_EQ(capture(state), InputFrame::Capture(state)) << "step " << i;
+  }
+}
+
 TEST(InputFrame, ValuesOffTheScaleStayOnIt) {
   InputState state;
   state.horizontal = 7.0f;
