@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationSystem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -14,6 +16,10 @@ AnimationSystem::~AnimationSystem() { engine_->RemoveHook(this); }
 
 void AnimationSystem::Animate(Engine& engine) {
   const FrameClock& clock = engine.Clock();
+  // The frame's times as an advance takes them: finite, and never negative.
+  auto frameTime = [](float t) { return std::isfinite(t) ? std::max(t, 0.0f) : 0.0f; };
+  const float scaledTime = frameTime(clock.deltaTime);
+  const float unscaledTime = frameTime(clock.unscaledDeltaTime);
   // The animators on active entities change only when the engine's lookups do.
   if (animatorsFoundAt_ != engine.LookupVersion()) {
     engine.FindObjectsOfType(animators_);
@@ -22,8 +28,7 @@ void AnimationSystem::Animate(Engine& engine) {
   std::vector<const AnimationEvent*>& fired = fired_;
   for (Animator* animator : animators_) {
     if (!animator->IsActiveAndEnabled()) continue;
-    const bool unscaled = animator->updateMode == AnimatorUpdateMode::UnscaledTime;
-    const float deltaTime = unscaled ? clock.unscaledDeltaTime : clock.deltaTime;
+    const float deltaTime = animator->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaledTime : scaledTime;
     // A frame with nothing to set, take or fire.
     if (animator->StandStill(deltaTime)) continue;
     // The events' description stays alive even if one of them installs another controller.

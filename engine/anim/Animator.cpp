@@ -48,6 +48,8 @@ void Animator::SetTriggerFlag(int id, bool set) {
   const auto at = static_cast<std::size_t>(id);
   if (triggers_[at] == set) return;
   triggers_[at] = set;
+  // A trigger set may make a way out due: the next frame is Advance's.
+  if (set) standing_ = false;
   // Triggers from 63 on share the last bit, which stays set while any of them is.
   if (id >= 63) highTriggersSet_ += set ? 1 : -1;
   const std::uint64_t bit = std::uint64_t{1} << std::min(id, 63);
@@ -179,7 +181,7 @@ void Animator::Advance(float deltaTime, std::vector<const AnimationEvent*>& fire
     // Past its end a clip that does not loop shows its last point, and every
     // event (none lies beyond the end) has fired.
     standing_ = restKnown_ && appliedKnown_ && !clip.loop && time_ >= clip.duration && firedUpTo_ >= clip.duration;
-    standingTriggers_ = summary->triggers;
+    standBelow_ = std::min(restBelow_, restUpTo_);
     return;
   }
   AdvanceAcross(remaining, fired);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,18 +74,16 @@ class Animator : public Component {
   }
 
   // The frame of an animator standing at one point of its clip, all of
-  // whose events have fired: its state's time moves on by `deltaTime`,
-  // which takes it to no exit point and makes no transition due. Does nothing and returns
-  // false for any other frame, which Advance takes. Inline: most animators
-  // stand most of the time.
+  // whose events have fired: its state's time moves on by `deltaTime` (a
+  // frame's time: finite and not negative), which takes it to no exit point
+  // and makes no transition due. Does nothing and returns false for any
+  // other frame, which Advance takes. Inline: most animators stand most of
+  // the time.
   bool StandStill(float deltaTime) {
-    if (!standing_) return false;
-    const float remaining = std::isfinite(deltaTime) ? std::max(deltaTime, 0.0f) : 0.0f;
-    const float target = time_ + remaining;
-    if ((standingTriggers_ & triggerBits_) != 0 || !(target < restBelow_ && target <= restUpTo_)) return false;
+    const float target = time_ + deltaTime;
+    if (!standing_ || !(target < standBelow_)) return false;
     time_ = target;
     firedUpTo_ = target;
-    if (time_ == restUpTo_) restKnown_ = standing_ = false;  // the next exit point is another
     return true;
   }
 
@@ -161,11 +157,11 @@ class Animator : public Component {
   float appliedAt_ = 0.0f;
   // StandStill may take the frame: the rest range is known, the tracks are
   // set at the one point of the clip the state can show from now on (a
-  // clip without length, or played to its end without looping), and its
-  // events have all fired. standingTriggers_ are the triggers the state's ways
-  // out need (its summary's).
+  // clip without length, or played to its end without looping), its events
+  // have all fired, and no trigger has been set since. A time below
+  // standBelow_ (the rest range's bounds, both left out) changes nothing else.
   bool standing_ = false;
-  std::uint64_t standingTriggers_ = 0;
+  float standBelow_ = 0.0f;
 };
 
 }  // namespace engine
