@@ -372,7 +372,7 @@ void Engine::ProcessSceneLoad() {
   // happens in a scene then depends on the scene alone, however long the
   // one before it ran.
   fixedAccumulator_ = 0.0;
-  EachHook(kBetweenScenes, &FrameHook::BetweenScenes);
+  EachHook<&FrameHook::BetweenScenes>(kBetweenScenes);
   BuildScene(index);
 }
 
@@ -382,27 +382,27 @@ void Engine::RunFrames(int count) {
   for (int i = 0; i < count; ++i) RunFrame();
 }
 
-template <typename... A>
-void Engine::EachHook(HookPhase phase, void (FrameHook::*call)(Engine&, A...), A... arguments) {
-  for (FrameHook* h : hooksIn_[phase]) (h->*call)(*this, arguments...);
+template <auto Call, typename... A>
+void Engine::EachHook(HookPhase phase, A... arguments) {
+  for (FrameHook* h : hooksIn_[phase]) (h->*Call)(*this, arguments...);
 }
 
 // One frame. The order is the engine's contract with every component.
 void Engine::RunFrame(float realDelta) {
   BeginFrame(config_.fixedFrameTime.value_or(realDelta));
-  EachHook(kPollInput, &FrameHook::PollInput);                      // 1. input, outside events, world taps
-  EachHook(kAfterInput, &FrameHook::AfterInput);
-  EachHook(kPickPointer, &FrameHook::PickPointer);
+  EachHook<&FrameHook::PollInput>(kPollInput);                      // 1. input, outside events, world taps
+  EachHook<&FrameHook::AfterInput>(kAfterInput);
+  EachHook<&FrameHook::PickPointer>(kPickPointer);
   RunStarts();                                                      // 2. Start before a component's first frame
   RunFixedSteps();                                                  // 3. FixedUpdate, physics step, contacts
   CallUpdate<&Component::Update, kUpdate>(updaters_);               // 4. Update
   routines_->ResumeAll();                                           // 5. routines and delayed calls
-  EachHook(kAnimate, &FrameHook::Animate);                          // 6. animators and their events
+  EachHook<&FrameHook::Animate>(kAnimate);                          // 6. animators and their events
   CallUpdate<&Component::LateUpdate, kLateUpdate>(lateUpdaters_);   // 7. LateUpdate
   ProcessDestruction();                                             // 8. destruction, then a requested scene load,
   ProcessSceneLoad();                                               //    then what changed is kept
-  EachHook(kEndOfFrame, &FrameHook::EndOfFrame);
-  EachHook(kRender, &FrameHook::Render);                            // 9. render
+  EachHook<&FrameHook::EndOfFrame>(kEndOfFrame);
+  EachHook<&FrameHook::Render>(kRender);                            // 9. render
 }
 
 void Engine::BeginFrame(float delta) {
@@ -445,7 +445,7 @@ void Engine::RunFixedSteps() {
     clock_.inFixedStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
     CallUpdate<&Component::FixedUpdate, kFixedUpdate>(fixedUpdaters_);
-    EachHook(kFixedStep, &FrameHook::FixedStep, clock_.fixedDeltaTime);
+    EachHook<&FrameHook::FixedStep>(kFixedStep, clock_.fixedDeltaTime);
     clock_.inFixedStep = false;
     clock_.deltaTime = frameDelta;
   }
@@ -495,7 +495,7 @@ void Engine::NotifyFocus(bool hasFocus) {
     Component* c = components_[i];
     if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
   }
-  if (!hasFocus) EachHook(kBeforeLeaving, &FrameHook::BeforeLeaving);
+  if (!hasFocus) EachHook<&FrameHook::BeforeLeaving>(kBeforeLeaving);
 }
 
 void Engine::NotifyPause(bool paused) {
@@ -504,9 +504,9 @@ void Engine::NotifyPause(bool paused) {
     Component* c = components_[i];
     if (c->awoken_ && c->IsActiveAndEnabled()) Guard(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
   }
-  if (paused) EachHook(kBeforeLeaving, &FrameHook::BeforeLeaving);
+  if (paused) EachHook<&FrameHook::BeforeLeaving>(kBeforeLeaving);
 }
 
-void Engine::NotifyQuit() { EachHook(kBeforeLeaving, &FrameHook::BeforeLeaving); }
+void Engine::NotifyQuit() { EachHook<&FrameHook::BeforeLeaving>(kBeforeLeaving); }
 
 }  // namespace engine

@@ -339,8 +339,10 @@ class Engine {
   }
   void AddHook(FrameHook* hook, HookPlace place, std::uint16_t phases);
   void ListHooks();
-  template <typename... A>
-  void EachHook(HookPhase phase, void (FrameHook::*call)(Engine&, A...), A... arguments);
+  // `Call` is a constant, so that each call is a plain virtual call rather
+  // than one through a member pointer.
+  template <auto Call, typename... A>
+  void EachHook(HookPhase phase, A... arguments);
   void BeginFrame(float delta);
   void RunStarts();
   void RunFixedSteps();

@@ -51,13 +51,13 @@ void RoutineScheduler::Start(Component& owner, Routine routine) {
 void RoutineScheduler::StopAll(const Component& owner) {
   for (auto* list : {&entries_, &incoming_})
     for (Entry& e : *list)
-      if (e.owner == &owner) e.stopped = true;
+      if (e.owner == &owner) MarkStopped(e);
 }
 
 void RoutineScheduler::StopAllOf(EntityId entity) {
   for (auto* list : {&entries_, &incoming_})
     for (Entry& e : *list)
-      if (e.ownerId == entity) e.stopped = true;
+      if (e.ownerId == entity) MarkStopped(e);
 }
 
 void RoutineScheduler::ResumeAll() {
@@ -69,7 +69,7 @@ void RoutineScheduler::ResumeAll() {
       // Index, not reference: a routine may start others, which go to incoming_.
       if (entries_[i].stopped || entries_[i].startedFrame == clock.frameCount) continue;
       if (!engine_.IsAlive(entries_[i].ownerId)) {
-        entries_[i].stopped = true;
+        MarkStopped(entries_[i]);
         continue;
       }
       if (!entries_[i].owner->GetEntity().ActiveInHierarchy()) continue;
@@ -83,15 +83,15 @@ void RoutineScheduler::ResumeAll() {
           break;
         case Routine::promise_type::Wait::Until: ready = !promise.condition || promise.condition(); break;
       }
-      if (ready && !Step(entries_[i])) entries_[i].stopped = true;
+      if (ready && !Step(entries_[i])) MarkStopped(entries_[i]);
     }
     --passDepth_;
   }
   Sweep();
 }
 
-void RoutineScheduler::Sweep() {
-  if (passDepth_ > 0) return;
+void RoutineScheduler::SweepNow() {
+  anyStopped_ = false;
   auto sweep = [](std::vector<Entry>& list) {
     for (Entry& e : list)
       if (e.stopped) e.handle.destroy();

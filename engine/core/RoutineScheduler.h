@@ -47,12 +47,23 @@ class RoutineScheduler {
   };
   // Resumes one routine; false when it has ended (or failed).
   bool Step(Entry& entry);
-  void Sweep();
+  void Sweep() {
+    if (passDepth_ == 0 && (anyStopped_ || !incoming_.empty())) SweepNow();
+  }
+  // Frees the stopped routines and merges the newcomers.
+  void SweepNow();
 
   Engine& engine_;
   std::vector<Entry> entries_;
   std::vector<Entry> incoming_;
   int passDepth_ = 0;
+  // Some entry was marked stopped since the last sweep: most frames stop
+  // none and start none, and their sweep has nothing to do.
+  bool anyStopped_ = false;
+  void MarkStopped(Entry& entry) {
+    entry.stopped = true;
+    anyStopped_ = true;
+  }
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
@@ -91,6 +95,47 @@ TEST(Routines, EndWithTheirComponent) {
   world.RunFrames(60);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(world.Engine().Routines().Count(), 0u);
+}
+
+// A routine's frame, and what it holds, goes soon after the routine ended
+// or was stopped, however that came, and not only with the engine: most
+// frames stop nothing and skip that sweep.
+TEST(Routines, AnEndedOrStoppedRoutineIsFreedWhileTheGameGoesOn) {
+  struct Held {
+    int* freed;
+    ~Held() { ++*freed; }
+  };
+  struct Holder : engine::Component {
+    int* freed = nullptr;
+    engine::Routine Hold(int frames) {
+      const Held held{freed};
+      for (int i = 0; i < frames; ++i) co_await engine::NextFrame{};
+    }
+  };
+  struct Case {
+    const char* how;
+    int frames;  // the routine's own length
+    std::function<void(Holder&)> end;
+  };
+  const std::vector<Case> cases{
+      {"stopped by its component", 1000, [](Holder& h) { h.StopAllRoutines(); }},
+      {"its entity destroyed", 1000, [](Holder& h) { engine::Destroy(h.GetEntity()); }},
+      {"run to its end", 2, [](Holder&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TestWorld world;
+    int freed = 0;
+    auto& h = world.Engine().CreateEntity().AddComponent<Holder>();
+    h.freed = &freed;
+    h.StartRoutine(h.Hold(c.frames));
+    world.RunFrames(1);
+    ASSERT_EQ(freed, 0);
+    c.end(h);
+    world.RunFrames(3);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(world.Engine().Routines().Count(), 0u);
+  }
 }
 
 TEST(Routines, StartedFromARoutineJoinsAfterThePass) {
