@@ -136,9 +136,7 @@ void Engine::OnComponentAdded(Component& component) {
   if (component.drawingOnly_ && !config_.framesDrawn) component.phasesUnused_ = Component::kEveryPhase;
   components_.push_back(&component);
   LookupsChanged();
-  for (std::size_t slot = 0; slot < typeMatches_.size(); ++slot)
-    if (TypeMatches& entry = typeMatches_[slot]; entry.cast != nullptr)
-      if (void* t = CastTo(component, slot, entry.cast)) entry.matches.emplace_back(&component, t);
+  JoinKeptLists(component);
   if (buildDepth_ > 0) {
     pendingAwake_.push_back(&component);
   } else if (component.GetEntity().ActiveInHierarchy()) {
@@ -146,10 +144,34 @@ void Engine::OnComponentAdded(Component& component) {
   }
 }
 
+void Engine::JoinKeptLists(Component& component) {
+  const std::uint32_t number = component.classNumber_;
+  if (number == Component::kNoClass) {
+    for (std::size_t slot = 0; slot < typeMatches_.size(); ++slot)
+      if (TypeMatches& entry = typeMatches_[slot]; entry.cast != nullptr)
+        if (void* t = CastTo(component, slot, entry.cast)) entry.matches.emplace_back(&component, t);
+    return;
+  }
+  if (number >= listsByClass_.size()) listsByClass_.resize(number + 1);
+  ClassLists& lists = listsByClass_[number];
+  if (lists.typesKeptSeen != typesKept_) {
+    lists.slots.clear();
+    for (std::size_t slot = 0; slot < typeMatches_.size(); ++slot)
+      if (TypeMatches& entry = typeMatches_[slot]; entry.cast != nullptr)
+        if (void* t = CastTo(component, slot, entry.cast))
+          lists.slots.emplace_back(slot, reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(&component));
+    lists.typesKeptSeen = typesKept_;
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(&component);
+  for (const auto& [slot, offset] : lists.slots)
+    typeMatches_[slot].matches.emplace_back(&component, reinterpret_cast<void*>(address + offset));
+}
+
 Engine::TypeMatches& Engine::FirstMatchesOf(std::size_t slot, void* (*cast)(Component*)) const {
   if (slot >= typeMatches_.size()) typeMatches_.resize(slot + 1);
   TypeMatches& entry = typeMatches_[slot];
   entry.cast = cast;
+  ++typesKept_;
   for (Component* c : components_)
     if (void* t = CastTo(*c, slot, cast)) entry.matches.emplace_back(c, t);
   return entry;

@@ -428,6 +428,17 @@ class Engine {
   static constexpr std::uintptr_t kOffsetUnknown = ~std::uintptr_t{0};
   static constexpr std::uintptr_t kNoMatch = kOffsetUnknown - 1;
   mutable std::vector<std::vector<std::uintptr_t>> offsetsByClass_;  // by class number, then type slot
+  // By class number: the kept types (slots whose lists exist) a component
+  // of the class belongs to, with its offset as each, found when the class
+  // is first added after a type's list began (typesKept_ moved), so that a
+  // new component joins its lists without a look at every other type.
+  struct ClassLists {
+    std::uint64_t typesKeptSeen = ~std::uint64_t{0};
+    std::vector<std::pair<std::size_t, std::uintptr_t>> slots;
+  };
+  std::vector<ClassLists> listsByClass_;
+  mutable std::uint64_t typesKept_ = 0;  // how many types' lists exist
+  void JoinKeptLists(Component& component);
   void LookupsChanged() { ++lookupVersion_; }
   std::uint64_t lookupVersion_;
   template <typename T>
@@ -455,6 +466,7 @@ class Engine {
   // Counts changes of transforms that have children (and entities freed),
   // which the world values that children keep are checked against.
   friend class Transform;
+  friend class Entity;  // its own lists by type use the class offsets (CastTo)
   std::uint64_t parentsMoved_ = 0;
   std::vector<EntityId> watchedChanges_;
   std::vector<FrameHook*> hooks_;       // in the order of their places

@@ -27,14 +27,14 @@ void Entity::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   components_.push_back(std::move(component));
   for (TypeIndex& index : index_)
-    if (void* t = index.cast(&c)) index.matches.push_back(t);
+    if (void* t = engine_->CastTo(c, index.slot, index.cast)) index.matches.push_back(t);
   engine_->OnComponentAdded(c);
 }
 
-const Entity::TypeIndex& Entity::BuildIndex(Cast cast) const {
-  TypeIndex index{cast, {}};
+const Entity::TypeIndex& Entity::BuildIndex(Cast cast, std::size_t slot) const {
+  TypeIndex index{cast, slot, {}};
   for (const auto& c : components_)
-    if (void* t = cast(c.get())) index.matches.push_back(t);
+    if (void* t = engine_->CastTo(*c, slot, cast)) index.matches.push_back(t);
   index_.push_back(std::move(index));
   return index_.back();
 }

@@ -92,9 +92,12 @@ class Entity {
   // showed in profiles. So the first query for a type finds its components
   // once and keeps them, and Attach appends a newcomer to every kept type it
   // belongs to. Components leave an entity only with the entity itself.
+  // Whether a component is of the type is found as the engine finds it for
+  // its own lists: by its class's offset for the type, found once per class.
   using Cast = void* (*)(Component*);
   struct TypeIndex {
     Cast cast;                   // the component as the type, or null: also the type's key
+    std::size_t slot;            // the type's number among the engine's kept types
     std::vector<void*> matches;  // each as the type asked for, in the order added
   };
   template <typename T>
@@ -102,12 +105,8 @@ class Entity {
     return dynamic_cast<T*>(c);
   }
   template <typename T>
-  const TypeIndex& IndexOf() const {
-    for (const TypeIndex& index : index_)
-      if (index.cast == &CastTo<T>) return index;
-    return BuildIndex(&CastTo<T>);
-  }
-  const TypeIndex& BuildIndex(Cast cast) const;
+  const TypeIndex& IndexOf() const;
+  const TypeIndex& BuildIndex(Cast cast, std::size_t slot) const;
 
   Engine* engine_;
   EntityId id_;
@@ -134,6 +133,13 @@ inline EntityId Component::Id() const { return entity_->Id(); }
 inline Engine& Component::GetEngine() const { return entity_->GetEngine(); }
 inline bool Component::IsActiveAndEnabled() const {
   return enabled_ && !entity_->IsDestroyed() && entity_->ActiveInHierarchy();
+}
+
+template <typename T>
+const Entity::TypeIndex& Entity::IndexOf() const {
+  for (const TypeIndex& index : index_)
+    if (index.cast == &CastTo<T>) return index;
+  return BuildIndex(&CastTo<T>, Engine::TypeSlot<T>());
 }
 
 template <typename T>
