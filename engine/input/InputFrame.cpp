@@ -1,9 +1,10 @@
 #include "engine/input/InputFrame.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
+
+#include "engine/base/BitCast.h"
 
 namespace engine {
 namespace {
@@ -61,7 +62,7 @@ InputFrame InputFrame::Capturer::operator()(const InputState& state) {
 
 std::int32_t InputFrame::Capturer::OnGrid(Kept& kept, float value, int scale) {
   // The same bits are the same float: the same grid value.
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = BitCast<std::uint32_t>(value);
   if (!kept.known || kept.bits != bits) kept = {bits, engine::OnGrid(value, scale), true};
   return kept.units;
 }
