@@ -209,11 +209,14 @@ void InputTape::RepeatLast(std::size_t count) {
 
 void InputTape::AppendFields(const Fields& fields, std::size_t count) {
   if (count == 0) return;
-  if (stretches_ > 0 && fields == last_) {
+  // Encoding compares every field anyway: a record of no changes is the
+  // last frame again.
+  const Record r = Encode(last_, fields, count);
+  if (stretches_ > 0 && r.bytes[0] == 0) {
     RepeatLast(count);
     return;
   }
-  Push(Encode(last_, fields, count), count);
+  Push(r, count);
   last_ = fields;
 }
 
