@@ -82,6 +82,14 @@ class AudioDevice {
   // (paused voices are active). A voice found ended is forgotten.
   virtual bool IsActive(VoiceId voice) = 0;
   virtual bool IsPaused(VoiceId voice) const = 0;
+  // Both questions at once (asked every frame of the music): over (not
+  // active, and forgotten as IsActive forgets it), paused, or sounding. A
+  // device that can answer with one look at the voice does so.
+  enum class VoiceState { Over, Paused, Sounding };
+  virtual VoiceState StateOf(VoiceId voice) {
+    if (!IsActive(voice)) return VoiceState::Over;
+    return IsPaused(voice) ? VoiceState::Paused : VoiceState::Sounding;
+  }
   // Seconds into the clip (within the current pass of a looping one).
   virtual double Position(VoiceId voice) const = 0;
   // The gain the output applies now (after the backend's own rounding).

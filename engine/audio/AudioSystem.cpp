@@ -109,7 +109,13 @@ void AudioSystem::SetPan(VoiceId voice, float pan) {
 
 float AudioSystem::Pan(VoiceId voice) const { return voices_.Contains(voice.value) ? device_->Pan(voice) : 0.0f; }
 
-bool AudioSystem::IsPlaying(VoiceId voice) { return Alive(voice) && !device_->IsPaused(voice); }
+bool AudioSystem::IsPlaying(VoiceId voice) {
+  if (!voices_.Contains(voice.value)) return false;
+  // Alive and not paused, in one question to the device.
+  const AudioDevice::VoiceState state = device_->StateOf(voice);
+  if (state == AudioDevice::VoiceState::Over) voices_.Erase(voice.value);
+  return state == AudioDevice::VoiceState::Sounding;
+}
 
 bool AudioSystem::IsPaused(VoiceId voice) { return Alive(voice) && device_->IsPaused(voice); }
 

@@ -42,6 +42,16 @@ bool SilentAudioDevice::IsActive(VoiceId voice) {
   return false;
 }
 
+AudioDevice::VoiceState SilentAudioDevice::StateOf(VoiceId voice) {
+  const Voice* v = voices_.Find(voice.value);
+  if (v == nullptr) return VoiceState::Over;
+  if (Ended(*v)) {
+    voices_.Erase(voice.value);
+    return VoiceState::Over;
+  }
+  return v->clock.Paused() ? VoiceState::Paused : VoiceState::Sounding;
+}
+
 bool SilentAudioDevice::IsPaused(VoiceId voice) const {
   const Voice* v = voices_.Find(voice.value);
   return v != nullptr && v->clock.Paused() && !Ended(*v);

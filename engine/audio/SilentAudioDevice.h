@@ -22,6 +22,7 @@ class SilentAudioDevice final : public AudioDevice {
   void SetGain(VoiceId voice, float gain) override;
   bool IsActive(VoiceId voice) override;
   bool IsPaused(VoiceId voice) const override;
+  VoiceState StateOf(VoiceId voice) override;
   double Position(VoiceId voice) const override;
   float Gain(VoiceId voice) const override;
   int ActiveVoices() const override;

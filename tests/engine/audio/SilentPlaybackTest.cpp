@@ -167,3 +167,38 @@ TEST(SilentAudioDevice, KeepsTimeOnItsClockAndStartsNoEmptyClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The silent device answers StateOf with one look at the voice: it must be
+// what its IsActive and IsPaused say, which a device without its own answer
+// is asked.
+TEST(SilentDevice, StateOfIsWhatIsActiveAndIsPausedSay) {
+  double now = 0.0;
+  const auto composed = [](engine::AudioDevice& d, engine::VoiceId v) {
+    return d.AudioDevice::StateOf(v);  // the default, from IsActive and IsPaused
+  };
+  using State = engine::AudioDevice::VoiceState;
+  engine::SilentAudioDevice a([&now] { return now; });
+  engine::SilentAudioDevice b([&now] { return now; });
+  const engine::VoiceId voice{7};
+  for (engine::SilentAudioDevice* d : {&a, &b}) ASSERT_TRUE(d->Start(voice, Clip(0.5), false, 1.0f));
+  const auto same = [&](State want, const char* when) {
+    EXPECT_EQ(a.StateOf(voice), want) << when;
+    EXPECT_EQ(composed(b, voice), want) << when;
+  };
+  same(State::Sounding, "started");
+  now = 0.2;
+  for (engine::SilentAudioDevice* d : {&a, &b}) d->Pause(voice);
+  now = 5.0;
+  same(State::Paused, "paused past its length");
+  for (engine::SilentAudioDevice* d : {&a, &b}) d->Resume(voice);
+  same(State::Sounding, "resumed");
+  now = 5.4;
+  same(State::Over, "at its end");
+  same(State::Over, "and forgotten");
+  EXPECT_EQ(a.ActiveVoices(), 0);
+  EXPECT_EQ(a.StateOf(engine::VoiceId{99}), State::Over) << "never started";
+}
+
+}  // namespace
