@@ -7,7 +7,6 @@
 #include "engine/render/Camera.h"
 #include "game/world/BallController.h"
 #include "toolkit/Singletons.h"
-#include "toolkit/Viewport.h"
 #include "toolkit/extensions/PrimitiveExts.h"
 
 namespace dropshaft {
@@ -27,10 +26,10 @@ void InGameCameraController::FixedUpdate() { distance_ = std::abs(GetEntity().Ge
 
 void InGameCameraController::Update() {
   if (const engine::Camera* cam = engine::Camera::MainOf(GetEngine())) {
-    engine::Vector3 bl;
-    engine::Vector3 tr;
-    Velmora::Viewport::GetCorners(*cam, 0.0f, bl, tr);
-    viewport_ = {bl.x, bl.y, tr.x, tr.y};
+    // The camera's own corners: the same floats as the toolkit's, without
+    // its shared cache, which nothing here reads.
+    const engine::Camera::Corners c = cam->ViewportCorners(0.0f);
+    viewport_ = {c.bottomLeft.x, c.bottomLeft.y, c.topRight.x, c.topRight.y};
   }
   // Once at full speed the ramp is no longer evaluated, so gliding back up
   // never slows the scroll again.
