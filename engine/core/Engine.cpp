@@ -299,7 +299,7 @@ void Engine::Relist(Component& c) {
   if ((c.phasesUnused_ & Component::kLateUpdatePhase) == 0) apply(lateUpdaters_);
 }
 
-void Engine::ProcessDestruction() {
+void Engine::DestroyQueued() {
   for (int round = 0; !destroyQueue_.empty(); ++round) {
     if (round == kMaxDestructionRounds) {
       Log::Error("Entities kept destroying each other at the end of a frame; the rest goes next frame.");
@@ -438,8 +438,7 @@ void Engine::BeginFrame(float delta) {
 
 // A phase visits the components that existed when it began: those made
 // during it (by a Start or an Update) first take part in the next frame.
-void Engine::RunStarts() {
-  if (starting_.Empty()) return;
+void Engine::StartWaiting() {
   starting_.Walk(componentsCreated_, [this](Component* c) {
     c->started_ = true;
     starting_.Remove(c, c->creationIndex_);

@@ -344,13 +344,21 @@ class Engine {
   template <auto Call, typename... A>
   void EachHook(HookPhase phase, A... arguments);
   void BeginFrame(float delta);
-  void RunStarts();
+  // Most frames start no component and destroy no entity: these two return
+  // inline then.
+  void RunStarts() {
+    if (!starting_.Empty()) StartWaiting();
+  }
+  void StartWaiting();
   void RunFixedSteps();
   // `Name` is the phase's, for the line that a component failing in it logs
   // (a constant, so that the walk keeps nothing for it per component).
   template <void (Component::*Phase)(), const char* Name>
   void CallUpdate(PhaseList& list);
-  void ProcessDestruction();
+  void ProcessDestruction() {
+    if (!destroyQueue_.empty()) DestroyQueued();
+  }
+  void DestroyQueued();
   void ProcessSceneLoad();
   void BuildScene(int buildIndex);
   // Logs the exception being handled as `component`'s failure in `what`;

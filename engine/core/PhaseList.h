@@ -54,23 +54,22 @@ void PhaseList::Walk(std::uint64_t lastOrder, F&& visit) {
   // incoming_, leavers become holes), so the walk may hold on to them.
   const Entry* at = entries_.data();
   const Entry* const end = at + entries_.size();
-  // Whether every entry is due: then no entry's order needs comparing.
-  const bool allDue = at == end || end[-1].order <= lastOrder;
   std::uint64_t visited = 0;
+  // Nearly every walk has every entry due and no joiners: then it is the
+  // entries in order, holes left out, until one joins.
+  if (at == end || end[-1].order <= lastOrder) {
+    for (; at != end && incoming_.empty(); ++at) {
+      Component* next = at->component;
+      if (next == nullptr) continue;
+      visited = at->order;
+      visit(next);
+    }
+  }
   for (;;) {
     while (at != end && at->component == nullptr) ++at;
-    // Nearly every walk has no joiners: then the next entry is the next member.
-    if (incoming_.empty()) [[likely]] {
-      if (at == end || (!allDue && at->order > lastOrder)) break;
-      Component* next = at->component;
-      visited = at->order;
-      ++at;
-      visit(next);
-      continue;
-    }
     Component* next = at != end ? at->component : nullptr;
     std::uint64_t order = at != end ? at->order : 0;
-    Entry* joined = NextIncoming(visited);
+    Entry* joined = incoming_.empty() ? nullptr : NextIncoming(visited);
     const bool fromJoiners = joined != nullptr && (next == nullptr || joined->order < order);
     if (fromJoiners) {
       next = joined->component;
