@@ -343,10 +343,13 @@ void Engine::FreeEntity(EntityId id) {
   if (e == nullptr) return;
   routines_->StopAllOf(id);
   if (Entity* parent = Find(e->GetTransform().Parent())) std::erase(parent->transform_.children_, id);
+  // A child that outlives it (re-parented under it after its destruction)
+  // has no parent from now on.
+  for (EntityId child : e->transform_.children_)
+    if (Entity* c = Find(child)) c->transform_.parentTransform_ = nullptr;
   for (const auto& c : e->components_) leaving_.push_back(c.get());
   LookupsChanged();
-  // A child that outlives it (re-parented under it after its destruction)
-  // finds no parent any more.
+  // Such a child's kept world values are out of date.
   ++parentsMoved_;
   Slot& slot = slots_[id.index];
   slot.entity.reset();

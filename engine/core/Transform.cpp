@@ -16,10 +16,10 @@ Transform::Transform(Entity& owner) : owner_(&owner), parentsMoved_(&owner.GetEn
 // camera's walls, children of a child, are read at every physics step.
 const Transform::World& Transform::WorldValues() const {
   if (Kept()) return world_;
-  const Entity* parent = owner_->GetEngine().Find(parent_);
+  const Transform* parent = parentTransform_;
   if (parent == nullptr) {
     world_ = {localPosition_, localScale_};
-  } else if (const Transform& p = parent->GetTransform(); p.parent_.IsNone()) {
+  } else if (const Transform& p = *parent; p.parent_.IsNone()) {
     world_ = {p.localPosition_ + Mul(p.localScale_, localPosition_), Mul(p.localScale_, localScale_)};
   } else {
     const World& w = p.WorldValues();
@@ -61,6 +61,7 @@ void Transform::SetParent(EntityId parent, bool keepWorldPosition) {
   }
   Entity* next = engine.Find(parent);
   parent_ = next != nullptr ? parent : EntityId{};
+  parentTransform_ = next != nullptr ? &next->GetTransform() : nullptr;
   if (next != nullptr) next->GetTransform().children_.push_back(owner_->Id());
   if (keepWorldPosition) SetPosition(world);
   Changed();

@@ -86,6 +86,9 @@ class Transform {
   Vector3 localPosition_{};
   Vector3 localScale_{1.0f, 1.0f, 1.0f};
   EntityId parent_{};
+  // parent_'s transform, while that entity lives (Engine::FreeEntity lets
+  // go of it): the world values walk up without looking entities up.
+  const Transform* parentTransform_ = nullptr;
   std::vector<EntityId> children_;
   unsigned version_ = 0;
   bool watched_ = false;
