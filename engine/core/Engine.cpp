@@ -209,9 +209,15 @@ void Engine::FindFirst(TypeMatches& entry, std::uint64_t version) {
 void Engine::EndBuild() {
   if (--buildDepth_ > 0) return;
   // Awake may build more entities; those wake in their own build's end.
-  std::vector<Component*> pending = std::exchange(pendingAwake_, {});
+  // The list trades places with a spare, so that a build allocates nothing
+  // once both have grown (a build inside an Awake takes an empty one).
+  std::vector<Component*> pending = std::move(spareAwake_);
+  pending.clear();
+  pending.swap(pendingAwake_);
   for (Component* c : pending)
     if (!c->GetEntity().destroyed_ && c->GetEntity().ActiveInHierarchy()) Wake(*c);
+  pending.clear();
+  if (pending.capacity() > spareAwake_.capacity()) spareAwake_ = std::move(pending);
 }
 
 void Engine::Wake(Component& c) {

@@ -459,6 +459,7 @@ class Engine {
   mutable std::vector<TypeMatches> typeMatches_;  // by TypeSlot
   std::vector<Component*> leaving_;  // components of the entities freed in this destruction round
   std::vector<Component*> pendingAwake_;
+  std::vector<Component*> spareAwake_;  // EndBuild's list between builds, empty, its room kept
   int buildDepth_ = 0;
   std::vector<EntityId> destroyQueue_;
   std::vector<EntityId> destroyBatch_;  // the destruction round under way (ProcessDestruction)

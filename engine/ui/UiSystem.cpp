@@ -72,7 +72,10 @@ void UiSystem::AfterInput(Engine& engine) {
 void UiSystem::UpdateVisuals(Engine& engine) {
   const bool held = engine.Input().pointerHeld;
   const bool drawn = engine.FramesDrawn();
-  engine.FindObjectsOfType(selectables_);
+  if (selectablesFoundAt_ != engine.LookupVersion()) {
+    engine.FindObjectsOfType(selectables_);
+    selectablesFoundAt_ = engine.LookupVersion();
+  }
   for (Selectable* s : selectables_) {
     if (!drawn && !s->PlacesParts()) continue;  // a tint no frame shows
     SelectionState state = SelectionState::Normal;

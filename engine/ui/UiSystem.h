@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,8 @@ class UiSystem final : public FrameHook, public ScreenLayer {
   std::optional<Vector2> lastPoint_;
   bool hoverStale_ = false;   // the input phase skipped the hit test; the draw does it
   std::vector<Selectable*> selectables_;  // UpdateVisuals' list, kept so that it allocates nothing
+  // The engine's LookupVersion when selectables_ was found: it holds until that moves.
+  std::uint64_t selectablesFoundAt_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine
