@@ -109,15 +109,17 @@ void AudioSystem::SetPan(VoiceId voice, float pan) {
 
 float AudioSystem::Pan(VoiceId voice) const { return voices_.Contains(voice.value) ? device_->Pan(voice) : 0.0f; }
 
-bool AudioSystem::IsPlaying(VoiceId voice) {
-  if (!voices_.Contains(voice.value)) return false;
-  // Alive and not paused, in one question to the device.
+AudioDevice::VoiceState AudioSystem::StateOf(VoiceId voice) {
+  if (!voices_.Contains(voice.value)) return AudioDevice::VoiceState::Over;
+  // Alive, and paused or not, in one question to the device.
   const AudioDevice::VoiceState state = device_->StateOf(voice);
   if (state == AudioDevice::VoiceState::Over) voices_.Erase(voice.value);
-  return state == AudioDevice::VoiceState::Sounding;
+  return state;
 }
 
-bool AudioSystem::IsPaused(VoiceId voice) { return Alive(voice) && device_->IsPaused(voice); }
+bool AudioSystem::IsPlaying(VoiceId voice) { return StateOf(voice) == AudioDevice::VoiceState::Sounding; }
+
+bool AudioSystem::IsPaused(VoiceId voice) { return StateOf(voice) == AudioDevice::VoiceState::Paused; }
 
 double AudioSystem::Position(VoiceId voice) { return Alive(voice) ? device_->Position(voice) : 0.0; }
 

@@ -82,6 +82,8 @@ class AudioSystem {
   bool Has(VoiceId voice) const { return voices_.Contains(voice.value); }
 
  private:
+  // Over (and forgotten), paused or sounding.
+  AudioDevice::VoiceState StateOf(VoiceId voice);
   struct Mix {
     float volume;
     bool mute;

@@ -30,8 +30,7 @@ void Persistence::EndOfFrame(Engine&) {
   // made only before a write, so a frame that writes nothing costs no call
   // to the system.
   const bool writing = std::any_of(stores_.begin(), stores_.end(), [](const Kept& kept) {
-    if (kept.store.dirtyOf != nullptr) return kept.store.dirtyOf(kept.owner);
-    return !kept.store.dirty || kept.store.dirty();
+    return kept.store.dirtyOf == nullptr || kept.store.dirtyOf(kept.owner);
   });
   if (!writing) return;
   CheckBeforeWriting();

@@ -29,9 +29,8 @@ class Persistence final : public FrameHook {
     std::function<bool()> flushIfDirty;
     std::function<bool()> flush;
     std::function<void()> keepInMemory;
-    std::function<bool()> dirty{};
-    // The same question without a std::function, asked of the owner (set
-    // by the template Register; dirty is then left empty).
+    // Asked of the store's owner at the end of every frame: a plain
+    // function, not a std::function.
     bool (*dirtyOf)(const void* owner) = nullptr;
   };
 
@@ -54,7 +53,6 @@ class Persistence final : public FrameHook {
       static_assert(requires { store.KeepRecordsInMemory(); }, "a store must be able to stop writing");
       s.keepInMemory = [&store] { store.KeepRecordsInMemory(); };
     }
-    // Asked at the end of every frame: a plain function of the store.
     if constexpr (requires { store.Dirty(); })
       s.dirtyOf = [](const void* owner) { return static_cast<const Written*>(owner)->Dirty(); };
     Register(&store, std::move(s));
